@@ -1,0 +1,98 @@
+#include "models/student.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <cmath>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+const QString kChineseDigits = QStringLiteral("一二三四五六七八九");
+
+// The digit for an ASCII 1–9 or a Chinese numeral 一 … 九; null otherwise.
+QChar digit(QChar c) {
+    if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+        return c;
+    const auto index = kChineseDigits.indexOf(c);
+    return index < 0 ? QChar() : QChar(QLatin1Char(char('1' + index)));
+}
+
+QChar firstDigit(const QString& text) {
+    for (QChar c : text)
+        if (QChar d = digit(c); !d.isNull())
+            return d;
+    return {};
+}
+
+QString stringMember(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isString())
+        throw std::runtime_error(std::string("roster member ") + key + " is not a string");
+    return value.toString();
+}
+
+}  // namespace
+
+QString Student::key() const { return classCode + QLatin1Char('|') + QString::number(seq); }
+
+QString Student::seqPadded() const {
+    return QString::number(seq).rightJustified(3, QLatin1Char('0'));
+}
+
+QString Student::fileBaseName() const { return seqPadded() + QLatin1Char('_') + name; }
+
+QByteArray Student::toJson() const {
+    const auto text = [](const QString& s) {
+        const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    return "{\"seq\":" + QByteArray::number(seq) + ",\"classCode\":" + text(classCode) +
+           ",\"name\":" + text(name) +
+           ",\"photoLabel\":" + (photoLabel ? text(*photoLabel) : QByteArray("null")) + "}";
+}
+
+Student Student::fromJson(const QJsonObject& object) {
+    Student student;
+    const QJsonValue seq = object.value(QLatin1String("seq"));
+    if (!seq.isUndefined() && !seq.isNull()) {
+        if (!seq.isDouble())
+            throw std::runtime_error("roster member seq is not a number");
+        student.seq = qint64(std::trunc(seq.toDouble()));
+    }
+    student.name = stringMember(object, "name");
+    const QJsonValue code = object.value(QLatin1String("classCode"));
+    if (code.isUndefined() || code.isNull())
+        student.classCode =
+            legacyCode(stringMember(object, "grade"), stringMember(object, "className"));
+    else
+        student.classCode = stringMember(object, "classCode");
+    const QJsonValue label = object.value(QLatin1String("photoLabel"));
+    if (!label.isUndefined() && !label.isNull())
+        student.photoLabel = stringMember(object, "photoLabel");
+    return student;
+}
+
+QString legacyCode(const QString& grade, const QString& className) {
+    QChar gradeDigit;
+    static const QString junior = QStringLiteral("一二三");
+    for (qsizetype i = 0; i + 1 < grade.size() && gradeDigit.isNull(); ++i) {
+        if (grade[i] == QChar(0x521D) /* 初 */) {
+            const auto year = junior.indexOf(grade[i + 1]);
+            if (year >= 0)
+                gradeDigit = QLatin1Char(char('7' + year));
+        }
+    }
+    if (gradeDigit.isNull())
+        gradeDigit = firstDigit(grade);
+    const QChar classDigit = firstDigit(className);
+    if (gradeDigit.isNull() || classDigit.isNull())
+        return {};
+    return QString(gradeDigit) + classDigit;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,34 @@
+#pragma once
+// One roster entry. Records are owned by RosterService and shared by pointer: screens that
+// hold a student see later changes (a new photoLabel) through the same record.
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+struct Student {
+    qint64 seq = 0;
+    QString name;
+    QString classCode;                  // two digits 1–9, grade then class; "" for legacy records
+    std::optional<QString> photoLabel;  // full path of the saved photo once photographed
+
+    QString key() const;           // "71|12"
+    QString seqPadded() const;     // 7 → "007", 1234 → "1234"
+    QString fileBaseName() const;  // "007_张三"
+    bool photographed() const { return photoLabel.has_value(); }
+
+    // The compact JSON object {"seq":…,"classCode":…,"name":…,"photoLabel":…}, members in
+    // this order (QJsonObject would sort them).
+    QByteArray toJson() const;
+    // Throws std::runtime_error when a member has the wrong JSON type.
+    static Student fromJson(const QJsonObject& object);
+};
+
+using StudentPtr = std::shared_ptr<Student>;
+
+// Class code from the grade and class texts of records written before class codes existed.
+QString legacyCode(const QString& grade, const QString& className);
+
+}  // namespace quorvel

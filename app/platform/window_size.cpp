@@ -1,0 +1,12 @@
+#include "platform/window_size.h"
+
+namespace quorvel {
+
+QSize restoreWindowSize(std::optional<QSize> visible, std::optional<QSize> full) {
+    const std::optional<QSize> size = visible ? visible : full;
+    if (!size || size->width() <= 0 || size->height() <= 0)
+        return kFallbackWindowSize;
+    return *size;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+// The roster store: the student list and the last class code, kept in roster.json and
+// settings.json in the application-support directory.
+//
+// UI thread only. Saves are queued on one writer thread and run in the order they were
+// requested; each writes the list as it stood when the save was requested, through a
+// temporary file renamed over the target, so the file always holds one complete list.
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <qcoro/qcorotask.h>
+
+#include "models/student.h"
+
+namespace quorvel {
+
+class RosterService {
+public:
+    static RosterService& instance();
+
+    // Reads both files. A missing or damaged roster gives an empty roster, a damaged
+    // settings file leaves lastClassCode as it is. Never fails.
+    QCoro::Task<> load();
+
+    // A snapshot of the list in seq order; the records in it are the live ones.
+    QList<StudentPtr> students() const { return m_students; }
+
+    // Adds the names (white space removed, empty ones skipped) under the trimmed class code,
+    // numbered from nextSeq, then saves both files. Returns how many were added. Throws
+    // std::runtime_error with the file system's text when a save fails; the in-memory
+    // change stays.
+    QCoro::Task<int> addNames(QString classCode, QStringList names);
+
+    // Marks the first record with the student's key and starts a save without waiting;
+    // a failed save is not reported.
+    void markPhotoed(const Student& student, const QString& label);
+
+    // Remove every record with the student's key / all records, then save (throws on failure).
+    QCoro::Task<> deleteStudent(Student student);
+    QCoro::Task<> clear();
+
+    QString lastClassCode() const { return m_lastClassCode; }
+
+    // Waits for every queued save (tests, orderly shutdown).
+    void waitForSaves() { m_writer.waitForDone(); }
+
+    QString file() const;
+    QString settingsFile() const;
+
+private:
+    RosterService();
+    qint64 nextSeq() const;
+    void sortBySeq();
+    // Each returns the save's error text, "" on success.
+    QFuture<QString> persist();
+    QFuture<QString> persistSettings();
+    QFuture<QString> queueWrite(const QString& path, const QByteArray& bytes);
+
+    QList<StudentPtr> m_students;
+    QString m_lastClassCode;
+    QThreadPool m_writer;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+#include "tarnavo_app.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+constexpr QRgb kSeed = 0xFF2D6CDF;
+
+// Until the capture screen lands the home screen is a plain placeholder.
+QWidget* homeScreen() {
+    auto* home = new QWidget;
+    auto* layout = new QVBoxLayout(home);
+    auto* label = new QLabel(QStringLiteral("Quorvel 证件照工作站"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(QStringLiteral("placeholder"));
+    layout->addWidget(label);
+    return home;
+}
+}  // namespace
+
+TarnavoApp::TarnavoApp(QWidget* parent) : QStackedWidget(parent) {
+    applyTheme();
+    push(homeScreen());
+}
+
+QColor TarnavoApp::primaryColor() { return QColor::fromRgba(kSeed); }
+
+void TarnavoApp::applyTheme() {
+    QApplication::setApplicationDisplayName(QString());
+    QPalette palette = QApplication::palette();
+    const QColor primary = primaryColor();
+    palette.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFF));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, primary);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Button, primary.lighter(185));
+    palette.setColor(QPalette::Link, primary);
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(QStringLiteral(
+                            "QPushButton[filled=\"true\"] { background: %1; color: white; border: none;"
+                            " border-radius: 20px; min-height: 48px; padding: 0 16px; font-size: 15px; }"
+                            "QPushButton[filled=\"true\"]:disabled { background: #C5CAD6; }"
+                            "QLabel#placeholder { font-size: 28px; color: %1; }")
+                            .arg(primary.name()));
+}
+
+void TarnavoApp::push(QWidget* screen) {
+    addWidget(screen);
+    setCurrentWidget(screen);
+}
+
+void TarnavoApp::pop() {
+    if (!canPop())
+        return;
+    QWidget* top = widget(count() - 1);
+    removeWidget(top);
+    top->deleteLater();
+    setCurrentIndex(count() - 1);
+}
+
+TarnavoApp* TarnavoApp::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* app = qobject_cast<TarnavoApp*>(w))
+            return app;
+    return nullptr;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,40 @@
+#include "bench_util.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace quorvel::bench {
+
+double percentile(std::vector<double> samples, double p) {
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t rank = size_t(std::ceil(p * double(samples.size())));
+    return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+}
+
+void report(const QString& name, const std::vector<double>& samples, const QString& unit,
+            int threads, const QString& input, const QJsonObject& extra) {
+    QJsonObject line = extra;
+    line.insert("name", name);
+    line.insert("median", percentile(samples, 0.5));
+    line.insert("p90", percentile(samples, 0.9));
+    line.insert("unit", unit);
+    line.insert("threads", threads);
+    line.insert("input", input);
+    line.insert("samples", int(samples.size()));
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+double peakMemoryMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace quorvel::bench

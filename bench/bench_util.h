@@ -1,0 +1,18 @@
+#pragma once
+// Helpers shared by the benchmarks: percentiles of a sample and the JSON line they print.
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+namespace quorvel::bench {
+
+double percentile(std::vector<double> samples, double p);  // p in [0, 1], nearest rank
+
+// {"name":…,"median":…,"p90":…,"unit":…,"threads":…,"input":…} plus `extra`, one line.
+void report(const QString& name, const std::vector<double>& samples, const QString& unit,
+            int threads, const QString& input, const QJsonObject& extra = {});
+
+// Peak resident memory of this process in megabytes.
+double peakMemoryMb();
+
+}  // namespace quorvel::bench

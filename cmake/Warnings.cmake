@@ -1,0 +1,2 @@
+add_library(quorvel_warnings INTERFACE)
+target_compile_options(quorvel_warnings INTERFACE -Wall -Wextra -Wpedantic)

@@ -1,0 +1,43 @@
+#include "sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace quorvel::test {
+
+namespace {
+QTemporaryDir*& sandbox() {
+    static QTemporaryDir* dir = nullptr;
+    return dir;
+}
+}  // namespace
+
+QString enterSandbox() {
+    if (!sandbox()) {
+        sandbox() = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
+        const QString root = sandbox()->path();
+        for (const char* sub : {"home", "data", "config", "tmp"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        qputenv("HOME", (root + "/home").toUtf8());
+        qputenv("USERPROFILE", (root + "/home").toUtf8());
+        qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+        qputenv("TMPDIR", (root + "/tmp").toUtf8());
+    }
+    return sandbox()->path();
+}
+
+QString sandboxDir() { return enterSandbox(); }
+
+QString testPhoto(const QString& name) {
+    const QString path = QStringLiteral(QUORVEL_TESTDATA) + QLatin1Char('/') + name;
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString binDir() {
+    const QString fromEnv = qEnvironmentVariable("QUORVEL_BIN");
+    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
+}
+
+}  // namespace quorvel::test

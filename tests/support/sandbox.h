@@ -1,0 +1,33 @@
+#pragma once
+// Test support: every test process runs in a fresh sandbox folder that stands in for the
+// user's home, application data and temporary folder, so tests never touch real files.
+#include <QString>
+#include <QTest>
+
+namespace quorvel::test {
+
+// Creates the sandbox and points HOME, USERPROFILE, XDG_DATA_HOME, XDG_CONFIG_HOME and
+// TMPDIR into it. Call before the QCoreApplication is made. Returns the sandbox folder.
+QString enterSandbox();
+QString sandboxDir();
+
+// A photo from the shared test data; QFAIL-worthy empty string when it is missing.
+QString testPhoto(const QString& name);
+
+// Folder of the built programs (bin/).
+QString binDir();
+
+}  // namespace quorvel::test
+
+// Like QTEST_MAIN / QTEST_GUILESS_MAIN, inside a sandbox.
+#define QUORVEL_TEST_MAIN_IMPL(TestObject, AppType)          \
+    int main(int argc, char** argv) {                        \
+        quorvel::test::enterSandbox();                       \
+        AppType app(argc, argv);                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);             \
+        TestObject tc;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                           \
+        return QTest::qExec(&tc, argc, argv);                \
+    }
+#define QUORVEL_TEST_GUILESS_MAIN(TestObject) QUORVEL_TEST_MAIN_IMPL(TestObject, QCoreApplication)
+#define QUORVEL_TEST_WIDGETS_MAIN(TestObject) QUORVEL_TEST_MAIN_IMPL(TestObject, QApplication)
