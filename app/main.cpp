@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <qcoro/qcorotask.h>
 
+#include "platform/termination.h"
 #include "platform/window_size.h"
 #include "services/app_config.h"
 #include "services/roster_service.h"
@@ -28,6 +29,7 @@ int quorvelAppMain(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    quitOnTerminationSignals();
 
     WindowManager& windows = WindowManager::instance();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});

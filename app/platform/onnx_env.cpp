@@ -25,4 +25,8 @@ Ort::Session openSession(const QString& modelPath, const Ort::SessionOptions& op
     return Ort::Session(ortEnv(), modelPath.toStdString().c_str(), options);
 }
 
+Ort::Session openSession(const QByteArray& modelBytes, const Ort::SessionOptions& options) {
+    return Ort::Session(ortEnv(), modelBytes.constData(), size_t(modelBytes.size()), options);
+}
+
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 // Shared ONNX Runtime set-up. Sessions themselves belong to the service that runs them.
 #include <onnxruntime_cxx_api.h>
 
+#include <QByteArray>
 #include <QString>
 
 namespace quorvel {
@@ -19,5 +20,9 @@ int intraOpThreads(int fallback);
 
 // Creates a session from a model file. Throws Ort::Exception on a file ONNX Runtime rejects.
 Ort::Session openSession(const QString& modelPath, const Ort::SessionOptions& options);
+
+// Creates a session from the bytes of a model file held in memory (ONNX Runtime copies what
+// it needs; the bytes may go afterwards). Throws Ort::Exception on bytes it rejects.
+Ort::Session openSession(const QByteArray& modelBytes, const Ort::SessionOptions& options);
 
 }  // namespace quorvel

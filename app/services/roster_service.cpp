@@ -109,8 +109,11 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names) {
     }
     sortBySeq();
     m_lastClassCode = code;
-    throwIfFailed(co_await persist());
-    throwIfFailed(co_await persistSettings());
+    // Futures are named locals: GCC 12 mishandles temporaries inside co_await expressions.
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
+    QFuture<QString> settingsSaved = persistSettings();
+    throwIfFailed(co_await settingsSaved);
     co_return added;
 }
 
@@ -127,12 +130,14 @@ void RosterService::markPhotoed(const Student& student, const QString& label) {
 QCoro::Task<> RosterService::deleteStudent(Student student) {
     const QString key = student.key();
     m_students.removeIf([&](const StudentPtr& s) { return s->key() == key; });
-    throwIfFailed(co_await persist());
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
 }
 
 QCoro::Task<> RosterService::clear() {
     m_students.clear();
-    throwIfFailed(co_await persist());
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
 }
 
 QFuture<QString> RosterService::persist() {

@@ -32,7 +32,9 @@ QString StorageService::sanitize(const QString& name) {
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
     const QString folder = photoRoot();
     const QString path = folder + QLatin1Char('/') + sanitize(name);
-    const QString error = co_await QtConcurrent::run([folder, path, bytes]() -> QString {
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression that
+    // hold lambdas twice.
+    QFuture<QString> write = QtConcurrent::run([folder, path, bytes]() -> QString {
         try {
             if (!QDir().mkpath(folder))
                 return QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder);
@@ -42,6 +44,7 @@ QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
             return QString::fromStdString(e.what());
         }
     });
+    const QString error = co_await write;
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     co_return path;

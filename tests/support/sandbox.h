@@ -3,6 +3,8 @@
 // user's home, application data and temporary folder, so tests never touch real files.
 #include <QString>
 #include <QTest>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 namespace quorvel::test {
 
@@ -16,6 +18,21 @@ QString testPhoto(const QString& name);
 
 // Folder of the built programs (bin/).
 QString binDir();
+
+// Runs a task to its end and returns the text of the exception it threw, "" when none.
+// (QCoro::waitFor itself never returns from a task that throws.)
+template <typename T>
+QString waitForError(QCoro::Task<T>&& task) {
+    auto guarded = [](QCoro::Task<T> inner) -> QCoro::Task<QString> {
+        try {
+            co_await inner;
+        } catch (const std::exception& e) {
+            co_return QString::fromUtf8(e.what());
+        }
+        co_return QString();
+    };
+    return QCoro::waitFor(guarded(std::move(task)));
+}
 
 }  // namespace quorvel::test
 

@@ -1,0 +1,329 @@
+// The roster store: reading damaged and legacy files, numbering, saving, and that the roster
+// file always holds one complete list, also when the process is killed while saving.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <qcoro/qcorotask.h>
+
+#include "models/student.h"
+#include "sandbox.h"
+#include "services/roster_service.h"
+
+using namespace quorvel;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+RosterService& roster() { return RosterService::instance(); }
+
+void loadFrom(const QByteArray& rosterJson, const QByteArray& settingsJson = {}) {
+    QFile::remove(roster().file());
+    QFile::remove(roster().settingsFile());
+    if (!rosterJson.isNull())
+        writeFile(roster().file(), rosterJson);
+    if (!settingsJson.isNull())
+        writeFile(roster().settingsFile(), settingsJson);
+    QCoro::waitFor(roster().load());
+}
+
+QStringList names() {
+    QStringList result;
+    for (const StudentPtr& s : roster().students())
+        result << QString::number(s->seq) + ":" + s->name;
+    return result;
+}
+
+}  // namespace
+
+class TestRosterService : public QObject {
+    Q_OBJECT
+private slots:
+    void derivedValues();
+    void legacyCodes_data();
+    void legacyCodes();
+    void unreadableFilesStartEmpty_data();
+    void unreadableFilesStartEmpty();
+    void repairsMissingSequenceNumbers();
+    void readsMembersByTheTable();
+    void addNamesStripsSpaceAndNumbersOn();
+    void addNamesWithNothingUsableStillStoresTheCode();
+    void batchesContinueAfterTheHighestNumber();
+    void sameKeyDeletesAllMarksFirst();
+    void writesCompactJsonInMemberOrder();
+    void overlappingSavesEndWithTheLastList();
+    void clearKeepsSettingsAndPhotos();
+    void settingsOfWrongTypeIgnored();
+    void failedSaveIsReported();
+    void killDuringSaveLeavesACompleteFile();
+};
+
+void TestRosterService::derivedValues() {
+    Student s{7, QStringLiteral("张三"), QStringLiteral("71"), std::nullopt};
+    QCOMPARE(s.key(), QStringLiteral("71|7"));
+    QCOMPARE(s.seqPadded(), QStringLiteral("007"));
+    QCOMPARE(s.fileBaseName(), QStringLiteral("007_张三"));
+    s.seq = 1234;
+    QCOMPARE(s.seqPadded(), QStringLiteral("1234"));
+    s.seq = 42;
+    QCOMPARE(s.seqPadded(), QStringLiteral("042"));
+}
+
+void TestRosterService::legacyCodes_data() {
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("初一 3班") << "初一" << "3班" << "73";
+    QTest::newRow("八年级 二班") << "八年级" << "二班" << "82";
+    QTest::newRow("初三 三班") << "初三" << "三班" << "93";
+    QTest::newRow("七年级 no class") << "七年级" << "" << "";
+    QTest::newRow("no grade") << "" << "2班" << "";
+    QTest::newRow("0 is not a digit") << "0年级" << "0班" << "";
+    QTest::newRow("初 at the end") << "高初" << "5" << "";
+}
+
+void TestRosterService::legacyCodes() {
+    QFETCH(QString, grade);
+    QFETCH(QString, className);
+    QFETCH(QString, code);
+    QCOMPARE(legacyCode(grade, className), code);
+}
+
+void TestRosterService::unreadableFilesStartEmpty_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not json") << QByteArray("[{\"seq\":1,");
+    QTest::newRow("not utf-8") << QByteArray("[{\"seq\":1,\"name\":\"\xff\xfe\"}]");
+    QTest::newRow("object") << QByteArray("{\"seq\":1}");
+    QTest::newRow("element not object") << QByteArray("[{\"seq\":1,\"name\":\"a\"},3]");
+    QTest::newRow("seq as string") << QByteArray("[{\"seq\":1,\"name\":\"a\"},{\"seq\":\"2\"}]");
+    QTest::newRow("name as number") << QByteArray("[{\"seq\":1,\"name\":5}]");
+}
+
+void TestRosterService::unreadableFilesStartEmpty() {
+    QFETCH(QByteArray, file);
+    loadFrom(file);
+    QVERIFY(roster().students().isEmpty());
+    // The damaged file is left alone until the next save.
+    QCOMPARE(readFile(roster().file()), file);
+    QCOMPARE(QCoro::waitFor(roster().addNames("71", {"张三"})), 1);
+    QCOMPARE(roster().students().first()->seq, 1);
+}
+
+void TestRosterService::repairsMissingSequenceNumbers() {
+    loadFrom(R"([{"seq":0,"name":"a"},{"seq":5,"name":"b"},{"name":"c"},{"seq":2,"name":"d"}])");
+    // Positions 1 and 3 (1-based) get numbers 1 and 3, then the list is sorted.
+    QCOMPARE(names(), QStringList({"1:a", "2:d", "3:c", "5:b"}));
+    // Repaired numbers are not written back by loading.
+    QVERIFY(readFile(roster().file()).contains("\"seq\":0"));
+}
+
+void TestRosterService::readsMembersByTheTable() {
+    loadFrom(R"([{"seq":3.9,"name":null,"grade":"初二","className":"4班","photoLabel":null,"x":1},
+                 {"seq":-2.5,"classCode":"91","name":"李四","photoLabel":"/p/1.jpg"}])");
+    const auto list = roster().students();
+    QCOMPARE(list.size(), 2);
+    // -2.5 is cut to -2 and then repaired to its position (2); 3.9 is cut to 3.
+    QCOMPARE(list[0]->seq, 2);
+    QCOMPARE(list[0]->classCode, QStringLiteral("91"));
+    QCOMPARE(list[0]->photoLabel, std::optional<QString>(QStringLiteral("/p/1.jpg")));
+    QCOMPARE(list[1]->seq, 3);
+    QCOMPARE(list[1]->name, QString());
+    QCOMPARE(list[1]->classCode, QStringLiteral("84"));
+    QVERIFY(!list[1]->photographed());
+}
+
+void TestRosterService::addNamesStripsSpaceAndNumbersOn() {
+    loadFrom(R"([{"seq":4,"classCode":"61","name":"王五"}])");
+    const int added = QCoro::waitFor(roster().addNames(
+        QStringLiteral("71 "),
+        {QStringLiteral("张 三"), QStringLiteral("\u3000李四\u3000"), " ", ""}));
+    QCOMPARE(added, 2);
+    QCOMPARE(names(), QStringList({"4:王五", "5:张三", "6:李四"}));
+    QCOMPARE(roster().students()[1]->classCode, QStringLiteral("71"));
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("71"));
+    QCOMPARE(readFile(roster().settingsFile()), QByteArray(R"({"lastClassCode":"71"})"));
+
+    // Reloading gives the same roster back.
+    QCoro::waitFor(roster().load());
+    QCOMPARE(names(), QStringList({"4:王五", "5:张三", "6:李四"}));
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("71"));
+}
+
+void TestRosterService::addNamesWithNothingUsableStillStoresTheCode() {
+    loadFrom({}, R"({"lastClassCode":"11"})");
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("11"));
+    QCOMPARE(QCoro::waitFor(roster().addNames("93", {" ", "\t"})), 0);
+    QVERIFY(roster().students().isEmpty());
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("93"));
+    QCOMPARE(readFile(roster().file()), QByteArray("[]"));
+    QCOMPARE(readFile(roster().settingsFile()), QByteArray(R"({"lastClassCode":"93"})"));
+}
+
+void TestRosterService::batchesContinueAfterTheHighestNumber() {
+    loadFrom({});
+    QStringList forty;
+    for (int i = 1; i <= 40; ++i)
+        forty << QStringLiteral("学生%1").arg(i);
+    QCoro::waitFor(roster().addNames("71", forty));
+    QCoro::waitFor(roster().addNames("72", {"新生"}));
+    QCOMPARE(roster().students().last()->seq, 41);
+    QCOMPARE(roster().students().last()->classCode, QStringLiteral("72"));
+
+    // Gaps stay; deleting the highest number frees it again.
+    QCoro::waitFor(roster().deleteStudent(*roster().students()[4]));
+    QCoro::waitFor(roster().addNames("72", {"甲"}));
+    QCOMPARE(roster().students().last()->seq, 42);
+    QCoro::waitFor(roster().deleteStudent(*roster().students().last()));
+    QCoro::waitFor(roster().addNames("72", {"乙"}));
+    QCOMPARE(roster().students().last()->seq, 42);
+}
+
+void TestRosterService::sameKeyDeletesAllMarksFirst() {
+    loadFrom(R"([{"seq":3,"classCode":"71","name":"a"},{"seq":3,"classCode":"71","name":"b"},
+                 {"seq":3,"classCode":"72","name":"c"}])");
+    const auto snapshot = roster().students();
+    roster().markPhotoed(Student{3, "x", "71", std::nullopt}, "/photos/003_a.jpg");
+    QCOMPARE(snapshot[0]->photoLabel, std::optional<QString>("/photos/003_a.jpg"));
+    QVERIFY(!snapshot[1]->photographed());
+    QVERIFY(!snapshot[2]->photographed());
+
+    QCoro::waitFor(roster().deleteStudent(*snapshot[1]));
+    QCOMPARE(roster().students().size(), 1);
+    QCOMPARE(roster().students()[0]->name, QStringLiteral("c"));
+    // The older snapshot is unchanged.
+    QCOMPARE(snapshot.size(), 3);
+}
+
+void TestRosterService::writesCompactJsonInMemberOrder() {
+    loadFrom({});
+    QCoro::waitFor(roster().addNames("71", {"张\"三"}));
+    roster().markPhotoed(*roster().students()[0], "C:\\照片\\001.jpg");
+    roster().waitForSaves();
+    const QByteArray expected =
+        "[{\"seq\":1,\"classCode\":\"71\",\"name\":\"张\\\"三\",\"photoLabel\":\"C:\\\\照片\\\\001.jpg\"}]";
+    QCOMPARE(readFile(roster().file()), expected);
+}
+
+void TestRosterService::overlappingSavesEndWithTheLastList() {
+    loadFrom({});
+    QCoro::waitFor(roster().addNames("71", {"a", "b", "c"}));
+    // markPhotoed does not wait for its save; the delete's save is queued behind it.
+    roster().markPhotoed(*roster().students()[0], "/p/a.jpg");
+    QCoro::waitFor(roster().deleteStudent(*roster().students()[1]));
+    roster().waitForSaves();
+    const QJsonArray stored = QJsonDocument::fromJson(readFile(roster().file())).array();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].toObject().value("photoLabel").toString(), QStringLiteral("/p/a.jpg"));
+    QCOMPARE(stored[1].toObject().value("name").toString(), QStringLiteral("c"));
+}
+
+void TestRosterService::clearKeepsSettingsAndPhotos() {
+    loadFrom({});
+    const QString photo = test::sandboxDir() + "/001_a.jpg";
+    writeFile(photo, "jpeg");
+    QCoro::waitFor(roster().addNames("81", {"a"}));
+    roster().markPhotoed(*roster().students()[0], photo);
+    QCoro::waitFor(roster().clear());
+    QVERIFY(roster().students().isEmpty());
+    QCOMPARE(readFile(roster().file()), QByteArray("[]"));
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("81"));
+    QCOMPARE(readFile(roster().settingsFile()), QByteArray(R"({"lastClassCode":"81"})"));
+    QVERIFY(QFile::exists(photo));
+}
+
+void TestRosterService::settingsOfWrongTypeIgnored() {
+    loadFrom({}, R"({"lastClassCode":"72"})");
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("72"));
+    // A later load of an unusable settings file keeps what the store has.
+    loadFrom({}, R"({"lastClassCode":71})");
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("72"));
+    loadFrom({}, R"(["71"])");
+    QCOMPARE(roster().lastClassCode(), QStringLiteral("72"));
+    loadFrom({}, R"({"other":1})");
+    QCOMPARE(roster().lastClassCode(), QString());
+}
+
+void TestRosterService::failedSaveIsReported() {
+    loadFrom({});
+    // A folder in place of the roster file makes every save fail.
+    QFile::remove(roster().file());
+    QVERIFY(QDir().mkpath(roster().file() + "/blocked"));
+    QVERIFY(!test::waitForError(roster().addNames("71", {"a"})).isEmpty());
+    // The in-memory change stays; the settings file was not written after the failed roster.
+    QCOMPARE(roster().students().size(), 1);
+    QVERIFY(!QFile::exists(roster().settingsFile()));
+    QDir(roster().file()).removeRecursively();
+}
+
+void TestRosterService::killDuringSaveLeavesACompleteFile() {
+    loadFrom({});
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({"--save-loop"});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        QVERIFY(child.waitForStarted());
+        // Wait until the child has saved at least once, then kill it at a random moment.
+        QVERIFY(child.waitForReadyRead(10000));
+        QTest::qWait(20 + QRandomGenerator::global()->bounded(150));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        const QByteArray stored = readFile(roster().file());
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(stored, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, stored.right(200).constData());
+        QVERIFY(doc.isArray());
+        QVERIFY(doc.array().size() >= 30);
+        for (const QJsonValue& v : doc.array())
+            QCOMPARE(v.toObject().keys().size(), 4);
+    }
+}
+
+// The child of the kill test: marks and re-adds students as fast as it can, forever.
+static int saveLoop() {
+    RosterService& store = RosterService::instance();
+    QCoro::waitFor(store.load());
+    QStringList batch;
+    for (int i = 0; i < 30; ++i)
+        batch << QStringLiteral("学生%1号").arg(i);
+    QCoro::waitFor(store.addNames("71", batch));
+    std::fputs("saved\n", stdout);
+    std::fflush(stdout);
+    for (qint64 n = 0;; ++n) {
+        const auto list = store.students();
+        store.markPhotoed(*list[n % list.size()], QStringLiteral("/photos/%1.jpg").arg(n));
+        if (n % 7 == 0)
+            QCoro::waitFor(store.addNames("72", {QStringLiteral("新%1").arg(n)}));
+        if (n % 11 == 0)
+            QCoro::waitFor(store.deleteStudent(*store.students().last()));
+    }
+}
+
+int main(int argc, char** argv) {
+    const bool child = argc > 1 && QByteArray(argv[1]) == "--save-loop";
+    if (!child)
+        test::enterSandbox();  // the child inherits the parent's sandbox through the environment
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Quorvel");
+    QCoreApplication::setApplicationName("Quorvel");
+    if (child)
+        return saveLoop();
+    TestRosterService tc;
+    return QTest::qExec(&tc, 1, argv);
+}
+
+#include "tst_roster_service.moc"
