@@ -11,6 +11,7 @@
 
 #include "platform/onnx_env.h"
 #include "platform/paths.h"
+#include "services/face_detector.h"  // readModelFile
 
 namespace quorvel {
 
@@ -84,7 +85,8 @@ MattingService::~MattingService() = default;
 
 Ort::Session& MattingService::session(Model& model) {
     if (!model.session)
-        model.session.emplace(openSession(model.path, cpuSessionOptions(intraOpThreads(2))));
+        model.session.emplace(
+            openSession(readModelFile(model.path), cpuSessionOptions(intraOpThreads(2))));
     return *model.session;
 }
 

@@ -6,9 +6,9 @@
 // person region with edges that follow the photo's own edges.
 //
 // Threads: every operation may be called from any thread (the station runs matting through
-// QtConcurrent). Each ONNX Runtime session is created on first use, kept for the life of the
-// service and used by one thread at a time (a mutex per session); a failed creation is not
-// remembered, the next use tries again. Images passed in are never changed; every matte returned
+// QtConcurrent). Each ONNX Runtime session is created on first use from the model file's
+// bytes, kept for the life of the service and used by one thread at a time (a mutex per
+// session); a failed creation is not remembered, the next use tries again. Images passed in are never changed; every matte returned
 // is a new 8-bit single-channel image owned by the caller (0 background, 255 person).
 #include <onnxruntime_cxx_api.h>
 #include <QString>
@@ -34,8 +34,9 @@ public:
     // Throws only what the MODNet run throws.
     cv::Mat inferAlpha(const cv::Mat& image);
 
-    // The raw matte of each model, same size as the image. Throw Ort::Exception, cv::Exception
-    // or std::runtime_error on failure. Virtual so that a test can script the model answers.
+    // The raw matte of each model, same size as the image. Throw std::runtime_error
+    // ("无法读取模型文件：…" for a missing model), Ort::Exception or cv::Exception on failure.
+    // Virtual so that a test can script the model answers.
     virtual cv::Mat inferRvm(const cv::Mat& image);
     virtual cv::Mat inferModnet(const cv::Mat& image);
 

@@ -21,6 +21,17 @@ PhotoProcessor& PhotoProcessor::instance() {
     return processor;
 }
 
+cv::Mat PhotoProcessor::decodeOriented(const QByteArray& photo) {
+    const int orientation = readExifOrientation(photo);
+    // OpenCV would turn the image by its EXIF tag itself; the orientation read above is the
+    // one place that does it, so a turned photo is turned exactly once.
+    cv::Mat image = decodeImage(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    if (image.empty())
+        throw std::runtime_error("无法读取该图片，请换一张");
+    applyOrientation(image, orientation);
+    return image;
+}
+
 std::optional<FaceBox> PhotoProcessor::plausibleFace(const std::optional<FaceBox>& face,
                                                      cv::Size image) {
     if (!face)
@@ -48,13 +59,7 @@ std::optional<FaceBox> PhotoProcessor::limitSize(cv::Mat& image,
 PhotoStage PhotoProcessor::prepareStage(const QByteArray& photo, std::optional<FaceBox> face,
                                         const StatusCallback& status) const {
     status(QStringLiteral("读取照片…"));
-    const int orientation = readExifOrientation(photo);
-    // OpenCV would turn the image by its EXIF tag itself; the orientation read above is the
-    // one place that does it, so a turned photo is turned exactly once.
-    cv::Mat image = decodeImage(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    if (image.empty())
-        throw std::runtime_error("无法读取该图片，请换一张");
-    applyOrientation(image, orientation);
+    cv::Mat image = decodeOriented(photo);
     face = limitSize(image, plausibleFace(face, image.size()));
 
     status(QStringLiteral("检测光线并优化…"));

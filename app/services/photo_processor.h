@@ -42,6 +42,9 @@ public:
     static RenderResult render(const PhotoStage& stage);
 
     // --- staging steps ---------------------------------------------------------------
+    // Decodes a photo as B, G, R and turns it upright by its EXIF orientation (once: OpenCV's
+    // own turning is switched off). Throws std::runtime_error("无法读取该图片，请换一张").
+    static cv::Mat decodeOriented(const QByteArray& photo);
     // EXIF orientation of a JPEG (1 when there is none). Every read is bounds-checked:
     // truncated or hostile data gives 1.
     static int readExifOrientation(const QByteArray& bytes);

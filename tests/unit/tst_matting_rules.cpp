@@ -186,8 +186,8 @@ private slots:
     void missingModelFilesFail() {
         MattingService matting(QStringLiteral("/nonexistent/rvm.onnx"),
                                QStringLiteral("/nonexistent/modnet.onnx"));
-        QVERIFY_THROWS_EXCEPTION(Ort::Exception, matting.inferRvm(kGrey));
-        QVERIFY_THROWS_EXCEPTION(Ort::Exception, matting.inferAlpha(kGrey));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, matting.inferRvm(kGrey));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, matting.inferAlpha(kGrey));
     }
 };
 
