@@ -48,19 +48,32 @@ cv::Mat backgroundEstimate(const cv::Mat& image, const cv::Mat& matte) {
     return background;
 }
 
-// The person's own colour where the matte is partial: F = (I − Bg·(1 − α)) / (α + 0.03);
-// where the matte exceeds 240 the photo's pixel is kept as it is.
+// The person's own colour where the matte is partial: F = (I − Bg·(1 − α)) / (α + 0.03),
+// rounded and saturated to 8 bits; where the matte exceeds 240 the photo's pixel is kept as
+// it is. One pass over the pixels: the full-size float temporaries would cost more than the
+// arithmetic.
 cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
     const cv::Mat background = backgroundEstimate(image, matte);
-    cv::Mat alpha, imageFloat;
-    matte.convertTo(alpha, CV_32F, 1.0 / 255.0);
-    image.convertTo(imageFloat, CV_32FC3);
-    const cv::Mat backgroundShare = PhotoProcessor::expandCh3(1.0 - alpha);
-    const cv::Mat denominator = PhotoProcessor::expandCh3(alpha + 0.03);
-    cv::Mat foreground;
-    cv::Mat((imageFloat - background.mul(backgroundShare)) / denominator)
-        .convertTo(foreground, CV_8UC3);
-    image.copyTo(foreground, matte > 240);
+    cv::Mat foreground(image.size(), CV_8UC3);
+    for (int r = 0; r < image.rows; ++r) {
+        const uchar* in = image.ptr<uchar>(r);
+        const float* bg = background.ptr<float>(r);
+        const uchar* m = matte.ptr<uchar>(r);
+        uchar* out = foreground.ptr<uchar>(r);
+        for (int c = 0; c < image.cols; ++c) {
+            if (m[c] > 240) {
+                for (int k = 0; k < 3; ++k)
+                    out[3 * c + k] = in[3 * c + k];
+                continue;
+            }
+            const float alpha = m[c] * (1.0f / 255.0f);
+            const float backgroundShare = 1.0f - alpha;
+            const float denominator = alpha + 0.03f;
+            for (int k = 0; k < 3; ++k)
+                out[3 * c + k] = cv::saturate_cast<uchar>(
+                    (in[3 * c + k] - bg[3 * c + k] * backgroundShare) / denominator);
+        }
+    }
     return foreground;
 }
 
