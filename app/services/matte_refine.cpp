@@ -22,8 +22,7 @@ cv::Mat largestRegion(const cv::Mat& mask) {
             pickedArea = area;
         }
     }
-    cv::Mat region = labels == picked;
-    return region;
+    return labels == picked;
 }
 
 // Person mask with the background pockets it encloses filled: whatever of the background

@@ -62,8 +62,7 @@ cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
         uchar* out = foreground.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
             if (m[c] > 240) {
-                for (int k = 0; k < 3; ++k)
-                    out[3 * c + k] = in[3 * c + k];
+                for (int k = 0; k < 3; ++k) out[3 * c + k] = in[3 * c + k];
                 continue;
             }
             const float alpha = m[c] * (1.0f / 255.0f);
