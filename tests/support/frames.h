@@ -1,0 +1,26 @@
+#pragma once
+// Frames for the detection tests: painted or read from the shared test photos, and their
+// packed B,G,R bytes as the capture loop hands them to the detector.
+#include <QByteArray>
+#include <QString>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+namespace quorvel::test {
+
+inline QByteArray frameBytes(const cv::Mat& bgr) {
+    const cv::Mat packed = bgr.isContinuous() ? bgr : bgr.clone();
+    return QByteArray(reinterpret_cast<const char*>(packed.data),
+                      qsizetype(packed.total() * packed.elemSize()));
+}
+
+// A frame of one grey level.
+inline cv::Mat greyFrame(int width, int height, int level) {
+    return cv::Mat(height, width, CV_8UC3, cv::Scalar::all(level));
+}
+
+inline cv::Mat photoFrame(const QString& path) {
+    return cv::imread(path.toStdString(), cv::IMREAD_COLOR);
+}
+
+}  // namespace quorvel::test
