@@ -129,20 +129,19 @@ std::vector<float> scrfdInput(const cv::Mat& frame) {
     const cv::Size inputSize(kScrfdInputSize, kScrfdInputSize);
     cv::Mat resized;
     cv::resize(frame, resized, inputSize, 0, 0, cv::INTER_LINEAR);
-    cv::Mat rgb;
-    cv::cvtColor(resized, rgb, cv::COLOR_BGR2RGB);
+    std::array<cv::Mat, 3> bgr;
+    cv::split(resized, bgr.data());
     resized.release();
-    // p · 2⁻⁷ − 255 · 2⁻⁸ is exactly (p − 127.5) / 128 in float.
-    cv::Mat scaled;
-    rgb.convertTo(scaled, CV_32FC3, 0.0078125, -0.99609375);
-    rgb.release();
 
+    // Each 8-bit channel is scaled straight into its plane, R first: one pass, and only the
+    // small 8-bit planes besides the tensor itself (a float copy of the interleaved image
+    // costs more than the conversion). p · 2⁻⁷ − 255 · 2⁻⁸ is exactly (p − 127.5) / 128.
     const std::size_t planeSize = std::size_t(inputSize.area());
     std::vector<float> planar(3 * planeSize);
-    std::vector<cv::Mat> planes;
-    for (std::size_t c = 0; c < 3; ++c)
-        planes.emplace_back(inputSize, CV_32F, planar.data() + c * planeSize);
-    cv::split(scaled, planes);  // writes into `planar` through the plane headers
+    for (std::size_t c = 0; c < 3; ++c) {
+        cv::Mat plane(inputSize, CV_32F, planar.data() + c * planeSize);
+        bgr[2 - c].convertTo(plane, CV_32F, 0.0078125, -0.99609375);
+    }
     return planar;
 }
 
