@@ -126,6 +126,7 @@ bool suppresses(const DetectedFace& kept, const DetectedFace& other) {
 }  // namespace
 
 std::vector<float> scrfdInput(const cv::Mat& frame) {
+    CV_CheckTypeEQ(frame.type(), CV_8UC3, "the detector takes 8-bit B,G,R frames");
     const cv::Size inputSize(kScrfdInputSize, kScrfdInputSize);
     cv::Mat resized;
     cv::resize(frame, resized, inputSize, 0, 0, cv::INTER_LINEAR);

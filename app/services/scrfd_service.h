@@ -55,10 +55,8 @@ public:
     // most one frame at a time; the service keeps no queue.
     void review(QByteArray frame, int width, int height);
 
-    // Stops the worker now, as the destructor does.
-    void stop();
-
 private:
+    void stop();
     void startWorker();
     void workerStarted();
     void onMessage(const WorkerAnswer& answer);
