@@ -56,6 +56,8 @@ public:
     void review(QByteArray frame, int width, int height);
 
 private:
+    // The end of the service (there is no stop while the process runs): frames the worker
+    // has not taken are dropped, the one in hand finishes, the thread is joined.
     void stop();
     void startWorker();
     void workerStarted();
