@@ -70,6 +70,10 @@ void decodeStride(int stride, const StrideOutputs& outputs, int frameWidth, int 
     const double sy = double(frameHeight) / kScrfdInputSize;
     const double minWidth = kMinBoxFraction * frameWidth;
     const double minHeight = kMinBoxFraction * frameHeight;
+    // Box and landmark values count in strides.
+    const auto value = [stride](std::span<const float> values, std::size_t at) {
+        return double(values[at]) * stride;
+    };
 
     for (std::size_t i = 0; i < anchors; ++i) {
         // The logistic is below 0.5 exactly for negative raw scores; testing the raw score
@@ -81,9 +85,6 @@ void decodeStride(int stride, const StrideOutputs& outputs, int frameWidth, int 
         const double cx = double(float(cell % cellsPerSide) * float(stride));
         const double cy = double(float(cell / cellsPerSide) * float(stride));
 
-        const auto value = [stride](std::span<const float> values, std::size_t at) {
-            return double(values[at]) * stride;
-        };
         const double left = (cx - value(outputs.boxes, 4 * i)) * sx;
         const double top = (cy - value(outputs.boxes, 4 * i + 1)) * sy;
         const double right = (cx + value(outputs.boxes, 4 * i + 2)) * sx;
