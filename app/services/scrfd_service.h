@@ -55,10 +55,10 @@ public:
     // most one frame at a time; the service keeps no queue.
     void review(QByteArray frame, int width, int height);
 
-    // Stops the worker now, as the destructor does.
-    void stop();
-
 private:
+    // The end of the service (there is no stop while the process runs): frames the worker
+    // has not taken are dropped, the one in hand finishes, the thread is joined.
+    void stop();
     void startWorker();
     void workerStarted();
     void onMessage(const WorkerAnswer& answer);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "frames.h"
+#include "review_answers.h"
 #include "sandbox.h"
 #include "services/app_config.h"
 #include "services/face_detector.h"
@@ -12,29 +13,6 @@
 using namespace quorvel;
 
 namespace {
-
-struct Answer {
-    bool ok = false;
-    std::vector<DetectedFace> faces;
-    double brightness = 0;
-    double sharpness = 0;
-    int ms = -1;
-    QString error;
-};
-
-struct Answers {
-    QList<Answer> list;
-
-    void attach(ScrfdService& service) {
-        service.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
-                                  double sharpness, int ms) {
-            list.append({true, faces, brightness, sharpness, ms, {}});
-        };
-        service.onReviewError = [this](const QString& text) {
-            list.append({false, {}, 0, 0, -1, text});
-        };
-    }
-};
 
 // The answers of a bare worker, collected from its thread.
 struct WorkerAnswers {
@@ -53,19 +31,15 @@ struct WorkerAnswers {
     }
 };
 
-struct Frame {
-    QByteArray bytes;
-    int width;
-    int height;
-};
+using test::Answers;
+using test::Frame;
 
 Frame portrait() {
-    const cv::Mat image = test::photoFrame(test::testPhoto("portrait_uniform.jpg"));
-    return {test::frameBytes(image), image.cols, image.rows};
+    return test::reviewFrame(test::photoFrame(test::testPhoto("portrait_uniform.jpg")));
 }
 
 Frame grey(int level) {
-    return {test::frameBytes(test::greyFrame(500, 643, level)), 500, 643};
+    return test::reviewFrame(test::greyFrame(500, 643, level));
 }
 
 }  // namespace
@@ -78,13 +52,10 @@ private slots:
     // answer already has the session.
     void firstAnswerHasTheSession() {
         QFile::remove(bootLogPath());
-        ScrfdService& service = ScrfdService::instance();
-        Answers answers;
-        answers.attach(service);
-        const Frame frame = portrait();
-        service.review(frame.bytes, frame.width, frame.height);
+        Answers answers(ScrfdService::instance());
+        answers.review(portrait());
         QTRY_COMPARE(answers.list.size(), 1);
-        const Answer& first = answers.list.first();
+        const test::Answer& first = answers.list.first();
         QVERIFY2(first.ok, qPrintable(first.error));
         QCOMPARE(first.faces.size(), std::size_t(1));
         QVERIFY(first.brightness > 0 && first.brightness < 255);
@@ -94,17 +65,13 @@ private slots:
         QFile log(bootLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll().count("scrfd worker spawned\n"), 1);
-        service.onReview = nullptr;
-        service.onReviewError = nullptr;
     }
 
     // Same pixels, same faces: the worker runs the very detector the tools run.
     void workerAgreesWithTheDetector() {
-        ScrfdService& service = ScrfdService::instance();
-        Answers answers;
-        answers.attach(service);
+        Answers answers(ScrfdService::instance());
         const cv::Mat image = test::photoFrame(test::testPhoto("two_faces.jpg"));
-        service.review(test::frameBytes(image), image.cols, image.rows);
+        answers.review(test::reviewFrame(image));
         QTRY_COMPARE(answers.list.size(), 1);
         QVERIFY(answers.list[0].ok);
         const std::vector<DetectedFace> direct =
@@ -115,39 +82,28 @@ private slots:
             QVERIFY(qAbs(answers.list[0].faces[i].landmarks[2].y() - direct[i].landmarks[2].y()) <
                     1e-3);
         }
-        service.onReview = nullptr;
-        service.onReviewError = nullptr;
     }
 
     void frameWithoutFace() {
-        ScrfdService& service = ScrfdService::instance();
-        Answers answers;
-        answers.attach(service);
-        const Frame frame = grey(128);
-        service.review(frame.bytes, frame.width, frame.height);
+        Answers answers(ScrfdService::instance());
+        answers.review(grey(128));
         QTRY_COMPARE(answers.list.size(), 1);
-        const Answer& answer = answers.list.first();
+        const test::Answer& answer = answers.list.first();
         QVERIFY(answer.ok);
         QVERIFY(answer.faces.empty());
         QCOMPARE(answer.brightness, 128.0);
         QCOMPARE(answer.sharpness, 0.0);
         QVERIFY(answer.ms >= 0);
-        service.onReview = nullptr;
-        service.onReviewError = nullptr;
     }
 
     // Answers are told apart by the brightness of their frames.
     void reviewWhileStartingIsDropped() {
         ScrfdService service(scrfdModelPath());
-        Answers answers;
-        answers.attach(service);
-        for (int level : {60, 200}) {
-            const Frame frame = grey(level);
-            service.review(frame.bytes, frame.width, frame.height);
-        }
+        Answers answers(service);
+        answers.review(grey(60));
+        answers.review(grey(200));
         QTRY_COMPARE(answers.list.size(), 1);
-        const Frame third = grey(120);
-        service.review(third.bytes, third.width, third.height);
+        answers.review(grey(120));
         QTRY_COMPARE(answers.list.size(), 2);
         QCOMPARE(answers.list[0].brightness, 60.0);
         QCOMPARE(answers.list[1].brightness, 120.0);
@@ -156,24 +112,18 @@ private slots:
     // While onReview is none a result is dropped, not kept for later: the error of the
     // next frame arrives after it, and once onReview is back only new results come.
     void resultsWhileCallbackClearedAreDropped() {
-        ScrfdService& service = ScrfdService::instance();
-        Answers answers;
-        answers.attach(service);
-        service.onReview = nullptr;
-        const Frame dropped = grey(70);
-        service.review(dropped.bytes, dropped.width, dropped.height);
-        service.review(QByteArray(10, '\0'), 500, 643);
+        Answers answers(ScrfdService::instance());
+        ScrfdService::instance().onReview = nullptr;
+        answers.review(grey(70));
+        answers.review({QByteArray(10, '\0'), 500, 643});
         QTRY_COMPARE(answers.list.size(), 1);
         QVERIFY(!answers.list[0].ok);
 
-        answers.attach(service);
-        const Frame next = grey(140);
-        service.review(next.bytes, next.width, next.height);
+        answers.attach();
+        answers.review(grey(140));
         QTRY_COMPARE(answers.list.size(), 2);
         QVERIFY(answers.list[1].ok);
         QCOMPARE(answers.list[1].brightness, 140.0);
-        service.onReview = nullptr;
-        service.onReviewError = nullptr;
     }
 
     void badFrameIsAnErrorAndTheWorkerGoesOn_data() {
@@ -190,21 +140,16 @@ private slots:
         QFETCH(int, bytes);
         QFETCH(int, width);
         QFETCH(int, height);
-        ScrfdService& service = ScrfdService::instance();
-        Answers answers;
-        answers.attach(service);
-        service.review(QByteArray(bytes, char(90)), width, height);
+        Answers answers(ScrfdService::instance());
+        answers.review({QByteArray(bytes, char(90)), width, height});
         QTRY_COMPARE(answers.list.size(), 1);
         QVERIFY(!answers.list[0].ok);
         QVERIFY(!answers.list[0].error.isEmpty());
 
-        const Frame frame = portrait();
-        service.review(frame.bytes, frame.width, frame.height);
+        answers.review(portrait());
         QTRY_COMPARE(answers.list.size(), 2);
         QVERIFY(answers.list[1].ok);
         QCOMPARE(answers.list[1].faces.size(), std::size_t(1));
-        service.onReview = nullptr;
-        service.onReviewError = nullptr;
     }
 
     // Messages in order: no session yet, a session, a failed one (which leaves none), and

@@ -8,6 +8,13 @@
 
 namespace quorvel::test {
 
+// A frame as review() takes it.
+struct Frame {
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+};
+
 inline QByteArray frameBytes(const cv::Mat& bgr) {
     const cv::Mat packed = bgr.isContinuous() ? bgr : bgr.clone();
     return QByteArray(reinterpret_cast<const char*>(packed.data),
@@ -17,6 +24,10 @@ inline QByteArray frameBytes(const cv::Mat& bgr) {
 // A frame of one grey level.
 inline cv::Mat greyFrame(int width, int height, int level) {
     return cv::Mat(height, width, CV_8UC3, cv::Scalar::all(level));
+}
+
+inline Frame reviewFrame(const cv::Mat& bgr) {
+    return {frameBytes(bgr), bgr.cols, bgr.rows};
 }
 
 inline cv::Mat photoFrame(const QString& path) {

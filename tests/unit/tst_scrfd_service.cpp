@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "frames.h"
+#include "review_answers.h"
 #include "sandbox.h"
 #include "services/app_config.h"
 #include "services/scrfd_service.h"
@@ -13,17 +14,7 @@ using namespace quorvel;
 
 namespace {
 
-struct Answers {
-    QStringList errors;
-    int results = 0;
-
-    void attach(ScrfdService& service) {
-        service.onReview = [this](const std::vector<DetectedFace>&, double, double, int) {
-            ++results;
-        };
-        service.onReviewError = [this](const QString& text) { errors.append(text); };
-    }
-};
+using test::Answers;
 
 int spawnLines() {
     QFile log(bootLogPath());
@@ -63,16 +54,15 @@ private slots:
         if (folder)
             QVERIFY(QDir().mkpath(modelPath));
         ScrfdService service(modelPath);
-        Answers answers;
-        answers.attach(service);
-        const QByteArray frame = test::frameBytes(test::greyFrame(40, 50, 90));
+        Answers answers(service);
+        const test::Frame frame = test::reviewFrame(test::greyFrame(40, 50, 90));
         const QString expected =
             QStringLiteral("无法读取模型文件：") + QDir::toNativeSeparators(modelPath);
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            service.review(frame, 40, 50);
-            QCOMPARE(answers.errors.size(), attempt - 1);  // never from inside review()
-            QTRY_COMPARE(answers.errors.size(), attempt);
-            QCOMPARE(answers.errors.last(), expected);
+            answers.review(frame);
+            QCOMPARE(answers.errors().size(), attempt - 1);  // never from inside review()
+            QTRY_COMPARE(answers.errors().size(), attempt);
+            QCOMPARE(answers.errors().last(), expected);
         }
         QCOMPARE(spawnLines(), 0);
 
@@ -80,12 +70,12 @@ private slots:
         if (folder)
             QVERIFY(QDir(modelPath).removeRecursively());
         writeFile(modelPath, kNotAModel);
-        service.review(frame, 40, 50);
-        QTRY_COMPARE(answers.errors.size(), 5);
-        QVERIFY(answers.errors[3].startsWith(QStringLiteral("模型初始化失败：")));
-        QCOMPARE(answers.errors[4], QStringLiteral("模型未就绪"));
+        answers.review(frame);
+        QTRY_COMPARE(answers.errors().size(), 5);
+        QVERIFY(answers.errors()[3].startsWith(QStringLiteral("模型初始化失败：")));
+        QCOMPARE(answers.errors()[4], QStringLiteral("模型未就绪"));
         QCOMPARE(spawnLines(), 1);
-        QCOMPARE(answers.results, 0);
+        QCOMPARE(answers.results(), 0);
     }
 
     // One start, one failure of the session, then every frame is answered "模型未就绪" by
@@ -93,46 +83,46 @@ private slots:
     void rejectedModelFailsOnceThenNeverReady() {
         writeFile(modelPath, kNotAModel);
         ScrfdService service(modelPath);
-        Answers answers;
-        answers.attach(service);
-        const QByteArray frame = test::frameBytes(test::greyFrame(40, 50, 90));
-        service.review(frame, 40, 50);
-        QTRY_COMPARE(answers.errors.size(), 2);
-        QVERIFY(answers.errors[0].startsWith(QStringLiteral("模型初始化失败：")));
-        QVERIFY(answers.errors[0].size() > QStringLiteral("模型初始化失败：").size());
-        QCOMPARE(answers.errors[1], QStringLiteral("模型未就绪"));
+        Answers answers(service);
+        const test::Frame frame = test::reviewFrame(test::greyFrame(40, 50, 90));
+        answers.review(frame);
+        QTRY_COMPARE(answers.errors().size(), 2);
+        QVERIFY(answers.errors()[0].startsWith(QStringLiteral("模型初始化失败：")));
+        QVERIFY(answers.errors()[0].size() > QStringLiteral("模型初始化失败：").size());
+        QCOMPARE(answers.errors()[1], QStringLiteral("模型未就绪"));
 
         // The file goes; the running worker needs it no more.
         QVERIFY(QFile::remove(modelPath));
         for (int frameNo = 3; frameNo <= 4; ++frameNo) {
-            service.review(frame, 40, 50);
-            QTRY_COMPARE(answers.errors.size(), frameNo);
-            QCOMPARE(answers.errors.last(), QStringLiteral("模型未就绪"));
+            answers.review(frame);
+            QTRY_COMPARE(answers.errors().size(), frameNo);
+            QCOMPARE(answers.errors().last(), QStringLiteral("模型未就绪"));
         }
         QCOMPARE(spawnLines(), 1);
-        QCOMPARE(answers.results, 0);
+        QCOMPARE(answers.results(), 0);
     }
 
     // A service that goes while its worker is still starting, or with frames in its queue,
     // ends cleanly and calls nothing back afterwards.
     void endsWhileStartingOrBusy() {
         writeFile(modelPath, kNotAModel);
-        Answers answers;
+        const test::Frame frame = test::reviewFrame(test::greyFrame(40, 50, 90));
+        int calls = 0;
+        const auto count = [&calls](const QString&) { ++calls; };
         {
             ScrfdService starting(modelPath);
-            answers.attach(starting);
-            starting.review(test::frameBytes(test::greyFrame(40, 50, 90)), 40, 50);
+            starting.onReviewError = count;
+            starting.review(frame.bytes, frame.width, frame.height);
         }
         {
             ScrfdService busy(modelPath);
-            answers.attach(busy);
-            busy.review(test::frameBytes(test::greyFrame(40, 50, 90)), 40, 50);
-            QTRY_COMPARE(answers.errors.size(), 2);
-            for (int i = 0; i < 20; ++i)
-                busy.review(test::frameBytes(test::greyFrame(40, 50, 90)), 40, 50);
+            busy.onReviewError = count;
+            busy.review(frame.bytes, frame.width, frame.height);
+            QTRY_COMPARE(calls, 2);
+            for (int i = 0; i < 20; ++i) busy.review(frame.bytes, frame.width, frame.height);
         }
         QCoreApplication::processEvents();
-        QCOMPARE(answers.errors.size(), 2);
+        QCOMPARE(calls, 2);
     }
 
 private:

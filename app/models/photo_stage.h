@@ -1,0 +1,21 @@
+#pragma once
+// The two records photo processing hands back: the staged photo between prepareStage and
+// render, and the finished ID photo. Immutable values; the byte arrays are implicitly shared.
+#include <QByteArray>
+#include <optional>
+
+#include "models/face_box.h"
+
+namespace quorvel {
+
+struct PhotoStage {
+    QByteArray imagePng;  // staged colour image, 8 bits per channel, three channels
+    QByteArray alphaPng;  // person matte, one 8-bit channel, same size; 0 background, 255 person
+    std::optional<FaceBox> face;  // in pixels of the staged image; none when absent or implausible
+};
+
+struct RenderResult {
+    QByteArray jpeg;  // the finished ID photo: 413 × 531, quality 95
+};
+
+}  // namespace quorvel

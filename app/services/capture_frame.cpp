@@ -1,0 +1,107 @@
+#include "services/capture_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "services/crop_geometry.h"
+#include "services/image_codec.h"
+
+namespace quorvel {
+
+namespace {
+constexpr double kLevelBelowDegrees = 0.8;  // tilts up to this are left alone
+
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+}  // namespace
+
+double Levelling::tx(double x, double y) const {
+    const double a = radians(degrees);
+    return centre.x + std::cos(a) * (x - centre.x) + std::sin(a) * (y - centre.y);
+}
+
+double Levelling::ty(double x, double y) const {
+    const double a = radians(degrees);
+    return centre.y - std::sin(a) * (x - centre.x) + std::cos(a) * (y - centre.y);
+}
+
+FaceBox Levelling::turned(const FaceBox& box) const {
+    const double xs[] = {box.x, box.x + box.w};
+    const double ys[] = {box.y, box.y + box.h};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const double x : xs)
+        for (const double y : ys) {
+            left = std::min(left, tx(x, y));
+            right = std::max(right, tx(x, y));
+            top = std::min(top, ty(x, y));
+            bottom = std::max(bottom, ty(x, y));
+        }
+    return {left, top, right - left, bottom - top};
+}
+
+double eyeTiltDegrees(const DetectedFace& face) {
+    const QPointF& p0 = face.landmarks[0];
+    const QPointF& p1 = face.landmarks[1];
+    return std::atan2(p1.y() - p0.y(), p1.x() - p0.x()) * 180.0 / std::numbers::pi;
+}
+
+bool needsLevelling(double tiltDegrees) {
+    return tiltDegrees != 0 && std::abs(tiltDegrees) > kLevelBelowDegrees;
+}
+
+DetectedFace scaledFace(const DetectedFace& face, double scale) {
+    DetectedFace scaled = face;
+    scaled.x *= scale;
+    scaled.y *= scale;
+    scaled.w *= scale;
+    scaled.h *= scale;
+    for (QPointF& point : scaled.landmarks) point *= scale;
+    return scaled;
+}
+
+CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
+                                   const std::optional<DetectedFace>& face,
+                                   const std::function<void(const QString&)>& status) {
+    if (frame.empty())
+        throw std::runtime_error("无法读取该图片，请换一张");
+    CapturedFrame captured;
+    std::optional<DetectedFace> scaled;
+    {
+        const cv::Mat crop = cropGuideRatio(frame);
+        if (face && previewWidth > 0)
+            scaled = scaledFace(*face, double(crop.cols) / previewWidth);
+        captured.jpeg = encodeJpeg95(crop);
+    }
+    if (!scaled)
+        return captured;
+    captured.face = FaceBox{scaled->x, scaled->y, scaled->w, scaled->h};
+    captured.tiltDegrees = eyeTiltDegrees(*scaled);
+    if (!needsLevelling(captured.tiltDegrees))
+        return captured;
+
+    status(QStringLiteral("端正构图…"));
+    try {
+        const Levelling levelling{{scaled->x + scaled->w / 2, scaled->y + scaled->h / 2},
+                                  captured.tiltDegrees};
+        cv::Mat rotated;
+        {
+            const cv::Mat decoded = decodeImage(captured.jpeg, cv::IMREAD_COLOR);
+            const cv::Mat turn =
+                cv::getRotationMatrix2D(cv::Point2f(levelling.centre), levelling.degrees, 1.0);
+            cv::warpAffine(decoded, rotated, turn, decoded.size(), cv::INTER_LINEAR,
+                           cv::BORDER_CONSTANT, cv::Scalar::all(0));
+        }
+        captured.jpeg = encodeJpeg95(rotated);
+        captured.face = levelling.turned(*captured.face);
+        captured.levelled = true;
+    } catch (const std::exception&) {
+        // Levelling is a nicety: the unlevelled photo is still a good photo.
+    }
+    return captured;
+}
+
+}  // namespace quorvel

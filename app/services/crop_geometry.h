@@ -1,0 +1,20 @@
+#pragma once
+// The station's 7:9 cut of a camera frame and the analysis image made from it. Pure
+// functions, any thread.
+#include <opencv2/core.hpp>
+
+namespace quorvel {
+
+inline constexpr int kAnalysisWidth = 500;  // widest analysis image the detector gets
+
+// The centred 7:9 region of a W × H image: full height when the image is wider than 7:9,
+// full width when it is taller; the whole image when it is 7:9 already (or too small to cut).
+cv::Rect cropGuideRect(cv::Size image);
+
+// The 7:9 crop as a view on the image's pixels (no copy).
+cv::Mat cropGuideRatio(const cv::Mat& image);
+
+// The crop scaled to 500 pixels wide (INTER_AREA) when it is wider, otherwise the crop itself.
+cv::Mat analysisImage(const cv::Mat& crop);
+
+}  // namespace quorvel

@@ -1,0 +1,55 @@
+#include "services/id_photo_pipeline.h"
+
+#include <QElapsedTimer>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "services/capture_frame.h"
+#include "services/crop_geometry.h"
+#include "services/face_detector.h"
+#include "services/photo_processor.h"
+
+namespace quorvel {
+
+namespace {
+double lap(QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+}  // namespace
+
+void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, const PhotoProcessor& processor,
+                 IdPhotoRun& run) {
+    const auto silent = [](const QString&) {};
+    QElapsedTimer clock;
+    clock.start();
+    cv::Mat frame = PhotoProcessor::decodeOriented(photo);
+    run.ms.decode = lap(clock);
+
+    clock.restart();
+    std::optional<DetectedFace> face;
+    int analysisWidth = 0;
+    {
+        const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
+        analysisWidth = analysis.cols;
+        const std::vector<DetectedFace> faces = detector.detect(analysis);
+        if (!faces.empty())
+            face = faces.front();
+    }
+    run.ms.detect = lap(clock);
+
+    clock.restart();
+    const CapturedFrame captured = prepareCapturedFrame(frame, analysisWidth, face, silent);
+    frame.release();
+    run.face = captured.face;
+    run.ms.frame = lap(clock);
+
+    clock.restart();
+    const PhotoStage stage = processor.prepareStage(captured.jpeg, captured.face, silent);
+    run.ms.stage = lap(clock);
+
+    clock.restart();
+    run.photo = PhotoProcessor::render(stage);
+    run.ms.render = lap(clock);
+}
+
+}  // namespace quorvel

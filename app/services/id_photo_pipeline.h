@@ -1,0 +1,41 @@
+#pragma once
+// A photo file made into an ID photo the way the station does it after its trigger: 7:9
+// crop, the station's face detector on the analysis image (at most 500 pixels wide), the
+// face scaled to the crop, levelling, prepareStage and render. Used by `quorvel idphoto`.
+//
+// Threads: synchronous; the detector and the processor are used by the calling thread only
+// for the duration of the call.
+#include <QByteArray>
+#include <optional>
+
+#include "models/face_box.h"
+#include "models/photo_stage.h"
+
+namespace quorvel {
+
+class FaceDetector;
+class PhotoProcessor;
+
+// Milliseconds each step took; the steps not reached stay 0.
+struct IdPhotoTimings {
+    double decode = 0;  // decoding and EXIF orientation
+    double detect = 0;  // 7:9 crop, analysis image and face detection
+    double frame = 0;   // JPEG hand-over and levelling (prepareCapturedFrame)
+    double stage = 0;   // prepareStage
+    double render = 0;  // render
+};
+
+struct IdPhotoRun {
+    IdPhotoTimings ms;
+    std::optional<FaceBox> face;  // the face handed to staging, in the 7:9 crop's pixels
+    RenderResult photo;           // empty until the run finished
+};
+
+// Runs the steps on an encoded photo. `run` is filled as the steps finish, so that a caller
+// that catches the exception still has the timings and face of the steps before it. Throws
+// std::runtime_error("无法读取该图片，请换一张") for bytes that do not decode; failures of
+// the later steps propagate unchanged.
+void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, const PhotoProcessor& processor,
+                 IdPhotoRun& run);
+
+}  // namespace quorvel

@@ -1,0 +1,79 @@
+// Refinement of a raw matte: keep the person's largest region, holes included, and let the
+// edges follow the photo's own edges (guided filter).
+#include <opencv2/imgproc.hpp>
+
+#include "services/matting_service.h"
+
+namespace quorvel {
+
+namespace {
+
+// 255 on the largest 8-connected region of the mask (lowest label on equal areas), or on
+// everything that is label 0 when the mask has no region at all.
+cv::Mat largestRegion(const cv::Mat& mask) {
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    int picked = 0;
+    int pickedArea = -1;
+    for (int label = 1; label < count; ++label) {
+        const int area = stats.at<int>(label, cv::CC_STAT_AREA);
+        if (area > pickedArea) {
+            picked = label;
+            pickedArea = area;
+        }
+    }
+    cv::Mat region = labels == picked;
+    return region;
+}
+
+// Person mask with the background pockets it encloses filled: whatever of the background
+// cannot be reached from one of the four corners belongs to the person.
+cv::Mat filledPersonMask(const cv::Mat& rawMatte) {
+    cv::Mat person;
+    cv::threshold(rawMatte, person, 128, 255, cv::THRESH_BINARY);
+    cv::Mat enclosed = ~person;
+    const int right = enclosed.cols - 1, bottom = enclosed.rows - 1;
+    for (const cv::Point corner :
+         {cv::Point(0, 0), cv::Point(right, 0), cv::Point(0, bottom), cv::Point(right, bottom)})
+        cv::floodFill(enclosed, corner, cv::Scalar(0), nullptr, cv::Scalar(), cv::Scalar(), 4);
+    return person | enclosed;
+}
+
+// Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4.
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
+    const auto box = [](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, -1, cv::Size(9, 9));
+        return out;
+    };
+    const cv::Mat meanI = box(guide), meanP = box(p);
+    const cv::Mat corrII = box(guide.mul(guide)), corrIp = box(guide.mul(p));
+    const cv::Mat varI = corrII - meanI.mul(meanI);
+    const cv::Mat covIp = corrIp - meanI.mul(meanP);
+    const cv::Mat a = covIp / (varI + 1e-4);
+    const cv::Mat b = meanP - a.mul(meanI);
+    return box(a).mul(guide) + box(b);
+}
+
+}  // namespace
+
+cv::Mat MattingService::refine(const cv::Mat& image, const cv::Mat& rawMatte) {
+    cv::Mat region = largestRegion(filledPersonMask(rawMatte));
+
+    cv::Mat grey, guide, p;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(guide, CV_32F, 1.0 / 255.0);
+    grey.release();
+    rawMatte.convertTo(p, CV_32F, 1.0 / 255.0);
+    cv::Mat filtered;
+    guidedFilter(guide, p).convertTo(filtered, CV_8U, 255.0);
+    return filtered & region;
+}
+
+double MattingService::coverage(const cv::Mat& matte) {
+    if (matte.empty())
+        return 0;
+    return double(cv::countNonZero(matte > 32)) / double(matte.total());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+// Portrait matting: separates the person from the background of a staged photo.
+//
+// The robust video matting model (RVM) is tried first; the portrait model (MODNet contract) takes
+// over when RVM fails or finds almost no person. The raw matte is then refined to the largest
+// person region with edges that follow the photo's own edges.
+//
+// Threads: every operation may be called from any thread (the station runs matting through
+// QtConcurrent). Each ONNX Runtime session is created on first use from the model file's
+// bytes, kept for the life of the service and used by one thread at a time (a mutex per
+// session); a failed creation is not remembered, the next use tries again. Images passed in are never changed; every matte returned
+// is a new 8-bit single-channel image owned by the caller (0 background, 255 person).
+#include <onnxruntime_cxx_api.h>
+#include <QString>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <optional>
+
+namespace quorvel {
+
+class MattingService {
+public:
+    // The process-wide service over the shipped models, created on first use.
+    static MattingService& instance();
+
+    // A service over the given model files (tests point it at missing or late files).
+    MattingService(QString rvmModelPath, QString modnetModelPath);
+    virtual ~MattingService();
+    MattingService(const MattingService&) = delete;
+    MattingService& operator=(const MattingService&) = delete;
+
+    // The refined matte of a B, G, R image, same size. RVM first; MODNet when RVM fails in any
+    // way or covers less than 2 % of the picture; the raw matte when refinement fails.
+    // Throws only what the MODNet run throws.
+    cv::Mat inferAlpha(const cv::Mat& image);
+
+    // The raw matte of each model, same size as the image. Throw std::runtime_error
+    // ("无法读取模型文件：…" for a missing model), Ort::Exception or cv::Exception on failure.
+    // Virtual so that a test can script the model answers.
+    virtual cv::Mat inferRvm(const cv::Mat& image);
+    virtual cv::Mat inferModnet(const cv::Mat& image);
+
+    // Threshold, hole filling from the four corners, largest region, guided filter.
+    static cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte);
+    // Fraction of the matte's pixels above 32.
+    static double coverage(const cv::Mat& matte);
+
+    // The sizes the models run at for an image of the given size: RVM on the even top-left
+    // part, MODNet on a copy whose shorter side is about 512, both sides multiples of 32.
+    static cv::Size rvmInputSize(cv::Size image);
+    static cv::Size modnetInputSize(cv::Size image);
+
+private:
+    struct Model {
+        QString path;
+        std::mutex mutex;  // held for session creation and every run
+        std::optional<Ort::Session> session;
+    };
+    // The model's session, created now when there is none yet. Caller holds model.mutex.
+    static Ort::Session& session(Model& model);
+
+    Model rvm_;
+    Model modnet_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,76 @@
+// The processing stage: from an encoded photo to the staged image and its matte.
+#include "services/photo_processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "services/image_codec.h"
+#include "services/matting_service.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kLongestSide = 1280;
+constexpr double kEdgeTolerance = 20;  // pixels beyond the right and bottom edges
+}  // namespace
+
+PhotoProcessor& PhotoProcessor::instance() {
+    static PhotoProcessor processor(MattingService::instance());
+    return processor;
+}
+
+cv::Mat PhotoProcessor::decodeOriented(const QByteArray& photo) {
+    const int orientation = readExifOrientation(photo);
+    // OpenCV would turn the image by its EXIF tag itself; the orientation read above is the
+    // one place that does it, so a turned photo is turned exactly once.
+    cv::Mat image = decodeImage(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    if (image.empty())
+        throw std::runtime_error("无法读取该图片，请换一张");
+    applyOrientation(image, orientation);
+    return image;
+}
+
+std::optional<FaceBox> PhotoProcessor::plausibleFace(const std::optional<FaceBox>& face,
+                                                     cv::Size image) {
+    if (!face)
+        return std::nullopt;
+    const bool inside = face->x >= 0 && face->y >= 0 &&
+                        face->x + face->w <= image.width + kEdgeTolerance &&
+                        face->y + face->h <= image.height + kEdgeTolerance;
+    return inside ? face : std::nullopt;
+}
+
+std::optional<FaceBox> PhotoProcessor::limitSize(cv::Mat& image,
+                                                 const std::optional<FaceBox>& face) {
+    const int longest = std::max(image.cols, image.rows);
+    if (longest <= kLongestSide)
+        return face;
+    const double t = double(kLongestSide) / longest;
+    cv::Mat smaller;
+    cv::resize(image, smaller,
+               cv::Size(int(std::lround(image.cols * t)), int(std::lround(image.rows * t))), 0, 0,
+               cv::INTER_AREA);
+    image = smaller;
+    return face ? std::optional(face->scaled(t)) : std::nullopt;
+}
+
+PhotoStage PhotoProcessor::prepareStage(const QByteArray& photo, std::optional<FaceBox> face,
+                                        const StatusCallback& status) const {
+    status(QStringLiteral("读取照片…"));
+    cv::Mat image = decodeOriented(photo);
+    face = limitSize(image, plausibleFace(face, image.size()));
+
+    status(QStringLiteral("检测光线并优化…"));
+    enhanceIfDark(image);
+
+    status(QStringLiteral("AI 抠图中（本地推理）…"));
+    cv::Mat matte = matting_.inferAlpha(image);
+
+    status(QStringLiteral("暂存处理结果…"));
+    PhotoStage stage{encodeImage(".png", image), encodeImage(".png", matte), face};
+    return stage;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,123 @@
+// `quorvel idphoto` as a photo studio runs it: a folder of photos in, ID photos and one JSON
+// line per photo out, bad files reported without stopping the batch.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include "sandbox.h"
+#include "services/id_photo_frame.h"
+#include "services/image_codec.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+};
+
+ToolRun runTool(const QStringList& args) {
+    QProcess tool;
+    tool.start(quorvel::test::binDir() + QStringLiteral("/quorvel"),
+               QStringList{QStringLiteral("idphoto")} + args);
+    ToolRun run;
+    if (!tool.waitForFinished(120000))
+        return run;
+    run.exitCode = tool.exitCode();
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            run.lines << QJsonDocument::fromJson(line).object();
+    return run;
+}
+
+QString copyInto(const QString& folder, const QString& photo, const QString& name) {
+    const QString target = folder + QLatin1Char('/') + name;
+    QFile::copy(quorvel::test::testPhoto(photo), target);
+    return target;
+}
+
+}  // namespace
+
+class TestIdPhotoTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void processesFolderAndKeepsGoing() {
+        const QString in = quorvel::test::sandboxDir() + QStringLiteral("/in");
+        const QString out = quorvel::test::sandboxDir() + QStringLiteral("/out/ids");
+        QDir().mkpath(in);
+        const QString first = copyInto(in, "portrait_uniform.jpg", "张三.jpg");
+        const QString second = copyInto(in, "portrait_astronaut.png", "li.si.png");
+        const QString twin = copyInto(in, "two_faces.jpg", "张三.jpeg");
+        const QString broken = in + QStringLiteral("/broken.jpg");
+        QFile junk(broken);
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a jpeg") > 0);
+        junk.close();
+        const QString missing = in + QStringLiteral("/missing.jpg");
+
+        const ToolRun run = runTool({"--out", out, first, broken, second, twin, missing});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines.size(), 5);
+
+        const QStringList expectedOutputs = {out + "/张三.jpg", QString(), out + "/li.si.jpg",
+                                             QString(), QString()};
+        const QStringList expectedErrors = {QString(), QStringLiteral("无法读取该图片，请换一张"),
+                                            QString(), QStringLiteral("输出文件重名："),
+                                            QStringLiteral("无法打开文件：")};
+        const QStringList inputs = {first, broken, second, twin, missing};
+        for (int i = 0; i < run.lines.size(); ++i) {
+            const QJsonObject& line = run.lines[i];
+            QCOMPARE(line["input"].toString(), inputs[i]);
+            const QJsonObject ms = line["ms"].toObject();
+            for (const char* step : {"decode", "detect", "frame", "stage", "render", "write"})
+                QVERIFY2(ms.contains(QLatin1String(step)), step);
+            if (expectedErrors[i].isEmpty()) {
+                QVERIFY(line["error"].isNull());
+                QCOMPARE(line["output"].toString(), expectedOutputs[i]);
+                QVERIFY(line["face"].isObject());
+                QVERIFY(line["face"].toObject()["w"].toDouble() > 50);
+                QVERIFY(ms["stage"].toDouble() > 0 && ms["render"].toDouble() > 0);
+                QFile photo(expectedOutputs[i]);
+                QVERIFY(photo.open(QIODevice::ReadOnly));
+                const cv::Mat id = quorvel::decodeImage(photo.readAll(), cv::IMREAD_COLOR);
+                QCOMPARE(id.size(), cv::Size(quorvel::kIdPhotoWidth, quorvel::kIdPhotoHeight));
+            } else {
+                QVERIFY(line["output"].isNull());
+                QVERIFY(line["face"].isNull());
+                QVERIFY2(line["error"].toString().startsWith(expectedErrors[i]),
+                         qPrintable(line["error"].toString()));
+            }
+        }
+        // The first 张三 photo was not overwritten by its namesake.
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+    }
+
+    void allGoodExitsZero() {
+        const QString out = quorvel::test::sandboxDir() + QStringLiteral("/out/good");
+        const ToolRun run = runTool({quorvel::test::testPhoto("two_faces.jpg"), "--out", out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 1);
+        QVERIFY(QFile::exists(out + "/two_faces.jpg"));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("no images") << QStringList{"--out", "/tmp/x"};
+        QTest::newRow("no folder") << QStringList{"a.jpg", "--out"};
+        QTest::newRow("no --out") << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+    }
+
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        const ToolRun run = runTool(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.lines.isEmpty());
+    }
+};
+
+QUORVEL_TEST_GUILESS_MAIN(TestIdPhotoTool)
+#include "tst_idphoto_tool.moc"

@@ -1,0 +1,289 @@
+// ID-photo rendering on painted stages: head framing, the matte thresholds of the colour
+// clean-up, the white background, the skin-region balance and the fixed output size.
+#include <QtTest>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "photo_fixtures.h"
+#include "sandbox.h"
+#include "services/id_photo_frame.h"
+#include "services/image_codec.h"
+#include "services/photo_processor.h"
+
+using namespace quorvel;
+
+Q_DECLARE_METATYPE(std::optional<FaceBox>)
+Q_DECLARE_METATYPE(std::optional<cv::Rect>)
+
+namespace {
+
+PhotoStage paintedStage(const cv::Mat& image, const cv::Mat& matte,
+                        std::optional<FaceBox> face = std::nullopt) {
+    return {encodeImage(".png", image), encodeImage(".png", matte), face};
+}
+
+cv::Mat rendered(const PhotoStage& stage) {
+    const cv::Mat photo = decodeImage(PhotoProcessor::render(stage).jpeg, cv::IMREAD_COLOR);
+    if (photo.size() != cv::Size(kIdPhotoWidth, kIdPhotoHeight))
+        qFatal("render gave %d x %d", photo.cols, photo.rows);
+    return photo;
+}
+
+double maxDistance(const cv::Mat& image, const cv::Scalar& colour) {
+    return cv::norm(image, cv::Mat(image.size(), image.type(), colour), cv::NORM_INF);
+}
+
+}  // namespace
+
+class TestPhotoRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frame_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<std::optional<FaceBox>>("face");
+        QTest::addColumn<std::optional<cv::Rect>>("matteBox");
+        QTest::addColumn<double>("headTop");
+        QTest::addColumn<double>("headHeight");
+        QTest::addColumn<QSize>("crop");
+        QTest::addColumn<QPoint>("cropAt");
+
+        const QSize stage(960, 1280);
+        const std::optional<cv::Rect> noBox;
+        QTest::newRow("worked example")
+            << stage << std::optional(FaceBox{300, 200, 100, 120}) << noBox << 164.0 << 158.4
+            << QSize(175, 225) << QPoint(263, 144);
+        QTest::newRow("no face, no matte: default head, centred")
+            << stage << std::optional<FaceBox>() << noBox << 102.4 << 409.6 << QSize(452, 581)
+            << QPoint(254, 50);
+        QTest::newRow("matte box: top edge and 0.45 of its height")
+            << stage << std::optional<FaceBox>() << std::optional(cv::Rect(200, 100, 400, 800))
+            << 100.0 << 360.0 << QSize(397, 511) << QPoint(201, 54);
+        QTest::newRow("face box wins over the matte box")
+            << stage << std::optional(FaceBox{300, 200, 100, 120})
+            << std::optional(cv::Rect(0, 0, 900, 1200)) << 164.0 << 158.4 << QSize(175, 225)
+            << QPoint(263, 144);
+        QTest::newRow("head below 0.12 of the height: default height")
+            << stage << std::optional(FaceBox{400, 300, 100, 100}) << noBox << 270.0 << 409.6
+            << QSize(452, 581) << QPoint(224, 218);
+        QTest::newRow("face at the top edge: frame starts at row 0")
+            << stage << std::optional(FaceBox{300, 10, 100, 120}) << noBox << -26.0 << 158.4
+            << QSize(175, 225) << QPoint(263, 0);
+        QTest::newRow("face at the right edge: frame kept inside")
+            << stage << std::optional(FaceBox{900, 500, 100, 120}) << noBox << 464.0 << 158.4
+            << QSize(175, 225) << QPoint(785, 444);
+        QTest::newRow("frame wider than the image: shrunk to its width")
+            << QSize(300, 1280) << std::optional(FaceBox{50, 300, 200, 400}) << noBox << 180.0
+            << 528.0 << QSize(300, 386) << QPoint(0, 145);
+        QTest::newRow("frame taller than the image: shrunk to its height")
+            << QSize(1000, 300) << std::optional(FaceBox{400, 60, 150, 200}) << noBox << 0.0
+            << 264.0 << QSize(233, 300) << QPoint(358, 0);
+    }
+
+    void frame() {
+        QFETCH(QSize, image);
+        QFETCH(std::optional<FaceBox>, face);
+        QFETCH(std::optional<cv::Rect>, matteBox);
+        QFETCH(double, headTop);
+        QFETCH(double, headHeight);
+        QFETCH(QSize, crop);
+        QFETCH(QPoint, cropAt);
+        const IdPhotoFrame f = idPhotoFrame(cv::Size(image.width(), image.height()), face, matteBox);
+        QVERIFY(qAbs(f.headTop - headTop) < 1e-9);
+        QVERIFY(qAbs(f.headHeight - headHeight) < 1e-9);
+        QCOMPARE(QSize(f.cropWidth, f.cropHeight), crop);
+        QCOMPARE(QPoint(f.cropLeft, f.cropTop), cropAt);
+        // The frame always lies inside the image.
+        QVERIFY(f.cropLeft + f.cropWidth <= image.width());
+        QVERIFY(f.cropTop + f.cropHeight <= image.height());
+    }
+
+    void workedExampleHeadPlacement() {
+        const IdPhotoFrame f = idPhotoFrame(cv::Size(960, 1280), FaceBox{300, 200, 100, 120}, {});
+        QVERIFY(qAbs(f.frameWidth - 174.75) < 0.01);
+        QVERIFY(qAbs(f.frameHeight - 224.68) < 0.01);
+        const double scale = double(kIdPhotoHeight) / f.cropHeight;
+        QVERIFY(qAbs(scale - 2.36) < 1e-9);
+        QVERIFY(qAbs(double(kIdPhotoWidth) / f.cropWidth - 2.36) < 1e-9);
+        QCOMPARE(qRound((f.headTop - f.cropTop) * scale), 47);
+        QCOMPARE(qRound((f.headTop + f.headHeight - f.cropTop) * scale), 421);
+    }
+
+    void matteBox_data() {
+        QTest::addColumn<cv::Mat>("matte");
+        QTest::addColumn<std::optional<cv::Rect>>("box");
+        const cv::Mat empty = cv::Mat::zeros(100, 80, CV_8U);
+        QTest::newRow("nothing above 24") << cv::Mat(100, 80, CV_8U, cv::Scalar(24))
+                                          << std::optional<cv::Rect>();
+        cv::Mat block = empty.clone();
+        block(cv::Rect(10, 20, 40, 60)).setTo(25);
+        QTest::newRow("block of 25") << block << std::optional(cv::Rect(10, 20, 39, 59));
+        cv::Mat dot = empty.clone();
+        dot.at<uchar>(50, 40) = 255;
+        QTest::newRow("single pixel") << dot << std::optional<cv::Rect>();
+        cv::Mat line = empty.clone();
+        line.row(30).setTo(255);
+        QTest::newRow("single row") << line << std::optional<cv::Rect>();
+        cv::Mat corners = empty.clone();
+        corners.at<uchar>(0, 0) = corners.at<uchar>(99, 79) = 200;
+        QTest::newRow("two corners") << corners << std::optional(cv::Rect(0, 0, 79, 99));
+    }
+
+    void matteBox() {
+        QFETCH(cv::Mat, matte);
+        QFETCH(std::optional<cv::Rect>, box);
+        QCOMPARE(PhotoProcessor::alphaBBox(encodeImage(".png", matte)), box);
+    }
+
+    void matteBoxOfUndecodableBytes() {
+        QVERIFY(!PhotoProcessor::alphaBBox(QByteArray("junk")).has_value());
+    }
+
+    void expandsToThreeChannels() {
+        cv::Mat single(2, 3, CV_32F);
+        for (int i = 0; i < 6; ++i)
+            single.at<float>(i / 3, i % 3) = 0.5f * float(i);
+        const cv::Mat three = PhotoProcessor::expandCh3(single);
+        QCOMPARE(three.type(), CV_32FC3);
+        QCOMPARE(three.size(), single.size());
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(three.at<cv::Vec3f>(i / 3, i % 3), cv::Vec3f::all(0.5f * float(i)));
+    }
+
+    void outputSizeIsFixed_data() {
+        QTest::addColumn<QSize>("stage");
+        for (const QSize size : {QSize(960, 1280), QSize(560, 720), QSize(1280, 300),
+                                 QSize(100, 100), QSize(7, 9), QSize(3, 2)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void outputSizeIsFixed() {
+        QFETCH(QSize, stage);
+        cv::Mat image(stage.height(), stage.width(), CV_8UC3, cv::Scalar(60, 90, 140));
+        cv::Mat matte = cv::Mat::zeros(image.size(), CV_8U);
+        matte(cv::Rect(0, 0, (stage.width() + 1) / 2, stage.height())).setTo(255);
+        const RenderResult result =
+            PhotoProcessor::render(paintedStage(image, matte, FaceBox{0, 0, 2, 2}));
+        const cv::Mat photo = decodeImage(result.jpeg, cv::IMREAD_UNCHANGED);
+        QCOMPARE(photo.type(), CV_8UC3);
+        QCOMPARE(photo.size(), cv::Size(413, 531));
+    }
+
+    void backgroundBecomesWhite() {
+        const cv::Mat image(1280, 960, CV_8UC3, cv::Scalar(20, 160, 40));
+        const cv::Mat photo = rendered(paintedStage(image, cv::Mat::zeros(image.size(), CV_8U)));
+        QVERIFY(maxDistance(photo, cv::Scalar::all(255)) <= 1);
+    }
+
+    void fullMatteKeepsThePhoto() {
+        const cv::Scalar colour(40, 110, 190);
+        const cv::Mat image(720, 560, CV_8UC3, colour);
+        const cv::Mat photo = rendered(paintedStage(image, cv::Mat(image.size(), CV_8U, 255)));
+        QVERIFY(maxDistance(photo, colour) <= 2);
+    }
+
+    void decontaminationThreshold_data() {
+        QTest::addColumn<int>("rawMatte");
+        QTest::addColumn<int>("grey");
+        // A flat grey 240 photo under a flat matte; the stretched matte M = round((v − 6)·255/243).
+        // v = 236 gives M = 241: the photo's own pixel, (240·241 + 255·14 + 127) div 255 = 241.
+        // v = 235 gives M = 240: the decontaminated colour. With u = 15/255 the background
+        // estimate is 240·u / (u + 1), so F = (240 − Bg·u) / (240/255 + 0.03) = 246.3 → 246,
+        // and (246·240 + 255·15 + 127) div 255 = 247.
+        QTest::newRow("M 241 keeps the photo") << 236 << 241;
+        QTest::newRow("M 240 decontaminates") << 235 << 247;
+        // v = 6 gives M = 0: pure white; v = 249 gives 255: the photo unchanged.
+        QTest::newRow("M 0 pure white") << 6 << 255;
+        QTest::newRow("M 255 the photo") << 249 << 240;
+    }
+
+    void decontaminationThreshold() {
+        QFETCH(int, rawMatte);
+        QFETCH(int, grey);
+        const cv::Mat image(400, 300, CV_8UC3, cv::Scalar::all(240));
+        const cv::Mat photo =
+            rendered(paintedStage(image, cv::Mat(image.size(), CV_8U, rawMatte)));
+        QVERIFY2(maxDistance(photo, cv::Scalar::all(grey)) <= 1,
+                 qPrintable(QString::number(photo.at<cv::Vec3b>(265, 206)[0])));
+    }
+
+    void undecodableStageFails_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QByteArray>("matte");
+        const QByteArray png = encodeImage(".png", cv::Mat(20, 20, CV_8UC3, cv::Scalar::all(9)));
+        const QByteArray matte = encodeImage(".png", cv::Mat(20, 20, CV_8U, cv::Scalar(255)));
+        QTest::newRow("image junk") << QByteArray("junk") << matte;
+        QTest::newRow("matte missing") << png << QByteArray();
+        QTest::newRow("matte of another size")
+            << png << encodeImage(".png", cv::Mat(20, 21, CV_8U, cv::Scalar(255)));
+    }
+
+    void undecodableStageFails() {
+        QFETCH(QByteArray, image);
+        QFETCH(QByteArray, matte);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 PhotoProcessor::render({image, matte, std::nullopt}));
+    }
+
+    void skinCorrectionOfWorkedExample() {
+        // The worked example's face mapped into the output: skin region columns 28–382,
+        // rows 47–458. A flat colour-cast photo: mean (60, 130, 250), grey 146.67, gains
+        // clamped to 1.07, 1.07 and 0.93, so the balanced colour is (64, 139, 233); at full
+        // mask weight 12 % of it is mixed in: (60, 131, 248).
+        const cv::Vec3b cast(60, 130, 250);
+        cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar(60, 130, 250));
+        PhotoProcessor::lightSkinCorrection(image, FaceBox{300, 200, 100, 120}, 0, 0, 263,
+                                            413.0 / 175, 531.0 / 225, 144);
+        const cv::Vec3b corrected(60, 131, 248);
+        QCOMPARE(image.at<cv::Vec3b>(250, 205), corrected);
+        QCOMPARE(image.at<cv::Vec3b>(60, 40), corrected);    // 12 px inside
+        QCOMPARE(image.at<cv::Vec3b>(445, 369), corrected);  // 12 px inside
+        QCOMPARE(image.at<cv::Vec3b>(250, 15), cast);   // 13 px left of the region
+        QCOMPARE(image.at<cv::Vec3b>(250, 395), cast);  // 13 px right of it
+        QCOMPARE(image.at<cv::Vec3b>(34, 205), cast);   // 13 px above
+        QCOMPARE(image.at<cv::Vec3b>(471, 205), cast);  // 13 px below
+        QVERIFY(image.at<cv::Vec3b>(250, 28)[2] < 250);  // the soft edge still mixes some in
+    }
+
+    void skinCorrectionLeavesImage_data() {
+        QTest::addColumn<std::optional<FaceBox>>("face");
+        QTest::addColumn<cv::Scalar>("colour");
+        QTest::addColumn<bool>("changed");
+        const cv::Scalar cast(100, 130, 190);
+        QTest::newRow("no face") << std::optional<FaceBox>() << cast << false;
+        // At scale 1 the region is 1.5 box widths wide and 1.45 box heights tall.
+        QTest::newRow("region 6 wide") << std::optional(FaceBox{100, 100, 4, 100}) << cast << false;
+        QTest::newRow("region 9 wide") << std::optional(FaceBox{100, 100, 6, 100}) << cast << true;
+        QTest::newRow("region 7 tall") << std::optional(FaceBox{100, 100, 100, 5}) << cast << false;
+        QTest::newRow("outside the photo")
+            << std::optional(FaceBox{900, 100, 100, 100}) << cast << false;
+        QTest::newRow("near-black region")
+            << std::optional(FaceBox{100, 100, 100, 100}) << cv::Scalar(0, 0, 2) << false;
+        QTest::newRow("grey needs no balance")
+            << std::optional(FaceBox{100, 100, 100, 100}) << cv::Scalar::all(128) << false;
+    }
+
+    void skinCorrectionLeavesImage() {
+        QFETCH(std::optional<FaceBox>, face);
+        QFETCH(cv::Scalar, colour);
+        QFETCH(bool, changed);
+        cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, colour);
+        PhotoProcessor::lightSkinCorrection(image, face, 0, 0, 0, 1.0, 1.0, 0);
+        QCOMPARE(maxDistance(image, colour) > 0, changed);
+    }
+
+    void renderBalancesSkinOnlyWithFace() {
+        const cv::Mat image(1280, 960, CV_8UC3, cv::Scalar(100, 130, 190));
+        const cv::Mat full(image.size(), CV_8U, cv::Scalar(255));
+        const cv::Mat plain = rendered(paintedStage(image, full));
+        const cv::Mat balanced = rendered(paintedStage(image, full, FaceBox{300, 200, 100, 120}));
+        QVERIFY(maxDistance(plain, cv::Scalar(100, 130, 190)) <= 2);
+        const cv::Vec3b centre = balanced.at<cv::Vec3b>(250, 205);
+        QVERIFY(qAbs(centre[0] - 101) <= 2 && qAbs(centre[2] - 188) <= 2);
+        const cv::Vec3b corner = balanced.at<cv::Vec3b>(5, 405);
+        QVERIFY(qAbs(corner[0] - 100) <= 2 && qAbs(corner[2] - 190) <= 2);
+    }
+};
+
+QUORVEL_TEST_GUILESS_MAIN(TestPhotoRender)
+#include "tst_photo_render.moc"

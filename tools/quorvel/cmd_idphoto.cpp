@@ -1,0 +1,105 @@
+// quorvel idphoto --out DIR IMAGE... — makes each photo into an ID photo the way the station
+// does after its trigger and writes DIR/<name without extension>.jpg. One JSON line per
+// photo: input, output, face (in the 7:9 crop's pixels) or null, milliseconds of each step,
+// error or null. Keeps going after a bad photo; exits 1 when any failed, 2 on bad usage.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "command.h"
+#include "platform/atomic_file.h"
+#include "services/face_detector.h"
+#include "services/id_photo_pipeline.h"
+#include "services/photo_processor.h"
+
+namespace quorvel::tool {
+
+namespace {
+
+QJsonValue faceJson(const std::optional<FaceBox>& face) {
+    if (!face)
+        return QJsonValue::Null;
+    return QJsonObject{{"x", face->x}, {"y", face->y}, {"w", face->w}, {"h", face->h}};
+}
+
+QByteArray readPhoto(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            (QStringLiteral("无法打开文件：") + QDir::toNativeSeparators(path)).toStdString());
+    return file.readAll();
+}
+
+int runIdPhoto(const QStringList& args) {
+    const qsizetype flag = args.indexOf(QStringLiteral("--out"));
+    if (flag < 0 || flag + 1 >= args.size() || args.size() < 3) {
+        std::fprintf(stderr, "usage: quorvel idphoto --out DIR IMAGE...\n");
+        return 2;
+    }
+    const QString outDir = args[flag + 1];
+    QStringList inputs = args;
+    inputs.remove(flag, 2);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "quorvel idphoto: cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+
+    std::optional<FaceDetector> detector;
+    try {
+        detector.emplace(FaceDetector::fromFile(scrfdModelPath()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
+        return 1;
+    }
+    const PhotoProcessor& processor = PhotoProcessor::instance();
+
+    QSet<QString> written;
+    int failed = 0;
+    for (const QString& input : inputs) {
+        const QString output =
+            QDir(outDir).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".jpg"));
+        IdPhotoRun run;
+        double writeMs = 0;
+        QString error;
+        try {
+            // Two inputs with one base name (a.png, a.jpg) would overwrite each other's photo.
+            if (written.contains(output))
+                throw std::runtime_error(
+                    (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output))
+                        .toStdString());
+            makeIdPhoto(readPhoto(input), *detector, processor, run);
+            QElapsedTimer clock;
+            clock.start();
+            writeFileAtomically(output, run.photo.jpeg);
+            writeMs = double(clock.nsecsElapsed()) / 1e6;
+            written.insert(output);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            ++failed;
+        }
+        printJsonLine(
+            QJsonObject{{"input", input},
+                        {"output", error.isEmpty() ? QJsonValue(output) : QJsonValue::Null},
+                        {"face", faceJson(run.face)},
+                        {"ms", QJsonObject{{"decode", run.ms.decode},
+                                           {"detect", run.ms.detect},
+                                           {"frame", run.ms.frame},
+                                           {"stage", run.ms.stage},
+                                           {"render", run.ms.render},
+                                           {"write", writeMs}}},
+                        {"error", error.isEmpty() ? QJsonValue::Null : QJsonValue(error)}});
+    }
+    return failed ? 1 : 0;
+}
+
+const Registration reg{"idphoto", "--out DIR IMAGE...", &runIdPhoto};
+
+}  // namespace
+
+}  // namespace quorvel::tool
