@@ -70,6 +70,10 @@ void decodeStride(int stride, const StrideOutputs& outputs, int frameWidth, int 
     const double sy = double(frameHeight) / kScrfdInputSize;
     const double minWidth = kMinBoxFraction * frameWidth;
     const double minHeight = kMinBoxFraction * frameHeight;
+    // Box and landmark values count in strides.
+    const auto value = [stride](std::span<const float> values, std::size_t at) {
+        return double(values[at]) * stride;
+    };
 
     for (std::size_t i = 0; i < anchors; ++i) {
         // The logistic is below 0.5 exactly for negative raw scores; testing the raw score
@@ -81,9 +85,6 @@ void decodeStride(int stride, const StrideOutputs& outputs, int frameWidth, int 
         const double cx = double(float(cell % cellsPerSide) * float(stride));
         const double cy = double(float(cell / cellsPerSide) * float(stride));
 
-        const auto value = [stride](std::span<const float> values, std::size_t at) {
-            return double(values[at]) * stride;
-        };
         const double left = (cx - value(outputs.boxes, 4 * i)) * sx;
         const double top = (cy - value(outputs.boxes, 4 * i + 1)) * sy;
         const double right = (cx + value(outputs.boxes, 4 * i + 2)) * sx;
@@ -126,23 +127,23 @@ bool suppresses(const DetectedFace& kept, const DetectedFace& other) {
 }  // namespace
 
 std::vector<float> scrfdInput(const cv::Mat& frame) {
+    CV_CheckTypeEQ(frame.type(), CV_8UC3, "the detector takes 8-bit B,G,R frames");
     const cv::Size inputSize(kScrfdInputSize, kScrfdInputSize);
     cv::Mat resized;
     cv::resize(frame, resized, inputSize, 0, 0, cv::INTER_LINEAR);
-    cv::Mat rgb;
-    cv::cvtColor(resized, rgb, cv::COLOR_BGR2RGB);
+    std::array<cv::Mat, 3> bgr;
+    cv::split(resized, bgr.data());
     resized.release();
-    // p · 2⁻⁷ − 255 · 2⁻⁸ is exactly (p − 127.5) / 128 in float.
-    cv::Mat scaled;
-    rgb.convertTo(scaled, CV_32FC3, 0.0078125, -0.99609375);
-    rgb.release();
 
+    // Each 8-bit channel is scaled straight into its plane, R first: one pass, and only the
+    // small 8-bit planes besides the tensor itself (a float copy of the interleaved image
+    // costs more than the conversion). p · 2⁻⁷ − 255 · 2⁻⁸ is exactly (p − 127.5) / 128.
     const std::size_t planeSize = std::size_t(inputSize.area());
     std::vector<float> planar(3 * planeSize);
-    std::vector<cv::Mat> planes;
-    for (std::size_t c = 0; c < 3; ++c)
-        planes.emplace_back(inputSize, CV_32F, planar.data() + c * planeSize);
-    cv::split(scaled, planes);  // writes into `planar` through the plane headers
+    for (std::size_t c = 0; c < 3; ++c) {
+        cv::Mat plane(inputSize, CV_32F, planar.data() + c * planeSize);
+        bgr[2 - c].convertTo(plane, CV_32F, 0.0078125, -0.99609375);
+    }
     return planar;
 }
 

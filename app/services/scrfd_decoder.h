@@ -23,7 +23,8 @@ inline constexpr int kScrfdInputSize = 448;
 
 // The input tensor [1, 3, 448, 448] for an 8-bit B,G,R frame of any size: stretched to
 // 448 × 448 with bilinear interpolation (no border, the axes scale independently), planes in
-// the order R, G, B, each value (pixel − 127.5) / 128. The frame is not changed.
+// the order R, G, B, each value (pixel − 127.5) / 128. The frame is not changed. Throws
+// cv::Exception for an empty frame or one that is not 8-bit with three channels.
 std::vector<float> scrfdInput(const cv::Mat& frame);
 
 // The faces in the model's outputs for a frame of frameWidth × frameHeight pixels, in that

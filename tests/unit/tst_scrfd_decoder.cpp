@@ -208,6 +208,21 @@ private slots:
         QCOMPARE(mismatches, 0);
     }
 
+    void inputRejectsOtherFrames_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("side");
+        QTest::newRow("grey") << int(CV_8UC1) << 64;
+        QTest::newRow("B,G,R,A") << int(CV_8UC4) << 64;
+        QTest::newRow("float B,G,R") << int(CV_32FC3) << 64;
+        QTest::newRow("empty") << int(CV_8UC3) << 0;
+    }
+    void inputRejectsOtherFrames() {
+        QFETCH(int, type);
+        QFETCH(int, side);
+        const cv::Mat frame(side, side, type, cv::Scalar::all(100));
+        QVERIFY_THROWS_EXCEPTION(cv::Exception, scrfdInput(frame));
+    }
+
     void anchorLayout_data() {
         QTest::addColumn<int>("stride");
         QTest::addColumn<int>("row");

@@ -1,0 +1,84 @@
+#pragma once
+// The detection worker: a thread of its own that holds the detector session and analyses
+// frames. It shares no state with the rest of the application: messages to it are copied
+// value types in its queue, handled strictly in arrival order, one at a time; its answers
+// go to a sink its owner provides, called on the worker thread (ScrfdService posts them on
+// to the UI thread). No exception leaves the worker: failures become error answers.
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "models/detected_face.h"
+
+namespace quorvel {
+
+// To the worker: build the session from these model bytes (replacing any earlier one).
+struct ModelMessage {
+    QByteArray modelBytes;
+};
+
+// To the worker: analyse one frame, 8-bit B,G,R interleaved, rows top to bottom without
+// padding, exactly width × height × 3 bytes.
+struct FrameMessage {
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+};
+
+using WorkerMessage = std::variant<ModelMessage, FrameMessage>;
+
+// From the worker, once, before anything else: it is running and takes messages.
+struct WorkerStarted {};
+
+// From the worker: the faces of a frame (best first), its measures and the time the worker
+// spent on it in whole milliseconds.
+struct ReviewResult {
+    std::vector<DetectedFace> faces;
+    double brightness = 0;
+    double sharpness = 0;
+    int ms = 0;
+};
+
+// From the worker: the operator-facing text of a failure.
+struct ReviewError {
+    QString text;
+};
+
+using WorkerAnswer = std::variant<WorkerStarted, ReviewResult, ReviewError>;
+
+class ScrfdWorker {
+public:
+    using AnswerSink = std::function<void(WorkerAnswer)>;
+
+    // Starts the worker thread, which first answers WorkerStarted. Throws std::system_error
+    // when no thread can be started.
+    explicit ScrfdWorker(AnswerSink answer);
+
+    // Drops the messages not yet taken, lets the one in hand finish (its answer still goes
+    // to the sink) and joins the thread; the session goes with it.
+    ~ScrfdWorker();
+
+    ScrfdWorker(const ScrfdWorker&) = delete;
+    ScrfdWorker& operator=(const ScrfdWorker&) = delete;
+
+    // Queues a message; any thread, never blocks on the work.
+    void post(WorkerMessage message);
+
+private:
+    void run();
+
+    AnswerSink answer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<WorkerMessage> queue_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace quorvel

@@ -1,0 +1,7 @@
+#include "services/tts_engine.h"
+
+namespace quorvel {
+
+TtsEngine::~TtsEngine() = default;
+
+}  // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+// Records what a ScrfdService answers, in arrival order, for the detection tests.
+#include <QList>
+#include <QStringList>
+
+#include "frames.h"
+#include "services/scrfd_service.h"
+
+namespace quorvel::test {
+
+struct Answer {
+    bool ok = false;  // onReview (true) or onReviewError (false)
+    std::vector<DetectedFace> faces;
+    double brightness = 0;
+    double sharpness = 0;
+    int ms = -1;
+    QString error;
+};
+
+// Installs its callbacks on the service while it lives and clears them when it goes, as the
+// capture screen does when it is disposed.
+class Answers {
+public:
+    explicit Answers(ScrfdService& service) : service_(service) { attach(); }
+    ~Answers() {
+        service_.onReview = nullptr;
+        service_.onReviewError = nullptr;
+    }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    void attach() {
+        service_.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
+                                   double sharpness, int ms) {
+            list.append({true, faces, brightness, sharpness, ms, {}});
+        };
+        service_.onReviewError = [this](const QString& text) {
+            list.append({false, {}, 0, 0, -1, text});
+        };
+    }
+
+    void review(const Frame& frame) { service_.review(frame.bytes, frame.width, frame.height); }
+
+    QStringList errors() const {
+        QStringList texts;
+        for (const Answer& answer : list)
+            if (!answer.ok)
+                texts.append(answer.error);
+        return texts;
+    }
+    qsizetype results() const { return list.size() - errors().size(); }
+
+    QList<Answer> list;
+
+private:
+    ScrfdService& service_;
+};
+
+}  // namespace quorvel::test

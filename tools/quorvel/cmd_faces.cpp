@@ -1,0 +1,90 @@
+// quorvel faces IMAGE... — the station's face detector on each image as it is, one JSON line
+// per image: {"file","width","height","faces":[{"x","y","w","h","score","landmarks",
+// "yawRatio"}],"brightness","sharpness","ms"}, or {"file","error"} for an image that cannot be
+// read. The exit status is 1 when any image failed, after all of them have been tried.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <stdexcept>
+
+#include "command.h"
+#include "services/face_detector.h"
+#include "services/frame_measures.h"
+
+namespace {
+
+using namespace quorvel;
+
+QJsonObject faceJson(const DetectedFace& face) {
+    QJsonArray landmarks;
+    for (const QPointF& point : face.landmarks) landmarks.append(QJsonArray{point.x(), point.y()});
+    return {{"x", face.x},
+            {"y", face.y},
+            {"w", face.w},
+            {"h", face.h},
+            {"score", face.score},
+            {"landmarks", landmarks},
+            {"yawRatio", face.yawRatio()}};
+}
+
+// Decoded from the file's bytes, so any path the file system takes will do.
+cv::Mat readImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<char*>(bytes.constData()));
+    return bytes.isEmpty() ? cv::Mat() : cv::imdecode(encoded, cv::IMREAD_COLOR);
+}
+
+QJsonObject analyse(FaceDetector& detector, const QString& path) {
+    const cv::Mat image = readImage(path);
+    if (image.empty())
+        throw std::runtime_error("无法读取该图片，请换一张");
+    const auto started = std::chrono::steady_clock::now();
+    const FrameMeasures measures = measureFrame(image);
+    const std::vector<DetectedFace> faces = detector.detect(image);
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - started;
+    QJsonArray faceList;
+    for (const DetectedFace& face : faces) faceList.append(faceJson(face));
+    return {{"file", path},
+            {"width", image.cols},
+            {"height", image.rows},
+            {"faces", faceList},
+            {"brightness", measures.brightness},
+            {"sharpness", measures.sharpness},
+            {"ms", elapsed.count()}};
+}
+
+int runFaces(const QStringList& args) {
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: quorvel faces IMAGE...\n");
+        return 2;
+    }
+    std::optional<FaceDetector> detector;
+    try {
+        detector.emplace(FaceDetector::fromFile(scrfdModelPath()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    int status = 0;
+    for (const QString& path : args) {
+        try {
+            tool::printJsonLine(analyse(*detector, path));
+        } catch (const std::exception& e) {
+            tool::printJsonLine({{"file", path}, {"error", QString::fromUtf8(e.what())}});
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+static const quorvel::tool::Registration reg{"faces", "IMAGE...", &runFaces};
