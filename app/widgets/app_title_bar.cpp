@@ -73,7 +73,6 @@ WindowButton::WindowButton(LineIcon icon, int iconSize, std::function<void()> on
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setAttribute(Qt::WA_Hover);
 }
 
 void WindowButton::setIcon(LineIcon icon, int iconSize) {
