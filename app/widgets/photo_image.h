@@ -1,0 +1,25 @@
+#pragma once
+// Photo files as the view pieces show them: decoded off the UI thread, placed in a box.
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+namespace quorvel {
+
+// Reads the photo at path, turned upright by its orientation tag and scaled to `width`
+// pixels wide with its aspect kept (0: its own size). A null image when the file cannot be
+// read. Any thread.
+QImage decodePhoto(const QString& path, int width);
+
+// decodePhoto on the thread pool; `deliver` runs on the receiver's thread with the result,
+// and not at all when the receiver is gone by then.
+void decodePhotoAsync(QObject* receiver, const QString& path, int width,
+                      std::function<void(const QImage&)> deliver);
+
+// Where an image of `image` size goes in box, centred: filling it and cut at the sides
+// (Qt::KeepAspectRatioByExpanding) or wholly inside it (Qt::KeepAspectRatio).
+QRectF placeImage(const QSizeF& image, const QRectF& box, Qt::AspectRatioMode mode);
+
+}  // namespace quorvel

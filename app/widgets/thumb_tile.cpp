@@ -1,0 +1,59 @@
+#include "widgets/thumb_tile.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "widgets/line_icons.h"
+#include "widgets/photo_image.h"
+
+namespace quorvel {
+
+namespace {
+constexpr qreal kCornerRadius = 8;
+const QColor kTileBackground(0x2A, 0x2A, 0x2A);
+const QColor kBrokenSymbol(0x9E, 0x9E, 0x9E);
+}  // namespace
+
+ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), m_path(std::move(path)) {
+    if (onTap)
+        connect(this, &QAbstractButton::clicked, this, std::move(onTap), Qt::QueuedConnection);
+    setToolTip(QStringLiteral("单击查看大图，再点返回拍摄"));
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    decodePhotoAsync(this, m_path, kDecodeWidth, [this](const QImage& image) {
+        m_image = image;
+        m_broken = image.isNull();
+        update();
+    });
+}
+
+int ThumbTile::heightForWidth(int width) const {
+    return width * 4 / 3;
+}
+
+QSize ThumbTile::sizeHint() const {
+    return {102, heightForWidth(102)};
+}
+
+void ThumbTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setClipPath(tile);
+    painter.fillRect(rect(), kTileBackground);
+    if (!m_image.isNull()) {
+        painter.drawImage(
+            placeImage(m_image.size(), QRectF(rect()), Qt::KeepAspectRatioByExpanding), m_image);
+    } else if (m_broken) {
+        const qreal side = std::min(width(), height()) * 0.4;
+        QRectF symbol(0, 0, side, side);
+        symbol.moveCenter(QRectF(rect()).center());
+        paintLineIcon(painter, LineIcon::BrokenImage, symbol, kBrokenSymbol);
+    }
+}
+
+}  // namespace quorvel
