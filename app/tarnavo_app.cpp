@@ -1,30 +1,19 @@
 #include "tarnavo_app.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPalette>
-#include <QVBoxLayout>
+
+#include "pages/desktop_capture_page.h"
 
 namespace quorvel {
 
 namespace {
 constexpr QRgb kSeed = 0xFF2D6CDF;
-
-// Until the capture screen lands the home screen is a plain placeholder.
-QWidget* homeScreen() {
-    auto* home = new QWidget;
-    auto* layout = new QVBoxLayout(home);
-    auto* label = new QLabel(QStringLiteral("Quorvel 证件照工作站"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("placeholder"));
-    layout->addWidget(label);
-    return home;
-}
 }  // namespace
 
 TarnavoApp::TarnavoApp(QWidget* parent) : QStackedWidget(parent) {
     applyTheme();
-    push(homeScreen());
+    push(new DesktopCapturePage);
 }
 
 QColor TarnavoApp::primaryColor() { return QColor::fromRgba(kSeed); }
@@ -43,8 +32,7 @@ void TarnavoApp::applyTheme() {
     qApp->setStyleSheet(QStringLiteral(
                             "QPushButton[filled=\"true\"] { background: %1; color: white; border: none;"
                             " border-radius: 20px; min-height: 48px; padding: 0 16px; font-size: 15px; }"
-                            "QPushButton[filled=\"true\"]:disabled { background: #C5CAD6; }"
-                            "QLabel#placeholder { font-size: 28px; color: %1; }")
+                            "QPushButton[filled=\"true\"]:disabled { background: #C5CAD6; }")
                             .arg(primary.name()));
 }
 

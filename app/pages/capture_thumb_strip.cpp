@@ -1,0 +1,72 @@
+#include "pages/capture_thumb_strip.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "pages/desktop_capture_page_state.h"
+#include "widgets/thumb_tile.h"
+
+namespace quorvel {
+
+CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    setFixedWidth(126);
+    setStyleSheet(QStringLiteral("background: #111;"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 10, 8, 8);
+    layout->setSpacing(8);
+    m_heading = new QLabel;
+    m_heading->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: 600;"));
+    layout->addWidget(m_heading);
+
+    m_empty = new QLabel(QStringLiteral("拍过的照片\n会显示在这里"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: #8A8F99; font-size: 12px;"));
+    layout->addWidget(m_empty);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget;
+    m_tiles = new QVBoxLayout(m_list);
+    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setSpacing(8);
+    m_tiles->addStretch();
+    scroll->setWidget(m_list);
+    layout->addWidget(scroll, 1);
+
+    const auto heading = [this] {
+        m_heading->setText(QStringLiteral("已拍照片 ") + QString::number(m_state.stats().folderCount));
+    };
+    connect(&state, &DesktopCapturePageState::statsChanged, this, heading);
+    connect(&state, &DesktopCapturePageState::thumbsChanged, this, &CaptureThumbStrip::rebuildTiles);
+    heading();
+    rebuildTiles();
+}
+
+void CaptureThumbStrip::rebuildTiles() {
+    const QStringList& paths = m_state.thumbs();
+    m_empty->setVisible(paths.isEmpty());
+    QHash<QString, QPointer<ThumbTile>> kept;
+    // Take every tile out, then put back, in order, the tiles of the listed paths.
+    while (m_tiles->count() > 1)
+        delete m_tiles->takeAt(0);
+    for (const QString& path : paths) {
+        QPointer<ThumbTile> tile = m_byPath.take(path);
+        if (!tile) {
+            tile = new ThumbTile(path, [this, path] {
+                const auto& viewing = m_state.viewing();
+                m_state.setViewing(viewing == path ? std::nullopt : std::optional(path));
+            });
+        }
+        m_tiles->insertWidget(m_tiles->count() - 1, tile);
+        kept.insert(path, tile);
+    }
+    for (const QPointer<ThumbTile>& gone : std::as_const(m_byPath))
+        delete gone.data();
+    m_byPath = std::move(kept);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,33 @@
+#pragma once
+// The capture screen's left column: "已拍照片 N" and the newest photos as tiles. A tile opens
+// the photo in the viewer, a second click on the same tile closes it. Tiles of photos that
+// are still listed are kept across refreshes, so a save decodes one new thumbnail.
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class DesktopCapturePageState;
+class ThumbTile;
+
+class CaptureThumbStrip : public QWidget {
+    Q_OBJECT
+public:
+    CaptureThumbStrip(DesktopCapturePageState& state, QWidget* parent = nullptr);
+
+private:
+    void rebuildTiles();
+
+    DesktopCapturePageState& m_state;
+    QLabel* m_heading;
+    QLabel* m_empty;
+    QWidget* m_list;
+    QVBoxLayout* m_tiles;
+    QHash<QString, QPointer<ThumbTile>> m_byPath;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,68 @@
+#include "pages/desktop_capture_page.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "pages/capture_live_view.h"
+#include "pages/capture_thumb_strip.h"
+#include "widgets/app_title_bar.h"
+#include "widgets/photo_viewer.h"
+
+namespace quorvel {
+
+namespace {
+constexpr int kSidePanelWidth = 280;
+}
+
+DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_state(new DesktopCapturePageState(std::move(environment), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
+
+    auto* body = new QWidget;
+    body->setAutoFillBackground(true);
+    body->setStyleSheet(QStringLiteral("background: black;"));
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new CaptureThumbStrip(*m_state));
+
+    m_centre = new QStackedWidget;
+    m_liveView = new CaptureLiveView(*m_state);
+    m_centre->addWidget(m_liveView);
+    row->addWidget(m_centre, 1);
+
+    // The side panel's column; its content comes with the roster and print screens.
+    auto* side = new QWidget;
+    side->setFixedWidth(kSidePanelWidth);
+    side->setStyleSheet(QStringLiteral("background: #F4F6FB;"));
+    row->addWidget(side);
+    layout->addWidget(body, 1);
+
+    connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
+    m_state->initState();
+}
+
+DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }
+
+void DesktopCapturePage::showViewing() {
+    // The viewer is made for one photo; another photo gets a new one. The old one may be the
+    // sender of this change (its back action), so it goes once its event is done.
+    if (m_viewer) {
+        m_centre->removeWidget(m_viewer);
+        m_viewer->hide();
+        m_viewer->deleteLater();
+    }
+    if (const auto& viewing = m_state->viewing()) {
+        m_viewer = new PhotoViewer(*viewing, [this] { m_state->setViewing(std::nullopt); });
+        m_centre->addWidget(m_viewer);
+        m_centre->setCurrentWidget(m_viewer);
+    } else {
+        m_centre->setCurrentWidget(m_liveView);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,36 @@
+#pragma once
+// The capture screen, the application's home: title bar, the thumbnail strip, the live view
+// (or the photo viewer while a photo is selected) and the side panel's column. It owns its
+// state object and lives for the whole run; its camera loop keeps running while other
+// screens lie on top.
+#include <QPointer>
+#include <QWidget>
+
+#include "pages/desktop_capture_page_state.h"
+
+class QStackedWidget;
+
+namespace quorvel {
+
+class PhotoViewer;
+class CaptureLiveView;
+
+class DesktopCapturePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesktopCapturePage(CaptureEnvironment environment = CaptureEnvironment::station(),
+                                QWidget* parent = nullptr);
+    ~DesktopCapturePage() override;
+
+    DesktopCapturePageState& state() { return *m_state; }
+
+private:
+    void showViewing();
+
+    DesktopCapturePageState* m_state;
+    QStackedWidget* m_centre;
+    CaptureLiveView* m_liveView;
+    QPointer<PhotoViewer> m_viewer;
+};
+
+}  // namespace quorvel

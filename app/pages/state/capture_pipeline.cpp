@@ -1,0 +1,29 @@
+#include "pages/state/capture_pipeline.h"
+
+#include <QCoreApplication>
+
+#include "platform/off_thread.h"
+#include "services/photo_processor.h"
+
+namespace quorvel {
+
+QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+                                             StatusCallback status) {
+    // Texts reported on the pool thread are posted to the UI thread; they arrive before the
+    // stage itself, which is delivered by a later event.
+    auto post = [status](const QString& text) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [status, text] { status(text); },
+                                  Qt::QueuedConnection);
+    };
+    // Tasks are named locals: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    QCoro::Task<PhotoStage> staging = runOffThread(
+        [jpeg, box, post] { return PhotoProcessor::instance().prepareStage(jpeg, box, post); });
+    const PhotoStage stage = co_await staging;
+    status(QStringLiteral("合成证件照…"));
+    QCoro::Task<RenderResult> rendering =
+        runOffThread([stage] { return PhotoProcessor::render(stage); });
+    const RenderResult result = co_await rendering;
+    co_return result.jpeg;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,13 @@
+#pragma once
+// The station's processing of a captured photo: staging and rendering on the thread pool, so
+// the preview keeps moving, with the progress texts delivered on the UI thread in order.
+#include "pages/desktop_capture_page_state.h"
+
+namespace quorvel {
+
+// Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders; returns the
+// ID photo's JPEG bytes. Throws std::runtime_error with the operator's text.
+QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+                                             StatusCallback status);
+
+}  // namespace quorvel

@@ -1,0 +1,65 @@
+#pragma once
+// Immutable values the capture screen shows: what the capture process is doing (UiState) and
+// the figures of the side panel (Stats). A change is a new copy.
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvel {
+
+// The fields a UiState::copyWith replaces; absent ones keep their value.
+struct UiStateChange {
+    std::optional<bool> starting = {};
+    std::optional<bool> processing = {};
+    std::optional<bool> waitLeave = {};
+    std::optional<QStringList> reasons = {};
+    std::optional<QString> status = {};
+};
+
+struct UiState {
+    bool starting = true;
+    bool processing = false;
+    bool waitLeave = false;
+    QStringList reasons;
+    QString status;
+    std::optional<QString> savedName;
+
+    static UiState initial() { return {}; }
+    static UiState idle() {
+        UiState s;
+        s.starting = false;
+        return s;
+    }
+
+    // savedName always carries over.
+    UiState copyWith(const UiStateChange& change) const {
+        UiState s = *this;
+        s.starting = change.starting.value_or(starting);
+        s.processing = change.processing.value_or(processing);
+        s.waitLeave = change.waitLeave.value_or(waitLeave);
+        s.reasons = change.reasons.value_or(reasons);
+        s.status = change.status.value_or(status);
+        return s;
+    }
+
+    bool operator==(const UiState&) const = default;
+};
+
+struct Stats {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int previewWidth = 0;
+    int previewHeight = 0;
+    double fps = 0;
+    double reviewMs = 0;
+    int shotCount = 0;
+    int folderCount = 0;
+
+    bool operator==(const Stats&) const = default;
+};
+
+}  // namespace quorvel
+
+Q_DECLARE_METATYPE(quorvel::UiState)
+Q_DECLARE_METATYPE(quorvel::Stats)

@@ -1,0 +1,31 @@
+#pragma once
+// The detector as the capture screen sees it: frames go in without waiting, answers come back
+// later on the UI thread through the handlers. The station's own is the detection worker;
+// tests hand in a fake.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "models/detected_face.h"
+
+namespace quorvel {
+
+class FrameReviewer {
+public:
+    using OnReview = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
+                                        double sharpness, int ms)>;
+    using OnReviewError = std::function<void(const QString& message)>;
+
+    virtual ~FrameReviewer() = default;
+    // Empty handlers drop the answers that still arrive.
+    virtual void setHandlers(OnReview onReview, OnReviewError onReviewError) = 0;
+    // B, G, R bytes, rows packed, width × height × 3 of them. Exactly one handler is called
+    // later for each frame.
+    virtual void review(QByteArray bytes, int width, int height) = 0;
+};
+
+// The process-wide detection worker behind this interface.
+FrameReviewer& scrfdReviewer();
+
+}  // namespace quorvel

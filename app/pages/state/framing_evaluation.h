@@ -1,0 +1,35 @@
+#pragma once
+// Judging one detector answer: the framing problems in the subject's own words, in the order
+// they are tested. Pure functions; the capture screen's state keeps the counting.
+#include <QStringList>
+#include <vector>
+
+#include "models/detected_face.h"
+
+namespace quorvel {
+
+namespace reason {
+inline const QString kNoFace = QStringLiteral("请正对镜头");
+inline const QString kSeveral = QStringLiteral("请单人拍摄");
+inline const QString kDark = QStringLiteral("光线不足，请补光");
+inline const QString kBright = QStringLiteral("光线过强，请调整");
+inline const QString kNear = QStringLiteral("距离太近，请退后");
+inline const QString kFar = QStringLiteral("距离太远，请靠近");
+inline const QString kHigh = QStringLiteral("头部偏高，请下移");
+inline const QString kLow = QStringLiteral("头部偏低，请上移");
+inline const QString kTilted = QStringLiteral("请摆正头部");
+inline const QString kTurned = QStringLiteral("请勿侧脸，正对镜头");
+inline const QString kRight = QStringLiteral("请向左移，居中入镜");
+inline const QString kLeft = QStringLiteral("请向右移，居中入镜");
+inline const QString kBlurred = QStringLiteral("画面模糊，请保持清晰");
+inline const QString kSaved = QStringLiteral("已保存，请下一位");
+}  // namespace reason
+
+// Reasons for faces (best first) found in a W × H analysis image. Comparisons with values
+// that are not numbers are false and add nothing.
+QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
+                           double brightness, double sharpness);
+
+bool sameReasons(const QStringList& a, const QStringList& b);
+
+}  // namespace quorvel

@@ -1,0 +1,78 @@
+#include "platform/camera.h"
+
+#include <QString>
+#include <chrono>
+#include <opencv2/videoio.hpp>
+#include <thread>
+
+namespace quorvel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class OpenCvCamera : public Camera {
+public:
+    explicit OpenCvCamera(std::unique_ptr<cv::VideoCapture> capture, bool isFile)
+        : m_capture(std::move(capture)), m_isFile(isFile) {
+        if (m_isFile && m_capture->isOpened()) {
+            const double fps = m_capture->get(cv::CAP_PROP_FPS);
+            m_frameTime = std::chrono::microseconds(
+                qint64(1e6 / (fps > 0 && fps < 240 ? fps : 30.0)));
+        }
+    }
+
+    bool isOpened() const override { return m_capture->isOpened(); }
+
+    bool read(cv::Mat& frame) override {
+        if (!m_isFile)
+            return m_capture->read(frame);
+        // A file delivers its frames at its own pace, like a camera, and loops.
+        const auto due = m_lastFrame + m_frameTime;
+        if (m_lastFrame != Clock::time_point{} && Clock::now() < due)
+            std::this_thread::sleep_until(due);
+        m_lastFrame = std::max(due, Clock::now());
+        if (m_capture->read(frame))
+            return true;
+        m_capture->set(cv::CAP_PROP_POS_FRAMES, 0);
+        return m_capture->read(frame);
+    }
+
+private:
+    std::unique_ptr<cv::VideoCapture> m_capture;
+    bool m_isFile;
+    std::chrono::microseconds m_frameTime{0};
+    Clock::time_point m_lastFrame{};
+};
+
+void applyCaptureSettings(cv::VideoCapture& capture) {
+    // Errors are ignored: a camera that refuses a setting runs with its default.
+    try {
+        capture.set(cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
+    } catch (const cv::Exception&) {
+    }
+    capture.set(cv::CAP_PROP_FRAME_WIDTH, 1280);
+    capture.set(cv::CAP_PROP_FRAME_HEIGHT, 720);
+    try {
+        capture.set(cv::CAP_PROP_BUFFERSIZE, 1);
+    } catch (const cv::Exception&) {
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Camera> openCamera(int index, bool configured) {
+    const QString source = index == 0 ? qEnvironmentVariable("QUORVEL_CAMERA") : QString();
+    bool isIndex = true;
+    const int device = source.isEmpty() ? index : source.toInt(&isIndex);
+    auto capture = std::make_unique<cv::VideoCapture>();
+    if (isIndex)
+        capture->open(device, cv::CAP_ANY);
+    else
+        capture->open(source.toStdString(), cv::CAP_ANY);
+    if (configured && isIndex)
+        applyCaptureSettings(*capture);
+    return std::make_unique<OpenCvCamera>(std::move(capture), !isIndex);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,31 @@
+#pragma once
+// The framing guides over the live preview — border, corner marks, head-top dashes, head oval,
+// shoulder curve — in the guide colour, and the outline of the judged face when both a face
+// and a preview image are known.
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <optional>
+
+#include "models/detected_face.h"
+#include "pages/state/capture_values.h"
+
+namespace quorvel {
+
+class FramePainter {
+public:
+    using ColorFunction = std::function<QRgb(const UiState&)>;
+    FramePainter(const std::optional<DetectedFace>& face, const QImage& image, const UiState& state,
+                 ColorFunction guideColor)
+        : m_face(face), m_image(image), m_state(state), m_guideColor(std::move(guideColor)) {}
+
+    void paint(QPainter& painter, QSizeF size) const;
+
+private:
+    const std::optional<DetectedFace>& m_face;
+    const QImage& m_image;
+    const UiState& m_state;
+    ColorFunction m_guideColor;
+};
+
+}  // namespace quorvel

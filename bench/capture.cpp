@@ -1,0 +1,57 @@
+// From the second passing answer to the saved ID photo: the real station (camera loop,
+// detector, photo processing, storage) on a 1280 × 720 video in which a portrait appears
+// and leaves ten times. Prints the median and p90 over the captures.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "bench_util.h"
+#include "pages/desktop_capture_page_state.h"
+#include "platform/onnx_env.h"
+#include "portrait_video.h"
+
+using namespace quorvel;
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString video = dir.filePath("camera.avi");
+    std::vector<std::pair<bool, double>> scenes;
+    for (int i = 0; i < 10; ++i) {
+        scenes.push_back({true, 2.5});
+        scenes.push_back({false, 1.5});
+    }
+    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
+                                  scenes)) {
+        std::fprintf(stderr, "cannot write the test video\n");
+        return 1;
+    }
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    qputenv("USERPROFILE", dir.path().toUtf8());
+
+    DesktopCapturePageState state(CaptureEnvironment::station());
+    std::vector<double> samples;
+    QElapsedTimer sinceTrigger;
+    bool capturing = false;
+    QObject::connect(&state, &DesktopCapturePageState::uiChanged, [&] {
+        const UiState& ui = state.ui();
+        if (!capturing && ui.processing) {
+            capturing = true;
+            sinceTrigger.start();
+        } else if (capturing && !ui.processing) {
+            capturing = false;
+            if (ui.waitLeave)
+                samples.push_back(double(sinceTrigger.nsecsElapsed()) / 1e6);
+        }
+    });
+    state.initState();
+    QElapsedTimer clock;
+    clock.start();
+    while (samples.size() < 10 && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    state.dispose();
+    bench::report("capture_to_saved", samples, "ms", intraOpThreads(2), "1280x720 camera");
+    return samples.size() == 10 ? 0 : 1;
+}

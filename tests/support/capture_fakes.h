@@ -1,0 +1,83 @@
+#pragma once
+// Fakes at the edges of the capture screen's state: cameras, the detector, the clock and the
+// photo processing, plus builders for detector answers.
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "models/detected_face.h"
+#include "pages/desktop_capture_page_state.h"
+
+namespace quorvel::test {
+
+// A camera that delivers copies of one frame, or nothing once unplugged.
+class FakeCamera : public Camera {
+public:
+    FakeCamera(cv::Mat frame, bool opened, std::shared_ptr<bool> unplugged)
+        : m_frame(std::move(frame)), m_opened(opened), m_unplugged(std::move(unplugged)) {}
+    bool isOpened() const override { return m_opened; }
+    bool read(cv::Mat& frame) override {
+        if (!m_opened || *m_unplugged)
+            return false;
+        m_frame.copyTo(frame);
+        return true;
+    }
+
+private:
+    cv::Mat m_frame;
+    bool m_opened;
+    std::shared_ptr<bool> m_unplugged;
+};
+
+// Devices that exist at the given indices; every open is recorded.
+struct FakeDevices {
+    QSet<int> present;
+    cv::Mat frame = cv::Mat(720, 1280, CV_8UC3, cv::Scalar(90, 120, 150));
+    std::shared_ptr<bool> unplugged = std::make_shared<bool>(false);
+    QList<QPair<int, bool>> opens;  // (index, configured)
+
+    CameraOpener opener() {
+        return [this](int index, bool configured) -> std::unique_ptr<Camera> {
+            opens.append({index, configured});
+            return std::make_unique<FakeCamera>(frame, present.contains(index), unplugged);
+        };
+    }
+};
+
+// Records the frames handed to the detector; answers only when the test says so.
+class FakeReviewer : public FrameReviewer {
+public:
+    void setHandlers(OnReview onReview, OnReviewError onReviewError) override {
+        this->onReview = std::move(onReview);
+        this->onReviewError = std::move(onReviewError);
+    }
+    void review(QByteArray bytes, int width, int height) override {
+        frames.append({width, height});
+        lastBytes = std::move(bytes);
+    }
+    OnReview onReview;
+    OnReviewError onReviewError;
+    QList<QPair<int, int>> frames;
+    QByteArray lastBytes;
+};
+
+// A face that passes every framing rule in a W × H image: centred, 30 % of the width, level
+// eyes, nose midway.
+inline DetectedFace passingFace(int width, int height) {
+    DetectedFace f;
+    f.w = 0.3 * width;
+    f.h = 0.36 * height;
+    f.x = (width - f.w) / 2;
+    f.y = height / 2.0 - f.h / 2;
+    f.score = 0.9;
+    const double eyeY = f.y + 0.4 * f.h;
+    f.landmarks = {QPointF(f.x + 0.3 * f.w, eyeY), QPointF(f.x + 0.7 * f.w, eyeY),
+                   QPointF(f.x + 0.5 * f.w, eyeY + 0.2 * f.h), QPointF(f.x + 0.35 * f.w, f.y + 0.8 * f.h),
+                   QPointF(f.x + 0.65 * f.w, f.y + 0.8 * f.h)};
+    return f;
+}
+
+}  // namespace quorvel::test

@@ -1,0 +1,139 @@
+// The live view's painters: the cover transform, the guides in their colour, the face outline.
+#include <QApplication>
+#include <QPainter>
+
+#include "capture_fakes.h"
+#include "pages/desktop_capture_page_state.h"
+#include "sandbox.h"
+#include "widgets/cover_painter.h"
+#include "widgets/frame_painter.h"
+
+using namespace quorvel;
+
+namespace {
+constexpr QRgb kCyan = 0xFF00E5FF;
+
+QImage paintFrame(const std::optional<DetectedFace>& face, const QImage& preview, const UiState& ui,
+                  QSize box = QSize(350, 450)) {
+    QImage canvas(box, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    FramePainter(face, preview, ui, &DesktopCapturePageState::guideColor).paint(painter, box);
+    return canvas;
+}
+
+int countColour(const QImage& image, QRgb colour, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const QColor want = QColor::fromRgba(colour);
+            if (std::abs(c.red() - want.red()) < tolerance && std::abs(c.green() - want.green()) < tolerance &&
+                std::abs(c.blue() - want.blue()) < tolerance)
+                ++n;
+        }
+    return n;
+}
+
+UiState evaluating(QStringList reasons) {
+    return UiState::idle().copyWith({.reasons = std::move(reasons)});
+}
+}  // namespace
+
+class TestCapturePainters : public QObject {
+    Q_OBJECT
+private slots:
+    void coverTransformOfAPortraitImage();
+    void coverPainterFillsTheBox();
+    void guideColours_data();
+    void guideColours();
+    void guidesFollowTheColour();
+    void faceOutlineNeedsFaceAndImage();
+    void narrowBoxHasNoDashes();
+};
+
+void TestCapturePainters::coverTransformOfAPortraitImage() {
+    const CoverTransform t = coverTransform(QSizeF(500, 700), QSizeF(350, 450));
+    QCOMPARE(t.scale, 0.7);
+    QCOMPARE(t.dx, 0.0);
+    QCOMPARE(t.dy, -20.0);  // drawn 350 × 490
+    QCOMPARE(t.map(QPointF(0, 100)).y(), 50.0);
+}
+
+void TestCapturePainters::coverPainterFillsTheBox() {
+    QImage preview(500, 700, QImage::Format_ARGB32);
+    preview.fill(Qt::red);
+    QImage canvas(350, 450, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        CoverPainter(QImage()).paint(painter, canvas.size());  // no image: nothing
+    }
+    QCOMPARE(countColour(canvas, 0xFFFF0000), 0);
+    {
+        QPainter painter(&canvas);
+        CoverPainter(preview).paint(painter, canvas.size());
+    }
+    QCOMPARE(countColour(canvas, 0xFFFF0000), 350 * 450);
+}
+
+void TestCapturePainters::guideColours_data() {
+    QTest::addColumn<UiState>("state");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("starting") << UiState::initial() << uint(0xFFFFFFFF);
+    QTest::newRow("no reason") << evaluating({}) << uint(0xFF2ECC71);
+    QTest::newRow("a reason") << evaluating({"请正对镜头"}) << uint(0xFFFFB300);
+    QTest::newRow("processing") << UiState::idle().copyWith({.processing = true}) << uint(0xFFFFB300);
+    QTest::newRow("waiting to leave") << UiState::idle().copyWith({.waitLeave = true}) << uint(0xFFFFB300);
+}
+
+void TestCapturePainters::guideColours() {
+    QFETCH(UiState, state);
+    QFETCH(uint, colour);
+    QCOMPARE(uint(DesktopCapturePageState::guideColor(state)), colour);
+}
+
+void TestCapturePainters::guidesFollowTheColour() {
+    const QImage starting = paintFrame(std::nullopt, QImage(), UiState::initial());
+    const QImage green = paintFrame(std::nullopt, QImage(), evaluating({}));
+    const QImage amber = paintFrame(std::nullopt, QImage(), evaluating({"距离太远，请靠近"}));
+    QVERIFY(countColour(starting, 0xFFFFFFFF) > 200);
+    QCOMPARE(countColour(starting, 0xFF2ECC71), 0);
+    QVERIFY(countColour(green, 0xFF2ECC71) > 200);
+    QCOMPARE(countColour(green, 0xFFFFB300), 0);
+    QVERIFY(countColour(amber, 0xFFFFB300) > 200);
+    // The corner marks are drawn with the full guide colour.
+    QCOMPARE(QColor(amber.pixel(10, 0)).rgb() & 0xFFFFFF, QRgb(0xFFB300) & 0xFFFFFF);
+}
+
+void TestCapturePainters::faceOutlineNeedsFaceAndImage() {
+    QImage preview(500, 700, QImage::Format_ARGB32);
+    preview.fill(Qt::black);
+    const DetectedFace face = test::passingFace(500, 700);
+    QCOMPARE(countColour(paintFrame(face, QImage(), evaluating({})), kCyan), 0);
+    QCOMPARE(countColour(paintFrame(std::nullopt, preview, evaluating({})), kCyan), 0);
+    const QImage outlined = paintFrame(face, preview, evaluating({}));
+    QVERIFY(countColour(outlined, kCyan) > 300);
+    // The box's top edge lands where the cover transform puts it (scale 0.7, 20 px cut).
+    const int top = int(std::round(face.y * 0.7 - 20));
+    const int left = int(std::round(face.x * 0.7));
+    QCOMPARE(countColour(outlined.copy(left + 5, top - 1, 20, 3), kCyan) > 10, true);
+}
+
+void TestCapturePainters::narrowBoxHasNoDashes() {
+    // In a 12-wide box the dash row at 6 % of the height stays empty away from the border.
+    const QImage narrow = paintFrame(std::nullopt, QImage(), evaluating({}), QSize(12, 400));
+    const int y = int(0.06 * 400);
+    int lit = 0;
+    for (int x = 3; x < 9; ++x)
+        lit += QColor(narrow.pixel(x, y)).green() > 60;
+    QCOMPARE(lit, 0);
+    const QImage wide = paintFrame(std::nullopt, QImage(), evaluating({}), QSize(100, 400));
+    lit = 0;
+    for (int x = 8; x < 14; ++x)
+        lit += QColor(wide.pixel(x, y)).green() > 60;
+    QVERIFY(lit > 0);
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestCapturePainters)
+#include "tst_capture_painters.moc"

@@ -1,0 +1,346 @@
+// The capture screen's state without any widget: cameras, the review hand-off, the evaluation
+// of answers, and the capture sequence in free and roster mode, with fakes at the edges.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <opencv2/imgcodecs.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "capture_fakes.h"
+#include "models/student.h"
+#include "pages/desktop_capture_page_state.h"
+#include "pages/state/framing_evaluation.h"
+#include "platform/paths.h"
+#include "sandbox.h"
+#include "services/roster_service.h"
+#include "services/tts_service.h"
+
+using namespace quorvel;
+
+namespace {
+
+// Speech that remembers what it was asked to say and ends each utterance at once.
+class FakeTtsEngine : public TtsEngine {
+public:
+    QStringList spoken;
+    bool setLocale(const QLocale&) override { return true; }
+    bool setRate(double) override { return true; }
+    bool setVolume(double) override { return true; }
+    bool setPitch(double) override { return true; }
+    bool say(const QString& text) override {
+        spoken << text;
+        QMetaObject::invokeMethod(this, [this] { emit utteranceEnded(); }, Qt::QueuedConnection);
+        return true;
+    }
+    void stop() override {}
+};
+
+struct Harness {
+    test::FakeDevices devices;
+    test::FakeReviewer reviewer;
+    qint64 now = QDateTime(QDate(2025, 3, 14), QTime(9, 30, 12)).toMSecsSinceEpoch() * 1000;
+    QStringList statuses;          // every status text the state showed, in order
+    int processed = 0;
+    bool failProcessing = false;
+    std::unique_ptr<DesktopCapturePageState> state;
+
+    explicit Harness(QSet<int> present = {0}) {
+        devices.present = std::move(present);
+        CaptureEnvironment env;
+        env.openCamera = devices.opener();
+        env.reviewer = &reviewer;
+        env.nowMicros = [this] { return now; };
+        env.saveDir = photoRoot();
+        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
+            -> QCoro::Task<QByteArray> {
+            status(QStringLiteral("读取照片…"));
+            ++processed;
+            if (failProcessing)
+                throw std::runtime_error("无法读取该图片，请换一张");
+            co_return jpeg;
+        };
+        state = std::make_unique<DesktopCapturePageState>(std::move(env));
+        QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
+            if (!state->ui().status.isEmpty() &&
+                (statuses.isEmpty() || statuses.last() != state->ui().status))
+                statuses << state->ui().status;
+        });
+    }
+
+    void answer(std::vector<DetectedFace> faces, double brightness = 120, double sharpness = 200) {
+        QCoro::waitFor(state->onReview(faces, brightness, sharpness, 7));
+    }
+    void pass() { answer({test::passingFace(500, 643)}); }
+    void feedFrame() { state->processFrame(devices.frame); }
+};
+
+QStringList photos() {
+    return QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+}
+
+void clearPhotos() { QDir(photoRoot()).removeRecursively(); }
+
+}  // namespace
+
+class TestCaptureState : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { clearPhotos(); }
+    void analysisSizes_data();
+    void analysisSizes();
+    void probingFindsCamerasAndSwitchCycles();
+    void missingCameraZeroOpensTheOneFound();
+    void noCameraAtAll();
+    void handOffSpacingAndOneInFlight();
+    void identicalAnswersPublishOnce();
+    void passCountingAcrossAFailingAnswer();
+    void errorAnswersShowTheirStatus();
+    void freeModeSavesAndWaitsForTheSubjectToLeave();
+    void cameraGoneAtCapture();
+    void processingFailureShowsItsText();
+    void rosterBatchCallsTheNextStudent();
+    void folderCountAndThumbs();
+};
+
+void TestCaptureState::analysisSizes_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("analysis");
+    QTest::newRow("1280x720") << QSize(1280, 720) << QSize(500, 643);
+    QTest::newRow("640x480") << QSize(640, 480) << QSize(373, 480);
+    QTest::newRow("480x640 portrait") << QSize(480, 640) << QSize(480, 617);
+    QTest::newRow("exact 7:9") << QSize(350, 450) << QSize(350, 450);
+}
+
+void TestCaptureState::analysisSizes() {
+    QFETCH(QSize, frame);
+    QFETCH(QSize, analysis);
+    // What the loop previews and hands over: the 7:9 crop, at most 500 wide.
+    Harness h;
+    h.devices.frame = cv::Mat(frame.height(), frame.width(), CV_8UC3, cv::Scalar(1, 2, 3));
+    h.feedFrame();
+    QCOMPARE(h.reviewer.frames.size(), 1);
+    QCOMPARE(QSize(h.reviewer.frames[0].first, h.reviewer.frames[0].second), analysis);
+    QCOMPARE(h.reviewer.lastBytes.size(), qsizetype(analysis.width()) * analysis.height() * 3);
+    QCOMPARE(h.state->preview().size(), analysis);
+    QCOMPARE(h.reviewer.lastBytes.left(3), QByteArray("\x01\x02\x03", 3));
+}
+
+void TestCaptureState::probingFindsCamerasAndSwitchCycles() {
+    Harness h({0, 2});
+    QSignalSpy found(h.state.get(), &DesktopCapturePageState::devicesChanged);
+    h.state->initState();
+    QTRY_COMPARE(h.state->devices(), QList<int>({0, 2}));
+    QTRY_VERIFY(found.count() >= 1);
+    // The loop runs and the first preview ends the starting state.
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.devices.opens.clear();
+    h.state->switchDevice();
+    h.state->switchDevice();
+    QCOMPARE(h.devices.opens, (QList<QPair<int, bool>>{{2, true}, {0, true}}));
+}
+
+void TestCaptureState::missingCameraZeroOpensTheOneFound() {
+    Harness h({3});
+    h.state->initState();
+    QTRY_COMPARE(h.state->devices(), QList<int>({3}));
+    QTRY_VERIFY(!h.state->ui().starting);
+    // 0 configured, 1–3 plain probes up to the first found, then 3 with the settings; no more.
+    QCOMPARE(h.devices.opens,
+             (QList<QPair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, false}, {3, true}}));
+}
+
+void TestCaptureState::noCameraAtAll() {
+    Harness h(QSet<int>{});
+    h.state->initState();
+    QTRY_COMPARE(h.state->ui().status, QStringLiteral("未检测到摄像头，请检查连接"));
+    QVERIFY(!h.state->ui().starting);
+    QVERIFY(h.state->devices().isEmpty());
+}
+
+void TestCaptureState::handOffSpacingAndOneInFlight() {
+    Harness h;
+    // Frames 50 ms apart: the first goes, the others wait for the answer and 200 ms.
+    for (int i = 0; i < 8; ++i) {
+        h.feedFrame();
+        h.now += 50'000;
+    }
+    QCOMPARE(h.reviewer.frames.size(), 1);
+    QVERIFY(h.state->reviewBusy());
+    h.answer({});  // 400 ms after the hand-off
+    QVERIFY(!h.state->reviewBusy());
+    h.feedFrame();
+    QCOMPARE(h.reviewer.frames.size(), 2);
+    h.answer({});
+    h.now += 199'000;  // 199 ms after the last hand-off
+    h.feedFrame();
+    QCOMPARE(h.reviewer.frames.size(), 2);
+    h.now += 1'000;
+    h.feedFrame();
+    QCOMPARE(h.reviewer.frames.size(), 3);
+}
+
+void TestCaptureState::identicalAnswersPublishOnce() {
+    Harness h;
+    h.feedFrame();  // the first preview ends "starting"
+    QSignalSpy published(h.state.get(), &DesktopCapturePageState::uiChanged);
+    h.answer({});
+    h.answer({});
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
+    QVERIFY(!h.state->face().has_value());
+    h.answer({test::passingFace(500, 643)}, 20);
+    QCOMPARE(published.count(), 2);
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kDark});
+    QVERIFY(h.state->face().has_value());
+}
+
+void TestCaptureState::passCountingAcrossAFailingAnswer() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.pass();
+    h.answer({test::passingFace(500, 643)}, 120, 10);  // blurred
+    QCOMPARE(h.state->passCount(), 0);
+    h.pass();
+    QCOMPARE(h.processed, 0);
+    h.pass();  // the second pass in a row starts the capture
+    QCOMPARE(h.processed, 1);
+    QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
+}
+
+void TestCaptureState::errorAnswersShowTheirStatus() {
+    Harness h;
+    h.feedFrame();
+    h.reviewer.onReviewError = nullptr;  // the state has no handlers before initState
+    h.state->onReviewError(QStringLiteral("模型未就绪"));
+    QCOMPARE(h.state->ui().status, QStringLiteral("审查异常：模型未就绪"));
+    QVERIFY(!h.state->reviewBusy());
+    h.answer({});
+    QCOMPARE(h.state->ui().status, QString());
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
+}
+
+void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
+    QCOMPARE(h.statuses.mid(0, 3), QStringList({"正在拍摄…", "读取照片…", "保存中…"}));
+    const UiState waiting = h.state->ui();
+    QVERIFY(waiting.waitLeave && !waiting.processing && waiting.status.isEmpty());
+    QCOMPARE(waiting.reasons, QStringList{reason::kSaved});
+    QCOMPARE(waiting.savedName, std::optional<QString>("证件照_20250314_093012.jpg"));
+    QCOMPARE(h.state->stats().shotCount, 1);
+    QVERIFY(h.state->face().has_value());  // the outline stays while waiting
+
+    // A face in the background keeps the wait and never counts as a pass.
+    DetectedFace small = test::passingFace(500, 643);
+    small.w = 40;
+    h.answer({small});
+    h.answer({small});
+    QVERIFY(h.state->ui().waitLeave);
+    QCOMPARE(h.processed, 1);
+    // Choosing a student does not end the wait either.
+    auto student = std::make_shared<Student>(Student{1, "张三", "71", std::nullopt});
+    h.state->chooseStudent(student, false);
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    h.state->clearStudent();
+    // The first answer without a face ends it.
+    h.answer({});
+    QVERIFY(!h.state->ui().waitLeave);
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
+    QTRY_COMPARE(h.state->stats().folderCount, 1);
+    QCOMPARE(h.state->thumbs().size(), 1);
+}
+
+void TestCaptureState::cameraGoneAtCapture() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.pass();
+    *h.devices.unplugged = true;
+    h.pass();
+    QCOMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
+    QVERIFY(!h.state->ui().processing);
+    QCOMPARE(h.processed, 0);
+    QVERIFY(photos().isEmpty());
+}
+
+void TestCaptureState::processingFailureShowsItsText() {
+    Harness h;
+    h.failProcessing = true;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.pass();
+    h.pass();
+    QCOMPARE(h.state->ui().status, QStringLiteral("处理失败：无法读取该图片，请换一张"));
+    QVERIFY(!h.state->ui().processing && !h.state->ui().waitLeave);
+    QVERIFY(photos().isEmpty());
+    // Evaluation resumes at once: the next answer clears the message.
+    h.answer({});
+    QCOMPARE(h.state->ui().status, QString());
+}
+
+void TestCaptureState::rosterBatchCallsTheNextStudent() {
+    auto* engine = new FakeTtsEngine;
+    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
+    RosterService& roster = RosterService::instance();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", {"张三", "李四", "王五"}));
+    roster.markPhotoed(*roster.students()[1], "/photos/002_李四.jpg");
+
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.state->chooseStudent(roster.students()[0], true);
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"001_张三.jpg"}));
+    QCOMPARE(roster.students()[0]->photoLabel, std::optional<QString>(photoRoot() + "/001_张三.jpg"));
+    QCOMPARE(engine->spoken, QStringList({"张三拍摄完成", "请拍摄 王五"}));
+    QCOMPARE(h.state->subject()->name, QStringLiteral("王五"));
+    QVERIFY(h.state->batch());
+
+    h.answer({});  // student 1 leaves
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"001_张三.jpg", "003_王五.jpg"}));
+    QCOMPARE(engine->spoken.mid(2), QStringList({"王五拍摄完成", "名单全部拍摄完成"}));
+    QVERIFY(!h.state->subject());
+    QVERIFY(!h.state->batch());
+    QCOMPARE(h.state->ui().savedName, std::optional<QString>("003_王五.jpg"));
+    QVERIFY(h.state->ui().waitLeave);
+    roster.waitForSaves();
+}
+
+void TestCaptureState::folderCountAndThumbs() {
+    QDir().mkpath(photoRoot() + "/sub.jpg");
+    for (int i = 0; i < 450; ++i) {
+        QFile f(photoRoot() + QStringLiteral("/证件照_2025%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    for (const char* other : {"/upper.JPG", "/other.jpeg", "/note.txt"}) {
+        QFile f(photoRoot() + other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    Harness h;
+    QCoro::waitFor(h.state->refreshTotal());
+    QCOMPARE(h.state->stats().folderCount, 451);  // .JPG counts, .jpeg and folders do not
+    QCOMPARE(h.state->thumbs().size(), 300);
+    QVERIFY(h.state->thumbs().first().endsWith("/证件照_20250449.jpg"));  // newest name first
+}
+
+int main(int argc, char** argv) {
+    test::enterSandbox();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Quorvel");
+    QCoreApplication::setApplicationName("Quorvel");
+    TestCaptureState tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_capture_state.moc"
