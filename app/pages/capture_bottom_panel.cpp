@@ -49,6 +49,7 @@ CaptureBottomPanel::CaptureBottomPanel(DesktopCapturePageState& state, QWidget* 
 void CaptureBottomPanel::rebuild(const UiState& ui) {
     delete m_content;
     m_content = new QWidget(this);
+    m_content->setAttribute(Qt::WA_TranslucentBackground, true);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

@@ -12,7 +12,10 @@ namespace quorvel {
 CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setFixedWidth(126);
-    setStyleSheet(QStringLiteral("background: #111;"));
+    setObjectName(QStringLiteral("thumbStrip"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QWidget#thumbStrip { background: #15171C; }"
+                                 " QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 10, 8, 8);
     layout->setSpacing(8);

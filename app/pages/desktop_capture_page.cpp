@@ -23,8 +23,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
 
     auto* body = new QWidget;
-    body->setAutoFillBackground(true);
-    body->setStyleSheet(QStringLiteral("background: black;"));
+    body->setObjectName(QStringLiteral("captureBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#captureBody { background: black; }"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -37,8 +37,9 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
 
     // The side panel's column; its content comes with the roster and print screens.
     auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("sidePanel"));
     side->setFixedWidth(kSidePanelWidth);
-    side->setStyleSheet(QStringLiteral("background: #F4F6FB;"));
+    side->setStyleSheet(QStringLiteral("QWidget#sidePanel { background: #F4F6FB; }"));
     row->addWidget(side);
     layout->addWidget(body, 1);
 

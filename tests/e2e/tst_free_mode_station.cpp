@@ -26,7 +26,7 @@ void TestFreeModeStation::twoStudentsTwoPhotos() {
     if (portrait.isEmpty())
         QFAIL("test photo portrait_uniform.jpg is missing");
     const QString video = test::sandboxDir() + "/camera.avi";
-    QVERIFY(test::writePortraitVideo(video, portrait, {{true, 4}, {false, 3}, {true, 4}, {false, 30}}));
+    QVERIFY(test::writePortraitVideo(video, portrait, {{true, 4}, {false, 3}, {true, 4}, {false, 10}}));
     qputenv("QUORVEL_CAMERA", video.toUtf8());
 
     // What the bottom panel said, every time the capture state changed.

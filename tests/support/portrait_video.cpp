@@ -12,9 +12,10 @@ bool writePortraitVideo(const QString& path, const QString& portrait,
     if (photo.empty())
         return false;
     const cv::Size frameSize(1280, 720);
-    cv::Mat backdrop(frameSize, CV_8UC3, cv::Scalar(168, 176, 180));
-    // A little texture so the empty scene is not a flat, "blurred" grey.
-    cv::randn(backdrop, cv::Scalar(168, 176, 180), cv::Scalar(12, 12, 12));
+    // A wall with a soft gradient: an empty scene that compresses well.
+    cv::Mat backdrop(frameSize, CV_8UC3);
+    for (int y = 0; y < frameSize.height; ++y)
+        backdrop.row(y).setTo(cv::Scalar(150 + y / 24, 160 + y / 24, 168 + y / 30));
     cv::Mat withPortrait = backdrop.clone();
     cv::Mat scaled;
     const double scale = 680.0 / photo.rows;

@@ -1,0 +1,112 @@
+// The capture screen as the operator sees it: the bottom panel's cases, the guide colour
+// before the first frame, and the thumbnail strip opening and closing the photo viewer.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStackedWidget>
+#include <opencv2/imgcodecs.hpp>
+
+#include "capture_fakes.h"
+#include "pages/capture_live_view.h"
+#include "pages/desktop_capture_page.h"
+#include "platform/paths.h"
+#include "sandbox.h"
+#include "widgets/photo_viewer.h"
+#include "widgets/thumb_tile.h"
+
+using namespace quorvel;
+
+namespace {
+
+struct PageHarness {
+    test::FakeDevices devices;
+    test::FakeReviewer reviewer;
+    std::unique_ptr<DesktopCapturePage> page;
+
+    explicit PageHarness(QSet<int> present, bool unplugged = false) {
+        devices.present = std::move(present);
+        *devices.unplugged = unplugged;
+        CaptureEnvironment env;
+        env.openCamera = devices.opener();
+        env.reviewer = &reviewer;
+        env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
+        env.saveDir = photoRoot();
+        env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<QByteArray> {
+            co_return jpeg;
+        };
+        page = std::make_unique<DesktopCapturePage>(std::move(env));
+        page->resize(1200, 800);
+        page->show();
+    }
+
+    QStringList panelTexts() const {
+        QStringList texts;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisible() && label->parentWidget() &&
+                label->parentWidget()->parentWidget() &&
+                label->parentWidget()->parentWidget()->inherits("quorvel::CaptureBottomPanel"))
+                texts << label->text();
+        return texts;
+    }
+
+    QColor guideCorner() const {
+        auto* view = page->findChild<CaptureLiveView*>();
+        const QRect box = CaptureLiveView::guideBox(view->size());
+        const QImage shot = view->grab().toImage();
+        return shot.pixelColor(box.left() + 12, box.top());
+    }
+};
+
+}  // namespace
+
+class TestCapturePage : public QObject {
+    Q_OBJECT
+private slots:
+    void beforeTheFirstFrame();
+    void noCamera();
+    void statusHidesTheReasons();
+    void sameThumbnailTwiceOpensAndCloses();
+};
+
+void TestCapturePage::beforeTheFirstFrame() {
+    PageHarness h({0}, /*unplugged=*/true);
+    QTRY_COMPARE(h.panelTexts(), QStringList({"准备中…"}));
+    QCOMPARE(h.guideCorner().rgb(), QColor(Qt::white).rgb());
+}
+
+void TestCapturePage::noCamera() {
+    PageHarness h(QSet<int>{});
+    QTRY_COMPARE(h.panelTexts(), QStringList({"未检测到摄像头，请检查连接"}));
+    QVERIFY(!h.page->state().ui().starting);
+}
+
+void TestCapturePage::statusHidesTheReasons() {
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().ui().starting);
+    QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
+    QTRY_COMPARE(h.panelTexts(), QStringList({"请正对镜头"}));
+    h.page->state().onReviewError(QStringLiteral("模型未就绪"));
+    QTRY_COMPARE(h.panelTexts(), QStringList({"审查异常：模型未就绪"}));
+}
+
+void TestCapturePage::sameThumbnailTwiceOpensAndCloses() {
+    QDir().mkpath(photoRoot());
+    const QString photo = photoRoot() + "/证件照_20250314_093012.jpg";
+    QVERIFY(cv::imwrite(photo.toStdString(), cv::Mat(531, 413, CV_8UC3, cv::Scalar(255, 255, 255))));
+    PageHarness h({0});
+    QTRY_COMPARE(h.page->findChildren<ThumbTile*>().size(), 1);
+    ThumbTile* tile = h.page->findChildren<ThumbTile*>().first();
+    auto* centre = h.page->findChild<CaptureLiveView*>()->parentWidget();
+    auto* stack = qobject_cast<QStackedWidget*>(centre);
+    QVERIFY(stack);
+    tile->click();
+    QTRY_VERIFY(qobject_cast<PhotoViewer*>(stack->currentWidget()));
+    QCOMPARE(h.page->state().viewing(), std::optional<QString>(photo));
+    tile->click();
+    QTRY_VERIFY(qobject_cast<CaptureLiveView*>(stack->currentWidget()));
+    QVERIFY(!h.page->state().viewing());
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestCapturePage)
+#include "tst_capture_page.moc"
