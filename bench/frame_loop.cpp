@@ -3,7 +3,8 @@
 //     conversion to the preview image, hand-off copy (every iteration hands a frame over, the
 //     fake detector answering at once with no face).
 //  2. The station's own measured frame rate with a 30 fps video playing the camera while the
-//     real detector runs (QUORVEL_BENCH_SECONDS, default 12).
+//     real detector runs on every hand-off (QUORVEL_BENCH_SECONDS, default 12). The student in
+//     the video sits too far away, so the detector keeps answering and nothing is captured.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,11 +12,11 @@
 #include <chrono>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "bench_util.h"
 #include "pages/desktop_capture_page_state.h"
 #include "platform/onnx_env.h"
+#include "portrait_video.h"
 
 using namespace quorvel;
 
@@ -74,40 +75,41 @@ void iterationCost() {
 void stationFrameRate() {
     QTemporaryDir dir;
     const QString video = dir.filePath("camera.avi");
-    const cv::Mat frame = benchFrame();
-    {
-        cv::VideoWriter writer(video.toStdString(), cv::CAP_OPENCV_MJPEG,
-                               cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, frame.size());
-        for (int i = 0; i < 90; ++i)
-            writer.write(frame);
+    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
+                                  {{true, 3}}, 30, 300)) {
+        std::fprintf(stderr, "cannot write the test video\n");
+        return;
     }
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     qputenv("USERPROFILE", dir.path().toUtf8());
     const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS")
                             : 12;
-    // The real station: captures happen too, their processing runs off the UI thread.
     DesktopCapturePageState state(CaptureEnvironment::station());
-    std::vector<double> fps;
-    std::vector<double> reviewMs;
-    QObject::connect(&state, &DesktopCapturePageState::statsChanged, [&] {
-        if (state.stats().fps > 0)
-            fps.push_back(state.stats().fps);
-        if (state.stats().reviewMs > 0)
-            reviewMs.push_back(state.stats().reviewMs);
-    });
-    state.initState();
+    // Frames previewed in each whole second after a 3 s warm-up (start-up opens the model and
+    // probes for further cameras), beside the station's own smoothed figure.
+    std::vector<double> perSecond;
+    int framesThisSecond = 0;
     QElapsedTimer clock;
+    QObject::connect(&state, &DesktopCapturePageState::previewChanged, [&] { ++framesThisSecond; });
+    state.initState();
     clock.start();
-    while (clock.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    qint64 windowEnd = 3000;
+    while (clock.elapsed() < (seconds + 3) * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (clock.elapsed() >= windowEnd) {
+            if (windowEnd > 3000)
+                perSecond.push_back(framesThisSecond);
+            framesThisSecond = 0;
+            windowEnd += 1000;
+        }
+    }
+    const Stats stats = state.stats();
     state.dispose();
-    // The first window includes start-up; the smoothed figure needs a second to settle.
-    if (fps.size() > 2)
-        fps.erase(fps.begin(), fps.begin() + 2);
-    bench::report("station_fps_30fps_source", fps, "fps", intraOpThreads(2), "1280x720 video",
-                  {{"min", fps.empty() ? 0 : *std::min_element(fps.begin(), fps.end())},
-                   {"detector_ms_smoothed", reviewMs.empty() ? 0 : reviewMs.back()}});
+    bench::report("station_fps_30fps_source", perSecond, "fps", intraOpThreads(2), "1280x720 video",
+                  {{"min", perSecond.empty() ? 0 : *std::min_element(perSecond.begin(), perSecond.end())},
+                   {"station_fps", stats.fps},
+                   {"detector_ms_smoothed", stats.reviewMs}});
 }
 
 }  // namespace

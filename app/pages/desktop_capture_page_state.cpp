@@ -86,7 +86,7 @@ QCoro::Task<> DesktopCapturePageState::start() {
         }
         first.reset();
         for (int index = 1; index <= 4; ++index) {
-            if (m_env.openCamera(index, false)->isOpened()) {
+            if (probe(index)) {
                 m_devices.append(index);
                 break;
             }
@@ -110,7 +110,7 @@ QCoro::Task<> DesktopCapturePageState::probeExtraDevices() {
     for (int index = 1; index <= 4; ++index) {
         if (!m_devices.contains(index)) {
             try {
-                if (m_env.openCamera(index, false)->isOpened())
+                if (probe(index))
                     m_devices.append(index);
             } catch (...) {
             }
@@ -121,6 +121,12 @@ QCoro::Task<> DesktopCapturePageState::probeExtraDevices() {
             co_return;
     }
     emit devicesChanged();
+}
+
+bool DesktopCapturePageState::probe(int index) const {
+    // The device is opened plainly and released at once.
+    const std::unique_ptr<Camera> camera = m_env.openCamera(index, false);
+    return camera && camera->isOpened();
 }
 
 void DesktopCapturePageState::openDevice(int index) {

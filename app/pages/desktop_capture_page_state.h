@@ -111,6 +111,7 @@ signals:
     void devicesChanged();  // probing found the cameras; the view may show the switch button
 
 private:
+    bool probe(int index) const;
     void openDevice(int index);
     QCoro::Task<> probeExtraDevices();
     void scheduleLoop(int delayMs);

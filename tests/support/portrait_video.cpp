@@ -7,7 +7,8 @@
 namespace quorvel::test {
 
 bool writePortraitVideo(const QString& path, const QString& portrait,
-                        const std::vector<std::pair<bool, double>>& scenes, double fps) {
+                        const std::vector<std::pair<bool, double>>& scenes, double fps,
+                        int portraitHeight) {
     const cv::Mat photo = cv::imread(portrait.toStdString(), cv::IMREAD_COLOR);
     if (photo.empty())
         return false;
@@ -18,7 +19,7 @@ bool writePortraitVideo(const QString& path, const QString& portrait,
         backdrop.row(y).setTo(cv::Scalar(150 + y / 24, 160 + y / 24, 168 + y / 30));
     cv::Mat withPortrait = backdrop.clone();
     cv::Mat scaled;
-    const double scale = 680.0 / photo.rows;
+    const double scale = double(portraitHeight) / photo.rows;
     cv::resize(photo, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
     scaled.copyTo(withPortrait(cv::Rect((frameSize.width - scaled.cols) / 2, frameSize.height - scaled.rows,
                                         scaled.cols, scaled.rows)));
