@@ -3,6 +3,7 @@
 #include <onnxruntime_cxx_api.h>
 
 #include <QString>
+#include <vector>
 
 namespace quorvel {
 
@@ -19,5 +20,10 @@ int intraOpThreads(int fallback);
 
 // Creates a session from a model file. Throws Ort::Exception on a file ONNX Runtime rejects.
 Ort::Session openSession(const QString& modelPath, const Ort::SessionOptions& options);
+
+// Runs a model with one float32 input and returns its first output. The input tensor is made
+// over `data` with `shape` and lives only during the call. Throws Ort::Exception on failure.
+Ort::Value runOnFloats(Ort::Session& session, std::vector<float>& data,
+                       const std::vector<int64_t>& shape);
 
 }  // namespace quorvel
