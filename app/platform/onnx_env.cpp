@@ -29,4 +29,19 @@ Ort::Session openSession(const QByteArray& modelBytes, const Ort::SessionOptions
     return Ort::Session(ortEnv(), modelBytes.constData(), size_t(modelBytes.size()), options);
 }
 
+Ort::Value runOnFloats(Ort::Session& session, std::vector<float>& data,
+                       const std::vector<int64_t>& shape) {
+    Ort::AllocatorWithDefaultOptions allocator;
+    const Ort::AllocatedStringPtr input = session.GetInputNameAllocated(0, allocator);
+    const Ort::AllocatedStringPtr output = session.GetOutputNameAllocated(0, allocator);
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    const Ort::Value tensor = Ort::Value::CreateTensor<float>(memory, data.data(), data.size(),
+                                                              shape.data(), shape.size());
+    const char* inputs[] = {input.get()};
+    const char* outputs[] = {output.get()};
+    std::vector<Ort::Value> results =
+        session.Run(Ort::RunOptions{nullptr}, inputs, &tensor, 1, outputs, 1);
+    return std::move(results.at(0));
+}
+
 }  // namespace quorvel

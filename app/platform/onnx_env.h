@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 namespace quorvel {
 
@@ -24,5 +25,10 @@ Ort::Session openSession(const QString& modelPath, const Ort::SessionOptions& op
 // Creates a session from the bytes of a model file held in memory (ONNX Runtime copies what
 // it needs; the bytes may go afterwards). Throws Ort::Exception on bytes it rejects.
 Ort::Session openSession(const QByteArray& modelBytes, const Ort::SessionOptions& options);
+
+// Runs a model with one float32 input and returns its first output. The input tensor is made
+// over `data` with `shape` and lives only during the call. Throws Ort::Exception on failure.
+Ort::Value runOnFloats(Ort::Session& session, std::vector<float>& data,
+                       const std::vector<int64_t>& shape);
 
 }  // namespace quorvel

@@ -1,0 +1,100 @@
+#include "platform/text_detector.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "platform/onnx_env.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxSide = 960;
+constexpr int kSizeStep = 32;
+constexpr float kTextThreshold = 0.3f;
+constexpr double kBoxThreshold = 0.6;
+constexpr double kGrowRatio = 1.5;
+constexpr int kMinSide = 3;
+
+// Per-channel normalisation in the B, G, R order the page is decoded in.
+constexpr std::array<float, 3> kMean{0.485f, 0.456f, 0.406f};
+constexpr std::array<float, 3> kStd{0.229f, 0.224f, 0.225f};
+
+// The model's input size: longer side at most 960, both sides multiples of 32.
+cv::Size inputSize(cv::Size page) {
+    const double ratio = std::min(1.0, double(kMaxSide) / std::max(page.width, page.height));
+    const auto fit = [ratio](int side) {
+        return std::max(kSizeStep, int(std::lround(side * ratio / kSizeStep)) * kSizeStep);
+    };
+    return {fit(page.width), fit(page.height)};
+}
+
+}  // namespace
+
+TextDetector::TextDetector(const QString& modelPath, int threads)
+    : m_session(openSession(modelPath, cpuSessionOptions(threads))) {}
+
+std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
+    const cv::Size size = inputSize(bgr.size());
+    cv::Mat resized;
+    cv::resize(bgr, resized, size, 0, 0, cv::INTER_LINEAR);
+    std::vector<cv::Mat> channels;
+    cv::split(resized, channels);
+
+    const size_t area = size_t(size.area());
+    std::vector<float> input(3 * area);
+    for (int c = 0; c < 3; ++c) {
+        cv::Mat plane(size, CV_32F, input.data() + c * area);
+        channels[size_t(c)].convertTo(plane, CV_32F, 1.0 / (255.0 * kStd[size_t(c)]),
+                                      -kMean[size_t(c)] / kStd[size_t(c)]);
+    }
+    Ort::Value result = runOnFloats(m_session, input, {1, 3, size.height, size.width});
+
+    const std::vector<int64_t> mapShape = result.GetTensorTypeAndShapeInfo().GetShape();
+    if (mapShape != std::vector<int64_t>{1, 1, size.height, size.width})
+        throw std::runtime_error("text detection returned a map of an unexpected shape");
+    const cv::Mat map(size, CV_32F, result.GetTensorMutableData<float>());
+    return boxesFromMap(map, bgr.size());
+}
+
+std::vector<cv::Rect> TextDetector::boxesFromMap(const cv::Mat& probability, cv::Size pageSize) {
+    const cv::Mat text = probability > kTextThreshold;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
+
+    std::vector<double> sums(size_t(count), 0.0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        const float* value = probability.ptr<float>(y);
+        for (int x = 0; x < labels.cols; ++x) sums[size_t(label[x])] += value[x];
+    }
+
+    const double scaleX = double(pageSize.width) / probability.cols;
+    const double scaleY = double(pageSize.height) / probability.rows;
+    const cv::Rect page(cv::Point(0, 0), pageSize);
+    std::vector<cv::Rect> boxes;
+    for (int i = 1; i < count; ++i) {  // label 0 is the background
+        const int left = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const int top = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (std::min(width, height) < kMinSide)
+            continue;
+        if (sums[size_t(i)] / stats.at<int>(i, cv::CC_STAT_AREA) < kBoxThreshold)
+            continue;
+        const double grow = double(width) * height * kGrowRatio / (2.0 * (width + height));
+        const cv::Point topLeft(int(std::floor((left - grow) * scaleX)),
+                                int(std::floor((top - grow) * scaleY)));
+        const cv::Point bottomRight(int(std::ceil((left + width + grow) * scaleX)),
+                                    int(std::ceil((top + height + grow) * scaleY)));
+        const cv::Rect box = cv::Rect(topLeft, bottomRight) & page;
+        if (!box.empty())
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,115 @@
+#include "platform/text_line_reader.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "platform/onnx_env.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kHeight = 48;
+constexpr size_t kBatchSize = 6;
+
+double aspect(const cv::Rect& box) {
+    return double(box.width) / box.height;
+}
+
+QStringList readCharacters(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the character list " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    QStringList characters = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& character : characters)
+        if (character.endsWith(QLatin1Char('\r')))
+            character.chop(1);
+    if (!characters.isEmpty() && characters.last().isEmpty())
+        characters.removeLast();
+    if (characters.isEmpty())
+        throw std::runtime_error("the character list " + path.toStdString() + " is empty");
+    return characters;
+}
+
+}  // namespace
+
+TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath, int threads)
+    : m_session(openSession(modelPath, cpuSessionOptions(threads))),
+      m_characters(readCharacters(charactersPath)) {}
+
+std::vector<ReadText> TextLineReader::read(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes) {
+    // Lines of similar shape share a batch, so little of a batch is padding.
+    std::vector<size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return aspect(boxes[a]) < aspect(boxes[b]); });
+    std::vector<ReadText> results(boxes.size());
+    for (size_t first = 0; first < order.size(); first += kBatchSize)
+        readBatch(bgr, boxes, order, first, std::min(order.size(), first + kBatchSize), results);
+    return results;
+}
+
+void TextLineReader::readBatch(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes,
+                               const std::vector<size_t>& order, size_t first, size_t last,
+                               std::vector<ReadText>& results) {
+    // The widest line of the batch (sorted by aspect ratio, it comes last) sets its width;
+    // padding the narrow ones further costs time and reads no better.
+    const int width = int(std::ceil(kHeight * aspect(boxes[order[last - 1]])));
+    const int count = int(last - first);
+    const size_t plane = size_t(kHeight) * size_t(width);
+    // Padding stays 0, the middle of the model's input range, as in training.
+    std::vector<float> input(size_t(count) * 3 * plane, 0.0f);
+    for (int n = 0; n < count; ++n) {
+        const cv::Rect& box = boxes[order[first + size_t(n)]];
+        const int lineWidth = std::min(width, int(std::ceil(kHeight * aspect(box))));
+        cv::Mat line;
+        cv::resize(bgr(box), line, cv::Size(lineWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+        std::vector<cv::Mat> channels;
+        cv::split(line, channels);
+        for (int c = 0; c < 3; ++c) {
+            cv::Mat target(kHeight, width, CV_32F, input.data() + (size_t(n) * 3 + c) * plane);
+            cv::Mat roi = target(cv::Rect(0, 0, lineWidth, kHeight));
+            channels[size_t(c)].convertTo(roi, CV_32F, 1.0 / 127.5, -1.0);
+        }
+    }
+
+    const Ort::Value output = runOnFloats(m_session, input, {count, 3, kHeight, width});
+
+    const std::vector<int64_t> scoresShape = output.GetTensorTypeAndShapeInfo().GetShape();
+    if (scoresShape.size() != 3 || scoresShape[0] != count ||
+        scoresShape[2] != m_characters.size() + 2)
+        throw std::runtime_error("text recognition returned scores of an unexpected shape");
+    const int steps = int(scoresShape[1]);
+    const float* scores = output.GetTensorData<float>();
+    for (int n = 0; n < count; ++n)
+        results[order[first + size_t(n)]] = decode(
+            scores + size_t(n) * size_t(steps) * size_t(scoresShape[2]), steps, m_characters);
+}
+
+ReadText TextLineReader::decode(const float* scores, int steps, const QStringList& characters) {
+    const qsizetype classes = characters.size() + 2;
+    const qsizetype space = characters.size() + 1;
+    ReadText result;
+    double sum = 0;
+    int kept = 0;
+    qsizetype previous = 0;
+    for (int t = 0; t < steps; ++t) {
+        const float* column = scores + qsizetype(t) * classes;
+        const qsizetype best = std::max_element(column, column + classes) - column;
+        if (best != 0 && best != previous) {
+            result.text += best == space ? QStringLiteral(" ") : characters[best - 1];
+            sum += column[best];
+            ++kept;
+        }
+        previous = best;
+    }
+    result.confidence = kept ? sum / kept : 0.0;
+    return result;
+}
+
+}  // namespace quorvel
