@@ -3,11 +3,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
-#include <QtConcurrent>
-#include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
 #include "platform/atomic_file.h"
+#include "platform/off_thread.h"
 #include "platform/paths.h"
 
 namespace quorvel {
@@ -32,22 +31,14 @@ QString StorageService::sanitize(const QString& name) {
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
     const QString folder = photoRoot();
     const QString path = folder + QLatin1Char('/') + sanitize(name);
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression that
-    // hold lambdas twice.
-    QFuture<QString> write = QtConcurrent::run([folder, path, bytes]() -> QString {
-        try {
-            if (!QDir().mkpath(folder))
-                return QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder);
-            writeFileAtomically(path, bytes);
-            return {};
-        } catch (const std::exception& e) {
-            return QString::fromStdString(e.what());
-        }
+    QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(
+                (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
+        writeFileAtomically(path, bytes);
+        return path;
     });
-    const QString error = co_await write;
-    if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
-    co_return path;
+    co_return co_await write;  // a named task: see runOffThread
 }
 
 }  // namespace quorvel

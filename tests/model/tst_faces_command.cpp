@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include "sandbox.h"
@@ -22,22 +21,13 @@ private slots:
         const QStringList images{quorvel::test::testPhoto("two_faces.jpg"), missing, notImage,
                                  quorvel::test::testPhoto("portrait_uniform.jpg")};
 
-        QProcess tool;
-        tool.start(quorvel::test::binDir() + QStringLiteral("/quorvel"),
-                   QStringList{QStringLiteral("faces")} + images);
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(tool.exitCode(), 1);
-        const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
-        QCOMPARE(lines.size(), images.size());
-
-        QList<QJsonObject> objects;
-        for (int i = 0; i < lines.size(); ++i) {
-            QJsonParseError error{};
-            objects.append(QJsonDocument::fromJson(lines[i], &error).object());
-            QCOMPARE(error.error, QJsonParseError::NoError);
+        const quorvel::test::ToolRun run =
+            quorvel::test::runQuorvel(QStringList{QStringLiteral("faces")} + images);
+        QCOMPARE(run.exitCode, 1);
+        const QList<QJsonObject>& objects = run.lines;
+        QCOMPARE(objects.size(), images.size());
+        for (int i = 0; i < objects.size(); ++i)
             QCOMPARE(objects[i]["file"].toString(), images[i]);
-        }
         for (int i : {1, 2}) {
             QCOMPARE(objects[i]["error"].toString(), QStringLiteral("无法读取该图片，请换一张"));
             QVERIFY(!objects[i].contains("faces"));
@@ -69,12 +59,10 @@ private slots:
     }
 
     void withoutImagesShowsUsage() {
-        QProcess tool;
-        tool.start(quorvel::test::binDir() + QStringLiteral("/quorvel"), {"faces"});
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 2);
-        QVERIFY(tool.readAllStandardOutput().isEmpty());
-        QVERIFY(tool.readAllStandardError().contains("quorvel faces IMAGE..."));
+        const quorvel::test::ToolRun run = quorvel::test::runQuorvel({"faces"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.lines.isEmpty());
+        QVERIFY(run.errorOutput.contains("quorvel faces IMAGE..."));
     }
 };
 

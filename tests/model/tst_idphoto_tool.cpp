@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include "sandbox.h"
@@ -14,23 +13,8 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess tool;
-    tool.start(quorvel::test::binDir() + QStringLiteral("/quorvel"),
-               QStringList{QStringLiteral("idphoto")} + args);
-    ToolRun run;
-    if (!tool.waitForFinished(120000))
-        return run;
-    run.exitCode = tool.exitCode();
-    for (const QByteArray& line : tool.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty())
-            run.lines << QJsonDocument::fromJson(line).object();
-    return run;
+quorvel::test::ToolRun runTool(const QStringList& args) {
+    return quorvel::test::runQuorvel(QStringList{QStringLiteral("idphoto")} + args);
 }
 
 QString copyInto(const QString& folder, const QString& photo, const QString& name) {
@@ -58,7 +42,7 @@ private slots:
         junk.close();
         const QString missing = in + QStringLiteral("/missing.jpg");
 
-        const ToolRun run = runTool({"--out", out, first, broken, second, twin, missing});
+        const quorvel::test::ToolRun run = runTool({"--out", out, first, broken, second, twin, missing});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.lines.size(), 5);
 
@@ -97,7 +81,7 @@ private slots:
 
     void allGoodExitsZero() {
         const QString out = quorvel::test::sandboxDir() + QStringLiteral("/out/good");
-        const ToolRun run = runTool({quorvel::test::testPhoto("two_faces.jpg"), "--out", out});
+        const quorvel::test::ToolRun run = runTool({quorvel::test::testPhoto("two_faces.jpg"), "--out", out});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 1);
         QVERIFY(QFile::exists(out + "/two_faces.jpg"));
@@ -113,7 +97,7 @@ private slots:
 
     void usageErrors() {
         QFETCH(QStringList, args);
-        const ToolRun run = runTool(args);
+        const quorvel::test::ToolRun run = runTool(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.lines.isEmpty());
     }

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 #include "roster_pages.h"
@@ -11,24 +10,8 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QJsonObject object;
-    int lines = 0;
-};
-
-Run runTool(const QStringList& args) {
-    QProcess process;
-    process.start(quorvel::test::binDir() + QStringLiteral("/quorvel"),
-                  QStringList{QStringLiteral("roster-ocr")} + args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    const QByteArray out = process.readAllStandardOutput();
-    run.status = process.exitCode();
-    run.lines = int(out.count('\n'));
-    run.object = QJsonDocument::fromJson(out).object();
-    return run;
+quorvel::test::ToolRun runTool(const QStringList& args) {
+    return quorvel::test::runQuorvel(QStringList{QStringLiteral("roster-ocr")} + args);
 }
 
 }  // namespace
@@ -45,29 +28,29 @@ private slots:
         const QString path = quorvel::test::sandboxDir() + QStringLiteral("/名单.jpg");
         QVERIFY(page.image.save(path, "JPG", 90));
 
-        const Run run = runTool({path});
-        QCOMPARE(run.status, 0);
-        QCOMPARE(run.lines, 1);
-        QCOMPARE(run.object.value("names").toArray().toVariantList(),
+        const quorvel::test::ToolRun run = runTool({path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 1);
+        QCOMPARE(run.lines.value(0).value("names").toArray().toVariantList(),
                  QJsonArray::fromStringList(page.names).toVariantList());
-        QCOMPARE(run.object.value("classCode").toString(), QStringLiteral("82"));
-        QVERIFY(run.object.value("rawText").toString().contains(QStringLiteral("学生名单")));
-        QVERIFY(run.object.value("elementCount").toInt() > page.names.size());
-        QVERIFY(run.object.value("error").isNull());
+        QCOMPARE(run.lines.value(0).value("classCode").toString(), QStringLiteral("82"));
+        QVERIFY(run.lines.value(0).value("rawText").toString().contains(QStringLiteral("学生名单")));
+        QVERIFY(run.lines.value(0).value("elementCount").toInt() > page.names.size());
+        QVERIFY(run.lines.value(0).value("error").isNull());
     }
 
     void missingFileIsAnError() {
         const QString path = quorvel::test::sandboxDir() + QStringLiteral("/nothing.jpg");
-        const Run run = runTool({path});
-        QCOMPARE(run.status, 1);
-        QCOMPARE(run.object.value("error").toString(), QStringLiteral("文件不存在: ") + path);
-        QCOMPARE(run.object.value("names").toArray().size(), 0);
-        QVERIFY(run.object.value("classCode").isNull());
-        QCOMPARE(run.object.value("rawText").toString(), QString());
-        QCOMPARE(run.object.value("elementCount").toInt(-1), 0);
+        const quorvel::test::ToolRun run = runTool({path});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines.value(0).value("error").toString(), QStringLiteral("文件不存在: ") + path);
+        QCOMPARE(run.lines.value(0).value("names").toArray().size(), 0);
+        QVERIFY(run.lines.value(0).value("classCode").isNull());
+        QCOMPARE(run.lines.value(0).value("rawText").toString(), QString());
+        QCOMPARE(run.lines.value(0).value("elementCount").toInt(-1), 0);
     }
 
-    void wrongArguments() { QCOMPARE(runTool({}).status, 2); }
+    void wrongArguments() { QCOMPARE(runTool({}).exitCode, 2); }
 };
 
 QUORVEL_TEST_MAIN_IMPL(TestRosterOcrTool, QGuiApplication)

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace quorvel::test {
@@ -38,6 +40,20 @@ QString testPhoto(const QString& name) {
 QString binDir() {
     const QString fromEnv = qEnvironmentVariable("QUORVEL_BIN");
     return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
+}
+
+ToolRun runQuorvel(const QStringList& args) {
+    QProcess tool;
+    tool.start(binDir() + QStringLiteral("/quorvel"), args);
+    ToolRun run;
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = tool.exitCode();
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            run.lines << QJsonDocument::fromJson(line).object();
+    run.errorOutput = tool.readAllStandardError();
+    return run;
 }
 
 }  // namespace quorvel::test

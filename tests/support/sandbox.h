@@ -1,6 +1,8 @@
 #pragma once
 // Test support: every test process runs in a fresh sandbox folder that stands in for the
 // user's home, application data and temporary folder, so tests never touch real files.
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -18,6 +20,15 @@ QString testPhoto(const QString& name);
 
 // Folder of the built programs (bin/).
 QString binDir();
+
+// One run of the quorvel tool: its exit status (-1 when it did not finish within two
+// minutes), each line it printed as a JSON object, and what it wrote to stderr.
+struct ToolRun {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QByteArray errorOutput;
+};
+ToolRun runQuorvel(const QStringList& args);
 
 // Runs a task to its end and returns the text of the exception it threw, "" when none.
 // (QCoro::waitFor itself never returns from a task that throws.)
