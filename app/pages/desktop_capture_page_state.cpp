@@ -132,8 +132,16 @@ bool DesktopCapturePageState::probe(int index) const {
 void DesktopCapturePageState::openDevice(int index) {
     m_capture.reset();
     m_deviceIndex = index;
-    m_capture = m_env.openCamera(index, true);
+    try {
+        m_capture = m_env.openCamera(index, true);
+    } catch (const std::exception&) {
+        // A camera that cannot be opened leaves the loop waiting, as a closed one does.
+    }
     m_frameWidth = m_frameHeight = 0;
+    forgetFace();
+}
+
+void DesktopCapturePageState::forgetFace() {
     m_passCount = 0;
     m_lastFace.reset();
     setFace(std::nullopt);
@@ -164,16 +172,23 @@ void DesktopCapturePageState::loopIteration() {
         scheduleLoop(kNoCameraWaitMs);
         return;
     }
-    cv::Mat frame;
-    if (!m_capture->read(frame) || frame.empty()) {
+    // A camera that throws (a driver error, an unplugged device) counts as a failed read: the
+    // loop keeps polling instead of taking the station down.
+    try {
+        cv::Mat frame;
+        if (!m_capture->read(frame) || frame.empty()) {
+            scheduleLoop(kFailedReadWaitMs);
+            return;
+        }
+        if (!m_firstFrameLogged) {
+            m_firstFrameLogged = true;
+            bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.cols).arg(frame.rows));
+        }
+        processFrame(frame);
+    } catch (const std::exception&) {
         scheduleLoop(kFailedReadWaitMs);
         return;
     }
-    if (!m_firstFrameLogged) {
-        m_firstFrameLogged = true;
-        bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.cols).arg(frame.rows));
-    }
-    processFrame(frame);
     scheduleLoop(0);
 }
 

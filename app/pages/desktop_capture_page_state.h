@@ -22,6 +22,7 @@
 #include "pages/state/capture_values.h"
 #include "pages/state/frame_reviewer.h"
 #include "platform/camera.h"
+#include "services/photo_processor.h"
 
 namespace cv {
 class Mat;
@@ -32,7 +33,7 @@ namespace quorvel {
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
 // reporting its progress texts through `status` on the UI thread; the finished ID photo's
 // JPEG bytes, or an exception with the operator-facing text.
-using StatusCallback = std::function<void(const QString&)>;
+using StatusCallback = PhotoProcessor::StatusCallback;
 using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
     QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
 
@@ -80,7 +81,7 @@ public:
     void switchDevice();
 
     // Roster mode: the chosen student (batch: call every unphotographed one in turn), or back
-    // to free mode.
+    // to free mode. Choosing does nothing while a capture runs.
     void chooseStudent(StudentPtr student, bool batch);
     void clearStudent();
 
@@ -113,6 +114,8 @@ signals:
 private:
     bool probe(int index) const;
     void openDevice(int index);
+    // The judged face goes and the pass count starts again.
+    void forgetFace();
     QCoro::Task<> probeExtraDevices();
     void scheduleLoop(int delayMs);
     void loopIteration();

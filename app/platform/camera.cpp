@@ -46,16 +46,19 @@ private:
 };
 
 void applyCaptureSettings(cv::VideoCapture& capture) {
-    // Errors are ignored: a camera that refuses a setting runs with its default.
-    try {
-        capture.set(cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
-    } catch (const cv::Exception&) {
-    }
-    capture.set(cv::CAP_PROP_FRAME_WIDTH, 1280);
-    capture.set(cv::CAP_PROP_FRAME_HEIGHT, 720);
-    try {
-        capture.set(cv::CAP_PROP_BUFFERSIZE, 1);
-    } catch (const cv::Exception&) {
+    // Errors are ignored: a camera that refuses a setting runs with its default, and the loop
+    // measures the frames' real size.
+    const std::pair<int, double> settings[] = {
+        {cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
+        {cv::CAP_PROP_FRAME_WIDTH, 1280},
+        {cv::CAP_PROP_FRAME_HEIGHT, 720},
+        {cv::CAP_PROP_BUFFERSIZE, 1},
+    };
+    for (const auto& [property, value] : settings) {
+        try {
+            capture.set(property, value);
+        } catch (const cv::Exception&) {
+        }
     }
 }
 

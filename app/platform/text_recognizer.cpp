@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/text_detector.h"
 #include "platform/text_line_reader.h"
+#include "services/image_codec.h"
 
 namespace quorvel {
 
@@ -37,14 +38,12 @@ auto inStep(const QString& where, Step&& step) {
     }
 }
 
-cv::Mat decodeImage(const QString& path) {
+cv::Mat decodeImageFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("无法读取该图片，请换一张（%1）").arg(file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<char*>(bytes.constData()));
-    cv::Mat image = bytes.isEmpty() ? cv::Mat() : cv::imdecode(encoded, cv::IMREAD_COLOR);
+    cv::Mat image = decodeImage(file.readAll(), cv::IMREAD_COLOR);
     if (image.empty())
         throw std::runtime_error("无法读取该图片，请换一张");
     return image;
@@ -100,7 +99,7 @@ TextRecognizer::~TextRecognizer() = default;
 
 QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
     const cv::Mat image =
-        inStep(QStringLiteral("读取图片"), [&] { return decodeImage(imagePath); });
+        inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
 
     const std::lock_guard lock(m_engine->mutex);
     std::vector<cv::Rect> boxes =

@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/file_bytes.h"
 #include "platform/paths.h"
 #include "services/scrfd_decoder.h"
 
@@ -15,11 +16,11 @@ QString scrfdModelPath() {
 }
 
 QByteArray readModelFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
         throw std::runtime_error(
             (QStringLiteral("无法读取模型文件：") + QDir::toNativeSeparators(path)).toStdString());
-    return file.readAll();
+    return std::move(*bytes);
 }
 
 FaceDetector::FaceDetector(const QByteArray& modelBytes, int threads)

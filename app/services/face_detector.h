@@ -39,9 +39,6 @@ public:
     // typed image), ONNX Runtime and of the decoding (std::out_of_range) propagate.
     std::vector<DetectedFace> detect(const cv::Mat& frame);
 
-    // The model's first input name, under which the frame is fed.
-    const std::string& inputName() const { return inputName_; }
-
 private:
     Ort::Session session_;
     std::string inputName_;

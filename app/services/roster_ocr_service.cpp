@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "platform/white_space.h"
 
 namespace quorvel {
 
@@ -25,12 +26,6 @@ const QRegularExpression& leadingNumbering() {
     static const QRegularExpression re(
         QStringLiteral("^[0-9０-９一二三四五六七八九十百千零\\s\\.．、:：()（）]+"),
         QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-const QRegularExpression& whiteSpace() {
-    static const QRegularExpression re(QStringLiteral("\\s"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
@@ -263,8 +258,8 @@ std::optional<QString> RosterOcrService::cleanName(const QString& text) {
 }
 
 std::optional<QString> RosterOcrService::extractClassCode(const QStringList& lines) {
-    for (QString line : lines) {
-        line.remove(whiteSpace());
+    for (const QString& text : lines) {
+        const QString line = withoutWhiteSpace(text);
         if (line.isEmpty())
             continue;
         if (std::optional<QString> code = classCodeOf(line))

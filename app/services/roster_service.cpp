@@ -12,16 +12,11 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/white_space.h"
 
 namespace quorvel {
 
 namespace {
-
-const QRegularExpression& whiteSpace() {
-    static const QRegularExpression re(QStringLiteral("\\s"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
 
 // Decodes a JSON file; null document when it is missing or not JSON.
 QJsonDocument readJson(const QString& path) {
@@ -101,7 +96,7 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names) {
     qint64 n = nextSeq();
     int added = 0;
     for (const QString& entry : names) {
-        const QString name = QString(entry).remove(whiteSpace()).trimmed();
+        const QString name = withoutWhiteSpace(entry).trimmed();
         if (name.isEmpty())
             continue;
         m_students.append(std::make_shared<Student>(Student{n++, name, code, std::nullopt}));

@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/off_thread.h"
 #include "platform/paths.h"
+#include "platform/white_space.h"
 
 namespace quorvel {
 
@@ -18,9 +19,7 @@ StorageService& StorageService::instance() {
 
 QString StorageService::sanitize(const QString& name) {
     static const QRegularExpression reserved(QStringLiteral("[\\\\/:*?\"<>|\\r\\n\\t]"));
-    static const QRegularExpression space(QStringLiteral("\\s"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    QString safe = QString(name).replace(reserved, QStringLiteral("_")).remove(space).trimmed();
+    QString safe = withoutWhiteSpace(QString(name).replace(reserved, QStringLiteral("_"))).trimmed();
     if (safe.size() > 80)
         safe = safe.right(80);
     if (safe.isEmpty())

@@ -13,13 +13,20 @@
 
 namespace quorvel::test {
 
-// A camera that delivers copies of one frame, or nothing once unplugged.
+// A camera that delivers copies of one frame, nothing once unplugged, and throws as a broken
+// driver does once failing.
 class FakeCamera : public Camera {
 public:
-    FakeCamera(cv::Mat frame, bool opened, std::shared_ptr<bool> unplugged)
-        : m_frame(std::move(frame)), m_opened(opened), m_unplugged(std::move(unplugged)) {}
+    FakeCamera(cv::Mat frame, bool opened, std::shared_ptr<bool> unplugged,
+               std::shared_ptr<bool> failing)
+        : m_frame(std::move(frame)),
+          m_opened(opened),
+          m_unplugged(std::move(unplugged)),
+          m_failing(std::move(failing)) {}
     bool isOpened() const override { return m_opened; }
     bool read(cv::Mat& frame) override {
+        if (*m_failing)
+            throw cv::Exception(cv::Error::StsError, "camera driver failed", "read", __FILE__, __LINE__);
         if (!m_opened || *m_unplugged)
             return false;
         m_frame.copyTo(frame);
@@ -30,6 +37,7 @@ private:
     cv::Mat m_frame;
     bool m_opened;
     std::shared_ptr<bool> m_unplugged;
+    std::shared_ptr<bool> m_failing;
 };
 
 // Devices that exist at the given indices; every open is recorded.
@@ -37,12 +45,13 @@ struct FakeDevices {
     QSet<int> present;
     cv::Mat frame = cv::Mat(720, 1280, CV_8UC3, cv::Scalar(90, 120, 150));
     std::shared_ptr<bool> unplugged = std::make_shared<bool>(false);
+    std::shared_ptr<bool> failing = std::make_shared<bool>(false);
     QList<QPair<int, bool>> opens;  // (index, configured)
 
     CameraOpener opener() {
         return [this](int index, bool configured) -> std::unique_ptr<Camera> {
             opens.append({index, configured});
-            return std::make_unique<FakeCamera>(frame, present.contains(index), unplugged);
+            return std::make_unique<FakeCamera>(frame, present.contains(index), unplugged, failing);
         };
     }
 };

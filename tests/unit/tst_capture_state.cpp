@@ -98,6 +98,7 @@ private slots:
     void freeModeSavesAndWaitsForTheSubjectToLeave();
     void cameraGoneAtCapture();
     void processingFailureShowsItsText();
+    void failingCameraNeverStopsTheStation();
     void rosterBatchCallsTheNextStudent();
     void folderCountAndThumbs();
 };
@@ -283,6 +284,25 @@ void TestCaptureState::processingFailureShowsItsText() {
     // Evaluation resumes at once: the next answer clears the message.
     h.answer({});
     QCOMPARE(h.state->ui().status, QString());
+}
+
+void TestCaptureState::failingCameraNeverStopsTheStation() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->ui().starting);
+    h.pass();
+    *h.devices.failing = true;
+    h.pass();  // the capture's frame grab throws
+    QVERIFY(h.state->ui().status.startsWith(QStringLiteral("处理失败：")));
+    QVERIFY(!h.state->ui().processing);
+    QCOMPARE(h.processed, 0);
+    // The loop keeps polling the failing camera, then picks up again when it recovers.
+    QTest::qWait(100);
+    const int framesBefore = h.reviewer.frames.size();
+    *h.devices.failing = false;
+    h.answer({});
+    h.now += 300'000;
+    QTRY_VERIFY(h.reviewer.frames.size() > framesBefore);
 }
 
 void TestCaptureState::rosterBatchCallsTheNextStudent() {

@@ -2,7 +2,6 @@
 // per image: {"file","width","height","faces":[{"x","y","w","h","score","landmarks",
 // "yawRatio"}],"brightness","sharpness","ms"}, or {"file","error"} for an image that cannot be
 // read. The exit status is 1 when any image failed, after all of them have been tried.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <chrono>
@@ -12,8 +11,10 @@
 #include <stdexcept>
 
 #include "command.h"
+#include "platform/file_bytes.h"
 #include "services/face_detector.h"
 #include "services/frame_measures.h"
+#include "services/image_codec.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ QJsonObject faceJson(const DetectedFace& face) {
 
 // Decoded from the file's bytes, so any path the file system takes will do.
 cv::Mat readImage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<char*>(bytes.constData()));
-    return bytes.isEmpty() ? cv::Mat() : cv::imdecode(encoded, cv::IMREAD_COLOR);
+    return decodeImage(readFileBytes(path).value_or(QByteArray()), cv::IMREAD_COLOR);
 }
 
 QJsonObject analyse(FaceDetector& detector, const QString& path) {

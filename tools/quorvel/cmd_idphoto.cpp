@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "command.h"
+#include "platform/file_bytes.h"
 #include "platform/atomic_file.h"
 #include "services/face_detector.h"
 #include "services/id_photo_pipeline.h"
@@ -29,11 +30,11 @@ QJsonValue faceJson(const std::optional<FaceBox>& face) {
 }
 
 QByteArray readPhoto(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
         throw std::runtime_error(
             (QStringLiteral("无法打开文件：") + QDir::toNativeSeparators(path)).toStdString());
-    return file.readAll();
+    return std::move(*bytes);
 }
 
 int runIdPhoto(const QStringList& args) {

@@ -45,28 +45,29 @@ void DesktopCapturePageState::publishWaiting(const QString& savedName) {
 QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
     QPointer<DesktopCapturePageState> self(this);
     const std::optional<DetectedFace> face = m_lastFace;
-
-    cv::Mat frame;
-    if (m_capture && m_capture->isOpened()) {
-        for (int attempt = 0; attempt < kFrameReadAttempts && frame.empty(); ++attempt) {
-            if (!m_capture->read(frame))
-                frame.release();
-        }
-    }
-    if (frame.empty()) {
-        setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
-        co_return;
-    }
+    // The photo belongs to whoever was chosen when it was taken.
+    const StudentPtr student = m_student;
+    const bool batch = m_batch;
 
     CapturedFrame captured;
     try {
+        cv::Mat frame;
+        if (m_capture && m_capture->isOpened()) {
+            for (int attempt = 0; attempt < kFrameReadAttempts && frame.empty(); ++attempt) {
+                if (!m_capture->read(frame))
+                    frame.release();
+            }
+        }
+        if (frame.empty()) {
+            setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
+            co_return;
+        }
         captured = prepareCapturedFrame(frame, previewWidth, face,
                                         [this](const QString& text) { setStatus(text); });
     } catch (const std::exception& e) {
         setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("处理失败：") + QString::fromUtf8(e.what())}));
         co_return;
     }
-    frame.release();
 
     try {
         const StatusCallback status = [self](const QString& text) {
@@ -79,7 +80,7 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
             co_return;
         setStatus(QStringLiteral("保存中…"));
 
-        if (!m_student) {
+        if (!student) {
             const QString name =
                 QStringLiteral("证件照_") + timeStamp(QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000)) +
                 QStringLiteral(".jpg");
@@ -96,7 +97,6 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
             co_return;
         }
 
-        const StudentPtr student = m_student;
         const QString name = student->fileBaseName() + QStringLiteral(".jpg");
         const QString path = co_await StorageService::instance().saveImage(name, idPhoto);
         if (!self)
@@ -109,10 +109,8 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
         if (!self)
             co_return;
         m_leavePending = true;
-        m_passCount = 0;
-        m_lastFace.reset();
-        setFace(std::nullopt);
-        if (m_batch) {
+        forgetFace();
+        if (batch) {
             const QList<StudentPtr> roster = RosterService::instance().students();
             const auto next = std::find_if(roster.begin(), roster.end(),
                                            [](const StudentPtr& s) { return !s->photographed(); });
@@ -136,12 +134,12 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
 }
 
 void DesktopCapturePageState::chooseStudent(StudentPtr student, bool batch) {
+    if (m_ui.processing)
+        return;
     m_student = student;
     m_batch = batch;
     setSubject(std::move(student));
-    m_passCount = 0;
-    m_lastFace.reset();
-    setFace(std::nullopt);
+    forgetFace();
     setUi(UiState::idle());
 }
 
@@ -149,9 +147,7 @@ void DesktopCapturePageState::clearStudent() {
     m_student.reset();
     setSubject(nullptr);
     m_batch = false;
-    m_passCount = 0;
-    m_lastFace.reset();
-    setFace(std::nullopt);
+    forgetFace();
     setUi(UiState::idle());
 }
 
