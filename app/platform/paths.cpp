@@ -19,12 +19,14 @@ QString appSupportDir() {
 
 QString photoRoot() {
     QString profile = qEnvironmentVariable("USERPROFILE");
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(profile + QStringLiteral("/Pictures/Quorvel"));
+#else
     if (profile.isEmpty())
         profile = qEnvironmentVariable("HOME");
     profile.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#endif
     return profile + QStringLiteral("/Pictures/Quorvel");
+#endif
 }
 
 QString assetDir() {

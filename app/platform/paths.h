@@ -10,8 +10,8 @@ QString tempFolder();
 // The per-user application-support directory, created when missing.
 QString appSupportDir();
 
-// The photo folder: <USERPROFILE or HOME>/Pictures/Quorvel, with '/' separators.
-// On Windows USERPROFILE alone is used, an unset value giving "".
+// The photo folder: <USERPROFILE or HOME>/Pictures/Quorvel, with '/' separators. On Windows
+// %USERPROFILE%\Pictures\Quorvel with the native separators, an unset value giving "".
 QString photoRoot();
 
 // The asset folder beside the running executable (data/assets/), and a path inside it.

@@ -29,7 +29,8 @@ QString StorageService::sanitize(const QString& name) {
 
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
     const QString folder = photoRoot();
-    const QString path = folder + QLatin1Char('/') + sanitize(name);
+    // The full path as the operator's file explorer shows it: it is what the roster stores.
+    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + sanitize(name));
     QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
         if (!QDir().mkpath(folder))
             throw std::runtime_error(
