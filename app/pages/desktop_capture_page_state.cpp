@@ -204,12 +204,11 @@ void DesktopCapturePageState::processFrame(const cv::Mat& frame) {
 
 void DesktopCapturePageState::pushPreview(const cv::Mat& analysis) {
     try {
-        cv::Mat bgra;
+        // The conversion writes straight into the new image's pixels (B, G, R, A bytes match
+        // ARGB32 on little-endian); the old image goes after the swap.
+        QImage image(analysis.cols, analysis.rows, QImage::Format_ARGB32);
+        cv::Mat bgra(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
         cv::cvtColor(analysis, bgra, cv::COLOR_BGR2BGRA);
-        // QImage over the converted bytes, then a deep copy it owns; the old image goes after
-        // the swap.
-        QImage image = QImage(bgra.data, bgra.cols, bgra.rows, int(bgra.step), QImage::Format_ARGB32)
-                           .copy();
         m_preview.swap(image);
         emit previewChanged();
         if (m_ui.starting)

@@ -67,7 +67,6 @@ public:
 
     const QList<int>& devices() const { return m_devices; }
     bool batch() const { return m_batch; }
-    bool disposed() const { return m_disposed; }
     int passCount() const { return m_passCount; }
     bool reviewBusy() const { return m_reviewBusy; }
 

@@ -123,6 +123,7 @@ void TestCaptureState::analysisSizes() {
     QCOMPARE(QSize(h.reviewer.frames[0].first, h.reviewer.frames[0].second), analysis);
     QCOMPARE(h.reviewer.lastBytes.size(), qsizetype(analysis.width()) * analysis.height() * 3);
     QCOMPARE(h.state->preview().size(), analysis);
+    QCOMPARE(h.state->preview().pixel(analysis.width() - 1, analysis.height() - 1), qRgb(3, 2, 1));
     QCOMPARE(h.reviewer.lastBytes.left(3), QByteArray("\x01\x02\x03", 3));
 }
 
