@@ -58,7 +58,9 @@ void CaptureBottomPanel::rebuild(const UiState& ui) {
         row->addStretch();
         if (ui.processing)
             row->addWidget(new BusySpinner(QColor(kGreen), 20));
-        row->addWidget(text(ui.status.isEmpty() ? QStringLiteral("准备中…") : ui.status, kGreen, 19, false));
+        QLabel* progress = text(ui.status.isEmpty() ? QStringLiteral("准备中…") : ui.status, kGreen, 19, false);
+        progress->setWordWrap(false);  // one line beside the spinner, as wide as the text needs
+        row->addWidget(progress);
         row->addStretch();
         column->addLayout(row);
     } else if (!ui.status.isEmpty()) {
@@ -75,6 +77,7 @@ void CaptureBottomPanel::rebuild(const UiState& ui) {
         column->addLayout(chips);
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
+    m_content->show();  // now, not at the next event-loop turn: the capture may keep it busy
 }
 
 void CaptureBottomPanel::paintEvent(QPaintEvent*) {

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <opencv2/imgcodecs.hpp>
 
+#include <qcoro/qcorotimer.h>
+
 #include "capture_fakes.h"
 #include "pages/capture_live_view.h"
 #include "pages/desktop_capture_page.h"
@@ -23,6 +25,7 @@ struct PageHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
     std::unique_ptr<DesktopCapturePage> page;
+    int processingMs = 0;
 
     explicit PageHarness(QSet<int> present, bool unplugged = false) {
         devices.present = std::move(present);
@@ -32,7 +35,10 @@ struct PageHarness {
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
         env.saveDir = photoRoot();
-        env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<QByteArray> {
+        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
+            -> QCoro::Task<QByteArray> {
+            status(QStringLiteral("读取照片…"));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return jpeg;
         };
         page = std::make_unique<DesktopCapturePage>(std::move(env));
@@ -66,6 +72,7 @@ private slots:
     void beforeTheFirstFrame();
     void noCamera();
     void statusHidesTheReasons();
+    void progressIsShownWhileProcessing();
     void sameThumbnailTwiceOpensAndCloses();
 };
 
@@ -90,7 +97,19 @@ void TestCapturePage::statusHidesTheReasons() {
     QTRY_COMPARE(h.panelTexts(), QStringList({"审查异常：模型未就绪"}));
 }
 
+void TestCapturePage::progressIsShownWhileProcessing() {
+    PageHarness h({0});
+    h.processingMs = 500;
+    QTRY_VERIFY(!h.page->state().ui().starting);
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    // The second pass starts the capture; it is not awaited, so the screen can be looked at.
+    h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
+    QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
+    QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")), 5000);
+}
+
 void TestCapturePage::sameThumbnailTwiceOpensAndCloses() {
+    QDir(photoRoot()).removeRecursively();
     QDir().mkpath(photoRoot());
     const QString photo = photoRoot() + "/证件照_20250314_093012.jpg";
     QVERIFY(cv::imwrite(photo.toStdString(), cv::Mat(531, 413, CV_8UC3, cv::Scalar(255, 255, 255))));

@@ -5,7 +5,9 @@
 #include <opencv2/core.hpp>
 
 #include "pages/desktop_capture_page_state.h"
+#include "pages/state/capture_pipeline.h"
 #include "pages/state/framing_evaluation.h"
+#include "platform/off_thread.h"
 #include "services/capture_frame.h"
 #include "services/roster_service.h"
 #include "services/storage_service.h"
@@ -49,6 +51,10 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
     const StudentPtr student = m_student;
     const bool batch = m_batch;
 
+    const StatusCallback status = [self](const QString& text) {
+        if (self)
+            self->setStatus(text);
+    };
     CapturedFrame captured;
     try {
         cv::Mat frame;
@@ -62,18 +68,21 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
             setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
             co_return;
         }
-        captured = prepareCapturedFrame(frame, previewWidth, face,
-                                        [this](const QString& text) { setStatus(text); });
+        // Cropping, encoding and levelling run on the pool, so "正在拍摄…" and "端正构图…"
+        // are painted while they work; the frame is copied away from the camera's buffer.
+        QCoro::Task<CapturedFrame> preparing =
+            runOffThread([frame = frame.clone(), previewWidth, face, post = postedToUiThread(status)] {
+                return prepareCapturedFrame(frame, previewWidth, face, post);
+            });
+        captured = co_await preparing;
+        if (!self || m_disposed)
+            co_return;
     } catch (const std::exception& e) {
         setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("处理失败：") + QString::fromUtf8(e.what())}));
         co_return;
     }
 
     try {
-        const StatusCallback status = [self](const QString& text) {
-            if (self)
-                self->setStatus(text);
-        };
         QCoro::Task<QByteArray> processing = m_env.process(captured.jpeg, captured.face, status);
         const QByteArray idPhoto = co_await processing;
         if (!self || m_disposed)

@@ -7,14 +7,16 @@
 
 namespace quorvel {
 
-QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
-                                             StatusCallback status) {
-    // Texts reported on the pool thread are posted to the UI thread; they arrive before the
-    // stage itself, which is delivered by a later event.
-    auto post = [status](const QString& text) {
+StatusCallback postedToUiThread(StatusCallback status) {
+    return [status = std::move(status)](const QString& text) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [status, text] { status(text); },
                                   Qt::QueuedConnection);
     };
+}
+
+QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+                                             StatusCallback status) {
+    const StatusCallback post = postedToUiThread(status);
     // Tasks are named locals: GCC 12 destroys lambda temporaries of a co_await expression twice.
     QCoro::Task<PhotoStage> staging = runOffThread(
         [jpeg, box, post] { return PhotoProcessor::instance().prepareStage(jpeg, box, post); });

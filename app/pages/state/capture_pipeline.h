@@ -5,6 +5,10 @@
 
 namespace quorvel {
 
+// A status callback for work on a pool thread: each text is posted to the UI thread and
+// reported there, in order, before anything the work delivers later by another event.
+StatusCallback postedToUiThread(StatusCallback status);
+
 // Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders; returns the
 // ID photo's JPEG bytes. Throws std::runtime_error with the operator's text.
 QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
