@@ -1,8 +1,8 @@
 // Sheet composition.
-//  1. composePage for A4 with 49 cells at 1寸 and for 6寸 with 10, from saved 413 × 531 ID
+//  1. (run second) composePage for A4 with 49 cells at 1寸 and for 6寸 with 10, from saved 413 × 531 ID
 //     photos (decode, cover scaling, frames, JPEG encoding; the file reads included).
-//  2. Peak resident memory while an A4 sheet is composed, above the idle print layout state
-//     with its photos listed.
+//  2. Peak resident memory while the first A4 sheet is composed, above the idle print layout
+//     state with its photos listed and ticked.
 //  3. The capture screen's frame rate from a 30 fps video while A4 sheets are composed on the
 //     thread pool back to back (QUORVEL_BENCH_SECONDS per phase, default 8), beside the rate
 //     with nothing composed, in the same run.
@@ -73,20 +73,17 @@ void composeUntilDone(PrintLayoutPageState& state) {
     while (state.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The first A4 sheet of the process, so that memory freed by earlier sheets and kept by the
+// allocator does not hide what a sheet needs.
 void peakMemory(const QString& photoFolder, const QString& temp) {
     PrintLayoutPageState state(benchEnvironment(photoFolder, temp));
     state.initState();
     tickAll(state);
-    composeUntilDone(state);  // warm-up, so the idle figure includes the codecs
-    std::vector<double> above;
-    for (int i = 0; i < 5; ++i) {
-        const double idle = bench::residentMb();
-        bench::resetPeakResident();
-        composeUntilDone(state);
-        above.push_back(bench::peakResidentMb() - idle);
-    }
-    bench::report("compose_a4_peak_memory_above_idle", above, "MB", kThreads, "49 photos 413x531",
-                  {{"idle_mb", bench::residentMb()}});
+    const double idle = bench::residentMb();
+    bench::resetPeakResident();
+    composeUntilDone(state);
+    bench::report("compose_a4_peak_memory_above_idle", {bench::peakResidentMb() - idle}, "MB",
+                  kThreads, "49 photos 413x531", {{"idle_mb", idle}});
     state.dispose();
 }
 
@@ -168,8 +165,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the photos\n");
         return 1;
     }
-    composeTimes(photos);
     peakMemory(photoFolder, dir.path());
+    composeTimes(photos);
     captureFrameRate(photoFolder, dir.path());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "pages/print_layout/state/photo_listing.h"
 #include "pages/print_layout/state/sheet_grid.h"
 #include "platform/atomic_file.h"
+#include "platform/background_pool.h"
 #include "platform/off_thread.h"
 #include "platform/open_folder.h"
 #include "platform/paths.h"
@@ -157,8 +158,9 @@ QCoro::Task<> PrintLayoutPageState::compose() {
     const Paper paper = *m_paper;
     const Spec spec = *m_spec;
     try {
-        QCoro::Task<QByteArray> drawing =
-            runOffThread([work, paper, spec] { return composePage(work, paper, spec); });
+        // The capture screen underneath keeps its frame rate: sheets get the spare CPU.
+        QCoro::Task<QByteArray> drawing = runOffThread([work, paper, spec] { return composePage(work, paper, spec); },
+                     &backgroundPool());
         QByteArray sheet = co_await drawing;
         if (!alive(guard, m_disposed) || generation != m_generation)
             co_return;
