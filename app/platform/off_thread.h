@@ -26,7 +26,6 @@ template <typename Work>
 auto runOffThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     -> QCoro::Task<std::invoke_result_t<Work>> {
     using T = std::invoke_result_t<Work>;
-    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
     QFuture<OffThreadOutcome<T>> future = QtConcurrent::run(pool, [work = std::move(work)]() {
         OffThreadOutcome<T> outcome;
         try {

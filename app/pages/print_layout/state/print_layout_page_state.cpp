@@ -1,7 +1,6 @@
 #include "pages/print_layout/state/print_layout_page_state.h"
 
 #include <QDir>
-#include <QPointer>
 #include <stdexcept>
 
 #include "pages/print_layout/state/compose_page.h"
@@ -14,15 +13,11 @@
 #include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/print_image.h"
+#include "platform/tasks.h"
 
 namespace quorvel {
 
 namespace {
-
-// The state is still there and not torn down after a wait.
-bool alive(const QPointer<PrintLayoutPageState>& guard, const bool& disposed) {
-    return guard && !disposed;
-}
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -55,7 +50,8 @@ PrintLayoutPageState::PrintLayoutPageState(PrintLayoutEnvironment environment, Q
       m_paper(&papers().front()) {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, [this] { compose(); });
+    connect(&m_debounce, &QTimer::timeout, this,
+            [this] { startDetached(compose(), QStringLiteral("排版")); });
 }
 
 PrintLayoutPageState::~PrintLayoutPageState() { dispose(); }
@@ -80,7 +76,9 @@ QString PrintLayoutPageState::photoDir(const QString& sub) const {
     return m_env.photoFolder + QDir::separator() + sub;
 }
 
-void PrintLayoutPageState::initState() { loadFiles(); }
+void PrintLayoutPageState::initState() {
+    startDetached(loadFiles(), QStringLiteral("列出照片"));
+}
 
 void PrintLayoutPageState::dispose() {
     m_disposed = true;
@@ -88,7 +86,7 @@ void PrintLayoutPageState::dispose() {
 }
 
 QCoro::Task<> PrintLayoutPageState::loadFiles() {
-    QPointer<PrintLayoutPageState> guard(this);
+    const AliveGuard guard(this);
     const QString folder = photoDir();
     QStringList listed;
     try {
@@ -97,7 +95,7 @@ QCoro::Task<> PrintLayoutPageState::loadFiles() {
     } catch (const std::exception&) {
         // Listing is a convenience: a folder that cannot be read offers no photos.
     }
-    if (!alive(guard, m_disposed))
+    if (!guard.alive())
         co_return;
     m_files = std::move(listed);
     m_selected.removeIf([this](const QString& path) { return !m_files.contains(path); });
@@ -136,7 +134,7 @@ void PrintLayoutPageState::scheduleCompose() {
 }
 
 QCoro::Task<> PrintLayoutPageState::compose() {
-    QPointer<PrintLayoutPageState> guard(this);
+    const AliveGuard guard(this);
     QStringList work;
     for (const QString& path : std::as_const(m_files))
         if (m_selected.contains(path))
@@ -162,12 +160,12 @@ QCoro::Task<> PrintLayoutPageState::compose() {
         QCoro::Task<QByteArray> drawing = runOffThread([work, paper, spec] { return composePage(work, paper, spec); },
                      &backgroundPool());
         QByteArray sheet = co_await drawing;
-        if (!alive(guard, m_disposed) || generation != m_generation)
+        if (!guard.alive() || generation != m_generation)
             co_return;
         m_sheet = std::move(sheet);
         m_busy = false;
     } catch (const std::exception& e) {
-        if (!alive(guard, m_disposed) || generation != m_generation)
+        if (!guard.alive() || generation != m_generation)
             co_return;
         m_busy = false;
         m_error = QStringLiteral("排版失败：") + errorText(e);
@@ -178,7 +176,7 @@ QCoro::Task<> PrintLayoutPageState::compose() {
 QCoro::Task<> PrintLayoutPageState::print() {
     if (!m_sheet)
         co_return;
-    QPointer<PrintLayoutPageState> guard(this);
+    const AliveGuard guard(this);
     const QByteArray sheet = *m_sheet;
     const QString path = m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
                          QString::number(m_env.now().toMSecsSinceEpoch()) +
@@ -195,7 +193,7 @@ QCoro::Task<> PrintLayoutPageState::print() {
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
-    if (!alive(guard, m_disposed) || failure.isNull())
+    if (!guard.alive() || failure.isNull())
         co_return;
     emit message(QStringLiteral("打印失败：") + failure);
 }
@@ -203,7 +201,7 @@ QCoro::Task<> PrintLayoutPageState::print() {
 QCoro::Task<> PrintLayoutPageState::exportSheet() {
     if (!m_sheet)
         co_return;
-    QPointer<PrintLayoutPageState> guard(this);
+    const AliveGuard guard(this);
     const QByteArray sheet = *m_sheet;
     const QString folder = photoDir(QStringLiteral("排版"));
     const QString path = folder + QDir::separator() + outName(*m_spec, *m_paper, m_env.now());
@@ -220,7 +218,7 @@ QCoro::Task<> PrintLayoutPageState::exportSheet() {
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
-    if (!alive(guard, m_disposed))
+    if (!guard.alive())
         co_return;
     if (!failure.isNull()) {
         emit message(QStringLiteral("导出失败：") + failure);

@@ -68,6 +68,7 @@ public:
     void initState();
     // Screen torn down: the pending composition is cancelled, running work drops its result.
     void dispose();
+    bool disposed() const { return m_disposed; }
 
     QCoro::Task<> loadFiles();
     void toggle(const QString& path);
@@ -89,8 +90,6 @@ signals:
     void message(const QString& text);
 
 private:
-    bool gone() const { return m_disposed; }
-
     PrintLayoutEnvironment m_env;
     QStringList m_files;
     QStringList m_selected;
