@@ -18,6 +18,7 @@
 #include "pages/print_layout/state/compose_page.h"
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "portrait_video.h"
+#include "services/storage_service.h"
 
 using namespace quorvel;
 
@@ -99,8 +100,9 @@ void captureFrameRate(const QString& photoFolder, const QString& temp) {
     const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS")
                             : 8;
+    StorageService storage(dir.path());
     CaptureEnvironment capture = CaptureEnvironment::station();
-    capture.saveDir = dir.path();
+    capture.storage = &storage;
     DesktopCapturePageState camera(capture);
     int frames = 0;
     QObject::connect(&camera, &DesktopCapturePageState::previewChanged, [&] { ++frames; });

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/print_image.h"
 #include "platform/tasks.h"
+#include "services/storage_service.h"
 
 namespace quorvel {
 
@@ -35,7 +36,7 @@ void writeSheet(const QString& path, const QByteArray& sheet) {
 
 PrintLayoutEnvironment PrintLayoutEnvironment::station() {
     PrintLayoutEnvironment env;
-    env.photoFolder = photoRoot();
+    env.photoFolder = StorageService::instance().folder();
     env.tempFolder = quorvel::tempFolder();
     env.printFile = [](QString path) { return printImageFile(std::move(path)); };
     env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
@@ -51,7 +52,7 @@ PrintLayoutPageState::PrintLayoutPageState(PrintLayoutEnvironment environment, Q
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this,
-            [this] { startDetached(compose(), QStringLiteral("排版")); });
+            [this] { startDetached(compose(), QStringLiteral("sheet composition")); });
 }
 
 PrintLayoutPageState::~PrintLayoutPageState() { dispose(); }
@@ -77,7 +78,7 @@ QString PrintLayoutPageState::photoDir(const QString& sub) const {
 }
 
 void PrintLayoutPageState::initState() {
-    startDetached(loadFiles(), QStringLiteral("列出照片"));
+    startDetached(loadFiles(), QStringLiteral("print photo listing"));
 }
 
 void PrintLayoutPageState::dispose() {
