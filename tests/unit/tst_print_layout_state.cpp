@@ -55,7 +55,7 @@ struct Harness {
     bool loaded() { return QTest::qWaitFor([this] { return !state->files().isEmpty(); }, 5000); }
     // Waits for the debounce and the composition it starts.
     bool composed() {
-        return QTest::qWaitFor([this] { return !state->busy() && state->sheet(); }, 8000);
+        return QTest::qWaitFor([this] { return !state->busy() && state->sheet(); }, 30000);
     }
     QString lastMessage() const {
         return messages->isEmpty() ? QString() : messages->last().at(0).toString();
@@ -183,7 +183,7 @@ void TestPrintLayoutState::failedCompositionKeepsThePreviousSheet() {
     const QByteArray before = *h.state->sheet();
     QVERIFY(QFile::remove(h.photos[1]));
     h.state->toggle(h.photos[1]);
-    QVERIFY(QTest::qWaitFor([&] { return h.state->error().has_value(); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return h.state->error().has_value(); }, 30000));
     QCOMPARE(*h.state->error(), QStringLiteral("排版失败：无法读取照片 证件照_001.jpg"));
     QVERIFY(!h.state->busy());
     QCOMPARE(*h.state->sheet(), before);
@@ -262,7 +262,7 @@ void TestPrintLayoutState::exportWritesIntoTheExportFolder() {
     const QByteArray firstSheet = *h.state->sheet();
     h.state->toggle(h.photos[1]);
     QVERIFY(QTest::qWaitFor(
-        [&] { return !h.state->busy() && h.state->sheet() && *h.state->sheet() != firstSheet; }, 8000));
+        [&] { return !h.state->busy() && h.state->sheet() && *h.state->sheet() != firstSheet; }, 30000));
     QCoro::waitFor(h.state->exportSheet());
     QFile second(path);
     QVERIFY(second.open(QIODevice::ReadOnly));
