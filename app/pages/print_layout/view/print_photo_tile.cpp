@@ -26,6 +26,8 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
     setAccessibleName(m_name);
     setToolTip(m_name);
     setCursor(Qt::PointingHandCursor);
+    // The grid gives every tile its size.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     decodePhotoAsync(this, m_path, kDecodeWidth, [this](const QImage& image) {
         m_image = image;
         update();

@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The tick follows the state's selection only: a click asks, the state decides.
+    void nextCheckState() override {}
 
 private:
     QString m_path;
