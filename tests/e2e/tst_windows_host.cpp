@@ -58,7 +58,7 @@ private:
     int wine(const QStringList& args, QByteArray* output = nullptr);
     bool setRegistry(const QString& key, const QString& value, const QString& dword);
     void deleteRegistry(const QString& key, const QString& value);
-    HostRun runHost(const QStringList& programAndArgs, const QMap<QString, QString>& stub = {});
+    HostRun runWithStub(const QStringList& programAndArgs, const QMap<QString, QString>& stub);
     HostRun runHost(const QMap<QString, QString>& stub = {});
 
     QString m_prefix;
@@ -97,7 +97,7 @@ void TestWindowsHost::deleteRegistry(const QString& key, const QString& value) {
     wine({"reg", "delete", key, "/v", value, "/f"});  // already absent is as good
 }
 
-HostRun TestWindowsHost::runHost(const QStringList& programAndArgs, const QMap<QString, QString>& stub) {
+HostRun TestWindowsHost::runWithStub(const QStringList& programAndArgs, const QMap<QString, QString>& stub) {
     QFile::remove(m_log);
     QProcess host;
     QProcessEnvironment env = wineEnvironment();
@@ -122,7 +122,7 @@ HostRun TestWindowsHost::runHost(const QStringList& programAndArgs, const QMap<Q
 }
 
 HostRun TestWindowsHost::runHost(const QMap<QString, QString>& stub) {
-    return runHost({kHostBin + "/tarnavo.exe"}, stub);
+    return runWithStub({kHostBin + "/tarnavo.exe"}, stub);
 }
 
 void TestWindowsHost::initTestCase() {
@@ -150,8 +150,8 @@ void TestWindowsHost::argumentsReachTheModuleInOrder() {
     // Only a Windows program can put an unpaired surrogate on a command line: the probe starts
     // the host with "\uD800" turned into that one UTF-16 unit.
     const QStringList args{"plain", "two words", "学生 名单", "\\uD800", "say \"hi\"\\", "😀", ""};
-    const HostRun run = runHost(
-        QStringList{kHostBin + "/qvprobe.exe", "launch", windowsPath(kHostBin + "/tarnavo.exe")} + args);
+    const HostRun run = runWithStub(
+        QStringList{kHostBin + "/qvprobe.exe", "launch", windowsPath(kHostBin + "/tarnavo.exe")} + args, {});
     QCOMPARE(run.exitCode, 0);
     const QStringList expected{
         "argument 0 " + utf8Hex("plain"),

@@ -100,6 +100,7 @@ void hookHostImport() {
 constexpr wchar_t kViewClass[] = L"QuorvelStubView";
 constexpr UINT kDrawFrame = WM_APP + 1;
 constexpr UINT kRunScenario = WM_APP + 2;
+constexpr UINT kLoopProbe = WM_APP + 3;
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 struct Engine {
@@ -179,6 +180,9 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case kRunScenario:
         runScenario();
         return 0;
+    case kLoopProbe:
+        logLine("message loop running");
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -189,11 +193,6 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
-}
-
-void CALLBACK messageLoopProbe(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    logLine("message loop running");
 }
 
 QvEngine* createEngine(const QvEngineProject* project) {
@@ -208,11 +207,20 @@ QvEngine* createEngine(const QvEngineProject* project) {
     for (int i = 0; i < project->argumentCount; ++i)
         logLine("argument " + std::to_string(i) + " " + hex(project->arguments[i]));
     logLine("arguments " + std::to_string(project->argumentCount));
-    // Fires only if the host goes on to run a message loop.
-    SetTimer(nullptr, 0, 0, messageLoopProbe);
+    HINSTANCE instance = GetModuleHandleW(L"app.dll");
+    WNDCLASSW viewClass{};
+    viewClass.lpfnWndProc = viewProc;
+    viewClass.hInstance = instance;
+    viewClass.lpszClassName = kViewClass;
+    RegisterClassW(&viewClass);
+    // The view waits here, hidden, until the host embeds it.
+    HWND parking = CreateWindowExW(0, kViewClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    // Handled only if the host goes on to run a message loop.
+    PostMessageW(parking, kLoopProbe, 0, 0);
     if (environment("QV_STUB_FAIL") == "engine")
         return nullptr;
     theEngine = new Engine;
+    theEngine->parking = parking;
     return reinterpret_cast<QvEngine*>(theEngine);
 }
 
@@ -229,23 +237,16 @@ QvViewController* createViewController(int32_t width, int32_t height, QvEngine* 
         destroyEngine(engine);
         return nullptr;
     }
-    HINSTANCE instance = GetModuleHandleW(L"app.dll");
-    WNDCLASSW viewClass{};
-    viewClass.lpfnWndProc = viewProc;
-    viewClass.hInstance = instance;
-    viewClass.lpszClassName = kViewClass;
-    RegisterClassW(&viewClass);
     Engine* self = reinterpret_cast<Engine*>(engine);
-    self->parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     self->view = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, self->parking,
-                                 nullptr, instance, nullptr);
+                                 nullptr, GetModuleHandleW(L"app.dll"), nullptr);
     // The host's top-level windows of this thread, seen before the view is embedded.
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM) -> BOOL {
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
-            if (std::wstring(name) != L"Static")
+            if (std::wstring(name) != kViewClass)
                 logLine("top-level " + utf8(name) + " visible=" + (IsWindowVisible(window) ? "1" : "0"));
             return TRUE;
         },
