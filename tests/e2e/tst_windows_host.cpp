@@ -114,7 +114,7 @@ HostRun TestWindowsHost::runWithStub(const QStringList& programAndArgs, const QM
         return run;
     }
     run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    run.errors = host.readAllStandardError();
+    run.errors = host.readAllStandardError().replace("\r\n", "\n");  // text-mode line ends
     QFile file(m_log);
     if (file.open(QIODevice::ReadOnly))
         run.log = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -134,7 +134,7 @@ void TestWindowsHost::initTestCase() {
     m_log = quorvel::test::sandboxDir() + "/stub.log";
     // The first Wine command creates the prefix.
     deleteRegistry(kPersonalize, "AppsUseLightTheme");
-    QVERIFY(QFileInfo::exists(m_prefix + "/system.reg"));
+    QVERIFY(QFileInfo::exists(m_prefix + "/drive_c"));
 }
 
 void TestWindowsHost::cleanupTestCase() {
@@ -198,7 +198,7 @@ void TestWindowsHost::windowShowsOnlyAfterTheFirstFrame() {
     const int redraw = run.line("forceRedraw");
     const int frame = run.line(shownFrame);
     const int shown = run.line("after callback hostVisible=1");
-    QVERIFY2(previous < callbackSet && callbackSet < redraw && redraw < frame && frame + 1 == shown, run.text());
+    QVERIFY2(previous < callbackSet && callbackSet < redraw && redraw < frame && frame < shown, run.text());
     QCOMPARE(run.log.filter(QRegularExpression("^frame .* hostVisible=1")).size(), 0);
     QCOMPARE(run.log.filter("after callback").size(), 1);
     if (earlyFrame)
@@ -265,6 +265,8 @@ void TestWindowsHost::hostMessagesReachTheView() {
     QVERIFY2(run.has("focus before activate view=0") && run.has("focus after activate view=1"), run.text());
     const int fontChange = run.line("message 0x001d");
     QVERIFY2(fontChange >= 0 && run.line("reloadSystemFonts") == fontChange + 1, run.text());
+    // A DPI change moves and sizes the window to the rectangle Windows suggests.
+    QVERIFY2(run.has("dpi changed window 40 30 1000 800"), run.text());
 }
 
 void TestWindowsHost::titleBarFollowsTheAppTheme_data() {

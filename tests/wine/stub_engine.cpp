@@ -4,8 +4,9 @@
 //
 // QV_STUB_FAIL=engine|view     makes createEngine or createViewController fail.
 // QV_STUB_EARLY_FRAME=1        draws a frame while the view is created, before any callback.
-// QV_STUB_SCENARIO=messages    after the first frame: resizes, activates, changes fonts and the
-//                              app theme, then closes. Without it the stub just closes.
+// QV_STUB_SCENARIO=messages    after the first frame: resizes, activates, changes fonts, the
+//                              monitor DPI and the app theme, then closes. Without it the stub
+//                              just closes.
 #include <windows.h>
 
 #include <dwmapi.h>
@@ -139,6 +140,13 @@ void runScenario() {
         logLine(std::string("focus after activate view=") + (GetFocus() == theEngine->view ? "1" : "0"));
 
         SendMessageW(host, WM_FONTCHANGE, 0, 0);
+
+        // As when the window is dragged onto a monitor of another DPI.
+        RECT suggested{40, 30, 40 + 1000, 30 + 800};
+        SendMessageW(host, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+        RECT moved{};
+        GetWindowRect(host, &moved);
+        logLine("dpi changed window " + rectText(moved));
 
         DWORD light = 1;
         RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", REG_DWORD, &light, sizeof(light));
