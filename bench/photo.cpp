@@ -14,11 +14,11 @@
 #include "bench_util.h"
 #include "inference/onnx_env.h"
 #include "services/crop_geometry.h"
-#include "services/image_codec.h"
-#include "services/matting_service.h"
 #include "services/dark_enhance.h"
 #include "services/exif_orientation.h"
+#include "services/image_codec.h"
 #include "services/matte_refine.h"
+#include "services/matting_service.h"
 #include "services/photo_render.h"
 #include "services/stage_preparation.h"
 
@@ -92,9 +92,8 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
            }));
     report("render", timeIt(samples, [&] { render(stage); }));
     report("jpeg", timeIt(samples, [&] { encodeJpeg95(idPhoto); }));
-    report("prepare_stage_and_render", timeIt(samples, [&] {
-               render(prepareStage(matting, jpeg, std::nullopt, silent));
-           }));
+    report("prepare_stage_and_render",
+           timeIt(samples, [&] { render(prepareStage(matting, jpeg, std::nullopt, silent)); }));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "inference/face_detector.h"
 #include "services/capture_frame.h"
 #include "services/crop_geometry.h"
-#include "inference/face_detector.h"
 #include "services/photo_render.h"
 #include "services/stage_preparation.h"
 

@@ -33,9 +33,9 @@ public:
     MattingService(const MattingService&) = delete;
     MattingService& operator=(const MattingService&) = delete;
 
-    // The refined matte (services/matte_refine.h) of a B, G, R image, same size. RVM first; MODNet when RVM fails in any
-    // way or covers less than 2 % of the picture; the raw matte when refinement fails.
-    // Throws only what the MODNet run throws.
+    // The refined matte (services/matte_refine.h) of a B, G, R image, same size. RVM first; MODNet
+    // when RVM fails in any way or covers less than 2 % of the picture; the raw matte when
+    // refinement fails. Throws only what the MODNet run throws.
     cv::Mat inferAlpha(const cv::Mat& image);
 
     // The raw matte of each model, same size as the image. Throw std::runtime_error

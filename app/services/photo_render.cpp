@@ -38,8 +38,7 @@ cv::Mat backgroundEstimate(const cv::Mat& image, const cv::Mat& matte) {
     cv::resize(matte, smallMatte, half, 0, 0, cv::INTER_LINEAR);
     smallMatte.convertTo(weight, CV_32F, -1.0 / 255.0, 1.0);  // u = 1 − m / 255
     cv::Mat weighted, blurredWeight;
-    cv::GaussianBlur(smallFloat.mul(expandCh3(weight)), weighted, cv::Size(31, 31),
-                     0);
+    cv::GaussianBlur(smallFloat.mul(expandCh3(weight)), weighted, cv::Size(31, 31), 0);
     cv::GaussianBlur(weight, blurredWeight, cv::Size(31, 31), 0);
     const cv::Mat halfBackground = weighted / expandCh3(blurredWeight + 1.0);
     cv::Mat background;

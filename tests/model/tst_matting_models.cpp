@@ -83,8 +83,7 @@ private slots:
         const cv::Mat image = portrait(cv::Size(560, 720));
         const cv::Mat alpha = matting.inferAlpha(image);
         looksLikePortrait(alpha, image.size());
-        QVERIFY(cv::norm(alpha, refine(image, matting.inferModnet(image)),
-                         cv::NORM_INF) == 0);
+        QVERIFY(cv::norm(alpha, refine(image, matting.inferModnet(image)), cv::NORM_INF) == 0);
     }
 
     void failedSessionCreationIsRetried() {

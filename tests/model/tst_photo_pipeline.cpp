@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
+#include "inference/face_detector.h"
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "inference/face_detector.h"
 #include "services/id_photo_frame.h"
 #include "services/id_photo_pipeline.h"
 #include "services/image_codec.h"

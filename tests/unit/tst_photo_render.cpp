@@ -135,9 +135,7 @@ private slots:
         QCOMPARE(alphaBBox(encodeImage(".png", matte)), box);
     }
 
-    void matteBoxOfUndecodableBytes() {
-        QVERIFY(!alphaBBox(QByteArray("junk")).has_value());
-    }
+    void matteBoxOfUndecodableBytes() { QVERIFY(!alphaBBox(QByteArray("junk")).has_value()); }
 
     void expandsToThreeChannels() {
         cv::Mat single(2, 3, CV_32F);
@@ -162,8 +160,7 @@ private slots:
         cv::Mat image(stage.height(), stage.width(), CV_8UC3, cv::Scalar(60, 90, 140));
         cv::Mat matte = cv::Mat::zeros(image.size(), CV_8U);
         matte(cv::Rect(0, 0, (stage.width() + 1) / 2, stage.height())).setTo(255);
-        const RenderResult result =
-            render(paintedStage(image, matte, FaceBox{0, 0, 2, 2}));
+        const RenderResult result = render(paintedStage(image, matte, FaceBox{0, 0, 2, 2}));
         const cv::Mat photo = decodeImage(result.jpeg, cv::IMREAD_UNCHANGED);
         QCOMPARE(photo.type(), CV_8UC3);
         QCOMPARE(photo.size(), cv::Size(413, 531));
@@ -221,8 +218,7 @@ private slots:
     void undecodableStageFails() {
         QFETCH(QByteArray, image);
         QFETCH(QByteArray, matte);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 render({image, matte, std::nullopt}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, render({image, matte, std::nullopt}));
     }
 
     void skinCorrectionOfWorkedExample() {
@@ -232,9 +228,9 @@ private slots:
         // mask weight 12 % of it is mixed in: (60, 131, 248).
         const cv::Vec3b cast(60, 130, 250);
         cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar(60, 130, 250));
-        lightSkinCorrection(image, FaceBox{300, 200, 100, 120},
-                            {.cropLeft = 263, .cropTop = 144, .scaleX = 413.0 / 175,
-                             .scaleY = 531.0 / 225});
+        lightSkinCorrection(
+            image, FaceBox{300, 200, 100, 120},
+            {.cropLeft = 263, .cropTop = 144, .scaleX = 413.0 / 175, .scaleY = 531.0 / 225});
         const cv::Vec3b corrected(60, 131, 248);
         QCOMPARE(image.at<cv::Vec3b>(250, 205), corrected);
         QCOMPARE(image.at<cv::Vec3b>(60, 40), corrected);    // 12 px inside

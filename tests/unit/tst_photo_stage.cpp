@@ -196,7 +196,7 @@ private slots:
         QStringList status;
         try {
             prepareStage(matting, encodeJpeg95(markedPhoto(64, 64)), std::nullopt,
-                                   [&](const QString& s) { status << s; });
+                         [&](const QString& s) { status << s; });
             QFAIL("staging without a working model succeeded");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("抠图模型不可用"));
