@@ -26,11 +26,10 @@ QJsonObject batchJson(const ImportBatch& batch) {
     return {{"classCode", batch.classCode}, {"students", students}};
 }
 
-int runRosterImport(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quorvel roster-import FILE\n");
-        return 2;
-    }
+int runRosterImport(const QCommandLineParser& parser) {
+    const QStringList args = operands(parser);
+    if (args.size() != 1)
+        return usageError(parser, QStringLiteral("quorvel roster-import: give exactly one file"));
     try {
         QJsonArray batches;
         for (const ImportBatch& batch : importRoster(args.first()))
@@ -43,7 +42,10 @@ int runRosterImport(const QStringList& args) {
     }
 }
 
-const Registration reg{"roster-import", "FILE", &runRosterImport};
+const Registration reg{"roster-import", "FILE",
+                       "The class-list batches an import of a .xlsx or .csv file would offer, "
+                       "as one JSON object.",
+                       nullptr, &runRosterImport};
 
 }  // namespace
 
