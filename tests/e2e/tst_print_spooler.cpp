@@ -25,7 +25,7 @@
 #include "platform/paths.h"
 #include "platform/print_image.h"
 #include "sandbox.h"
-#include "widgets/transient_message.h"
+#include "widgets/toast.h"
 
 using namespace quorvel;
 
@@ -71,6 +71,14 @@ QSet<QString> pdfsIn(const QString& folder) {
 }
 
 bool isWhite(const cv::Vec3b& p, int floor = 232) { return p[0] >= floor && p[1] >= floor && p[2] >= floor; }
+
+// The transient message showing over the page, "" when none.
+QString shownMessage(const QWidget* page) {
+    for (const Toast* toast : page->window()->findChildren<Toast*>())
+        if (toast->isVisible())
+            return toast->text();
+    return {};
+}
 
 }  // namespace
 
@@ -178,10 +186,10 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
                 if (info.size() > 0 && runTool("lpstat", {"-o", kQueue}).output.trimmed().isEmpty())
                     pdf = info.filePath();
             }
-            return !pdf.isEmpty() || page.messages()->isVisible();
+            return !pdf.isEmpty() || !shownMessage(&page).isEmpty();
         },
         240000);
-    QVERIFY2(!page.messages()->isVisible(), qPrintable(page.messages()->text()));
+    QVERIFY2(shownMessage(&page).isEmpty(), qPrintable(shownMessage(&page)));
     QVERIFY2(printed, qPrintable("no PDF appeared in " + m_pdfOut));
     m_madePdfs << pdf;
 

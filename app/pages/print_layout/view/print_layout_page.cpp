@@ -9,7 +9,7 @@
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/line_icons.h"
-#include "widgets/transient_message.h"
+#include "widgets/toast.h"
 
 namespace quorvel {
 
@@ -35,8 +35,8 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* pa
     m_body->addWidget(m_working);
     layout->addWidget(m_body, 1);
 
-    m_message = new TransientMessage(this);
-    connect(m_state, &PrintLayoutPageState::message, m_message, &TransientMessage::show);
+    connect(m_state, &PrintLayoutPageState::message, this,
+            [this](const QString& text) { Toast::showMessage(this, text); });
     connect(m_state, &PrintLayoutPageState::filesChanged, this, &PrintLayoutPage::showLayout);
     showLayout();
     m_state->initState();

@@ -12,7 +12,6 @@ namespace quorvel {
 
 class PrintPhotoGrid;
 class PrintSettingsPanel;
-class TransientMessage;
 
 class PrintLayoutPage : public QWidget {
     Q_OBJECT
@@ -24,7 +23,6 @@ public:
     PrintLayoutPageState& state() { return *m_state; }
     PrintPhotoGrid* grid() const { return m_grid; }
     PrintSettingsPanel* settings() const { return m_settings; }
-    TransientMessage* messages() const { return m_message; }
     bool showsEmpty() const;
 
 private:
@@ -37,7 +35,6 @@ private:
     QWidget* m_working;
     PrintPhotoGrid* m_grid;
     PrintSettingsPanel* m_settings;
-    TransientMessage* m_message;
 };
 
 }  // namespace quorvel
