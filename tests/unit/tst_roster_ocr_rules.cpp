@@ -19,7 +19,7 @@ using OptionalText = std::optional<QString>;
 // One element of `height` pixels centred at (x, y), 80 pixels wide unless told.
 TextElement element(const QString& text, double x, double y, double height = 30,
                     double width = 80) {
-    return {text, TextRect{x - width / 2, y - height / 2, x + width / 2, y + height / 2}};
+    return {text, TextRect{x - width / 2, y - height / 2, x + width / 2, y + height / 2}, {}};
 }
 
 // Every element a block of its own, as the recognizer delivers them.
