@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 #include <numeric>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <tuple>
 
@@ -161,12 +162,18 @@ TextRecognizer::TextRecognizer()
 TextRecognizer::~TextRecognizer() = default;
 
 QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
-    const cv::Mat image =
+    cv::Mat image =
         inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
 
     const std::lock_guard lock(m_engine->mutex);
-    const std::vector<cv::RotatedRect> boxes =
-        inStep(QStringLiteral("文字检测"), [&] { return m_engine->detector.detect(image); });
+    const auto detect = [&] { return m_engine->detector.detect(image); };
+    std::vector<cv::RotatedRect> boxes = inStep(QStringLiteral("文字检测"), detect);
+    // A page turned by a quarter is turned back and detected again: the detector finds
+    // standing lines less reliably than lying ones (it splits them between characters).
+    if (std::abs(readingAngle(boxes) - 90) < 45) {
+        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
+        boxes = inStep(QStringLiteral("文字检测"), detect);
+    }
     const PageReading reading = inStep(QStringLiteral("文字识别"), [&] {
         return readPage(m_engine->reader, image, boxes);
     });

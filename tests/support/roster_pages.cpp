@@ -200,7 +200,7 @@ QList<RosterPageKind> rosterPageKinds() {
         {QStringLiteral("tricky names"),
          {varied(RosterLayout{QStringLiteral("初一（6）班学生名单"), "76", 1, 0, "%1.", sans},
                  [&](RosterLayout& l) { l.names = tricky; }),
-          varied(RosterLayout{QStringLiteral("九年级2班学生名单"), "92", 2, 0, "%1、", serif},
+          varied(RosterLayout{QStringLiteral("九年级2班学生名单"), "92", 1, 0, "%1、", serif},
                  [&](RosterLayout& l) { l.names = trickyAgain; })}},
         {QStringLiteral("wide gaps"),
          {varied(upright[0], [](RosterLayout& l) { l.wideGaps = true; }),

@@ -29,6 +29,7 @@ QList<TextBlock> blocksOf(const QList<TextElement>& elements) {
     return blocks;
 }
 
+
 }  // namespace
 
 class TestRosterOcrRules : public QObject {
@@ -347,6 +348,52 @@ private slots:
         // A line of its own under them shows the fallback is not what found the name.
         elements.append(element("合计", 100, 400));
         QCOMPARE(RosterOcrService::readRoster(blocksOf(elements)).names, names);
+    }
+
+    // Each name carries the lowest score of its own characters, not of its numbering; names
+    // joined across wide gaps take the lowest of both pieces; without scores a name counts as
+    // read well.
+    void lowestScores_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<QList<float>>>("scores");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<double>>("lowest");
+        QTest::newRow("numbering read badly, name well")
+            << QStringList{"12. 张三"}
+            << QList<QList<float>>{{0.3f, 0.9f, 0.2f, 0.9f, 0.95f, 0.7f}} << QStringList{"张三"}
+            << QList<double>{0.7};
+        QTest::newRow("a doubtful character")
+            << QStringList{"1.李翀宇"} << QList<QList<float>>{{0.99f, 0.99f, 0.98f, 0.41f, 0.97f}}
+            << QStringList{"李翀宇"} << QList<double>{0.41};
+        QTest::newRow("wide gap") << QStringList{"张", "三"} << QList<QList<float>>{{0.9f}, {0.45f}}
+                                  << QStringList{"张三"} << QList<double>{0.45};
+        QTest::newRow("no scores") << QStringList{"王芳"} << QList<QList<float>>{{}}
+                                   << QStringList{"王芳"} << QList<double>{1.0};
+        QTest::newRow("a name twice: the first one's")
+            << QStringList{"王芳", "王芳"} << QList<QList<float>>{{0.9f, 0.8f}, {0.5f, 0.5f}}
+            << QStringList{"王芳"} << QList<double>{0.8};
+    }
+    void lowestScores() {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<QList<float>>, scores);
+        QFETCH(QStringList, names);
+        QFETCH(QList<double>, lowest);
+        QList<TextElement> elements;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // One row, 20 px apart; two identical texts go on rows of their own.
+            const bool twice = texts.count(texts[i]) > 1;
+            TextElement e = element(texts[i], 100 + (twice ? 0 : i * 50.0), 300 + (twice ? i * 60.0 : 0),
+                                    30, 30.0 * texts[i].size());
+            e.characterScores = scores[i];
+            elements.append(e);
+        }
+        const auto result = RosterOcrService::readRoster(blocksOf(elements));
+        QCOMPARE(result.names, names);
+        QCOMPARE(result.lowestScores.size(), lowest.size());
+        for (qsizetype i = 0; i < lowest.size(); ++i)
+            QVERIFY2(std::abs(result.lowestScores[i] - lowest[i]) < 1e-6,
+                     qPrintable(QString::number(result.lowestScores[i])));
+        QCOMPARE(result.isDoubtful(0), lowest[0] < quorvel::OcrRosterResult::kDoubtfulScore);
     }
 
     // A heading the detector cut in two gives its class code from its row, and neither piece
