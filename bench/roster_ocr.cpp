@@ -51,7 +51,8 @@ struct Tally {
                 {"precision", returned ? double(correct) / returned : 0.0},
                 {"orderCorrect", pairs ? double(pairsInOrder) / pairs : 0.0},
                 {"classCodes", pages ? double(codes) / pages : 0.0},
-                {"wrongFlagged", returned > correct ? double(wrongFlagged) / (returned - correct) : 0.0},
+                {"wrongFlagged",
+                 returned > correct ? double(wrongFlagged) / (returned - correct) : 0.0},
                 {"rightFlagged", correct ? double(rightFlagged) / correct : 0.0},
                 {"pages", pages},
                 {"names", printed}};

@@ -28,8 +28,7 @@ public:
     // pixel covers its whole square), regions whose mean probability is below 0.6 or whose
     // smallest rotated rectangle is narrower than 3 map pixels are dropped, and each rectangle
     // grows by area × 1.5 / perimeter on every side.
-    static std::vector<cv::RotatedRect> boxesFromMap(const cv::Mat& probability,
-                                                     cv::Size pageSize);
+    static std::vector<cv::RotatedRect> boxesFromMap(const cv::Mat& probability, cv::Size pageSize);
 
 private:
     OnnxModel m_model;

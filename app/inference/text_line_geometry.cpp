@@ -81,8 +81,8 @@ LineCorners cornersInReadingOrder(const cv::RotatedRect& box, double angle) {
 cv::Mat cutLine(const cv::Mat& page, const LineCorners& corners) {
     const int width = std::max(1, int(std::lround(cv::norm(corners[1] - corners[0]))));
     const int height = std::max(1, int(std::lround(cv::norm(corners[3] - corners[0]))));
-    const cv::Point2f target[4] = {{0, 0}, {float(width), 0}, {float(width), float(height)},
-                                   {0, float(height)}};
+    const cv::Point2f target[4] = {
+        {0, 0}, {float(width), 0}, {float(width), float(height)}, {0, float(height)}};
     const cv::Mat transform = cv::getPerspectiveTransform(corners.data(), target);
     cv::Mat line;
     cv::warpPerspective(page, line, transform, cv::Size(width, height), cv::INTER_LINEAR,

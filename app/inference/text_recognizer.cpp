@@ -10,10 +10,10 @@
 #include <tuple>
 
 #include "inference/onnx_env.h"
-#include "platform/paths.h"
 #include "inference/text_detector.h"
 #include "inference/text_line_geometry.h"
 #include "inference/text_line_reader.h"
+#include "platform/paths.h"
 #include "services/image_codec.h"
 
 namespace quorvel {
@@ -62,8 +62,9 @@ std::vector<size_t> readingOrder(const std::vector<TextRect>& rects) {
         return std::tie(rects[a].top, rects[a].left) < std::tie(rects[b].top, rects[b].left);
     });
     for (size_t i = 1; i < order.size(); ++i)
-        for (size_t j = i; j > 0 && std::abs(rects[order[j]].top - rects[order[j - 1]].top) < kSameLine &&
-                           rects[order[j]].left < rects[order[j - 1]].left;
+        for (size_t j = i;
+             j > 0 && std::abs(rects[order[j]].top - rects[order[j - 1]].top) < kSameLine &&
+             rects[order[j]].left < rects[order[j - 1]].left;
              --j)
             std::swap(order[j], order[j - 1]);
     return order;
@@ -162,8 +163,7 @@ TextRecognizer::TextRecognizer()
 TextRecognizer::~TextRecognizer() = default;
 
 QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
-    cv::Mat image =
-        inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
+    cv::Mat image = inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
 
     const std::lock_guard lock(m_engine->mutex);
     const auto detect = [&] { return m_engine->detector.detect(image); };
@@ -174,9 +174,8 @@ QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
         cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
         boxes = inStep(QStringLiteral("文字检测"), detect);
     }
-    const PageReading reading = inStep(QStringLiteral("文字识别"), [&] {
-        return readPage(m_engine->reader, image, boxes);
-    });
+    const PageReading reading = inStep(QStringLiteral("文字识别"),
+                                       [&] { return readPage(m_engine->reader, image, boxes); });
 
     std::vector<TextRect> rects;
     for (const LineCorners& corners : reading.corners) {

@@ -294,15 +294,15 @@ std::vector<std::vector<Elem>> groupRows(std::vector<Elem> elements) {
 std::vector<Elem> joinWideGaps(const std::vector<Elem>& row) {
     std::vector<Elem> joined;
     for (const Elem& element : row) {
-        if (!joined.empty() && joined.back().spaced && element.text.size() == 1 &&
-            element.spaced &&
+        if (!joined.empty() && joined.back().spaced && element.text.size() == 1 && element.spaced &&
             element.left - joined.back().right <=
                 kWideGap * std::max(element.height, joined.back().height)) {
             Elem& previous = joined.back();
             // Scores stay in step with the text only when both pieces have them.
-            previous.scores = previous.scores.size() == previous.text.size() && !element.scores.isEmpty()
-                                  ? previous.scores + element.scores
-                                  : QList<float>();
+            previous.scores =
+                previous.scores.size() == previous.text.size() && !element.scores.isEmpty()
+                    ? previous.scores + element.scores
+                    : QList<float>();
             previous.text += element.text;
             previous.right = element.right;
             previous.centerX = (previous.left + previous.right) / 2;
@@ -332,8 +332,7 @@ std::vector<Candidate> candidatesOf(const std::vector<std::vector<Elem>>& rows) 
         std::optional<int> cellNumber;
         for (const Elem& element : joinWideGaps(row)) {
             const Reading reading = readText(element.text);
-            const bool numberOnly =
-                reading.number && reading.nameFrom == element.text.size();
+            const bool numberOnly = reading.number && reading.nameFrom == element.text.size();
             if (!reading.name) {
                 cellNumber = numberOnly ? reading.number : std::nullopt;
                 continue;
@@ -367,9 +366,8 @@ std::vector<Candidate> inPrintedOrder(std::vector<Candidate> candidates) {
         }
         const Candidate* above = nullptr;
         for (const Candidate& other : candidates)
-            if (other.number && other.centerY < candidate.centerY &&
-                other.left < candidate.right && candidate.left < other.right &&
-                (!above || other.centerY > above->centerY))
+            if (other.number && other.centerY < candidate.centerY && other.left < candidate.right &&
+                candidate.left < other.right && (!above || other.centerY > above->centerY))
                 above = &other;
         keys[i] = (above ? *above->number : previous) + 0.5;
     }

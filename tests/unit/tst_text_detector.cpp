@@ -93,7 +93,8 @@ private slots:
         // The long side runs at the painted angle.
         cv::Point2f c[4];
         box.points(c);
-        const cv::Point2f side = cv::norm(c[1] - c[0]) > cv::norm(c[2] - c[1]) ? c[1] - c[0] : c[2] - c[1];
+        const cv::Point2f side =
+            cv::norm(c[1] - c[0]) > cv::norm(c[2] - c[1]) ? c[1] - c[0] : c[2] - c[1];
         double angle = std::atan2(side.y, side.x) * 180 / CV_PI;
         angle = std::fmod(angle - degrees + 360 + 90, 180.0) - 90;
         QVERIFY2(std::abs(angle) < 1.5, qPrintable(QString::number(angle)));

@@ -50,10 +50,12 @@ private slots:
         std::vector<cv::RotatedRect> boxes = lines(90, 3);
         const std::vector<cv::RotatedRect> upright = lines(0, 2);
         boxes.insert(boxes.end(), upright.begin(), upright.end());
-        for (int i = 0; i < 6; ++i) boxes.emplace_back(cv::Point2f(50, 50), cv::Size2f(30, 30), 0.f);
+        for (int i = 0; i < 6; ++i)
+            boxes.emplace_back(cv::Point2f(50, 50), cv::Size2f(30, 30), 0.f);
         QCOMPARE(quorvel::readingAngle(boxes), 90.0);
-        QCOMPARE(quorvel::readingAngle({cv::RotatedRect(cv::Point2f(9, 9), cv::Size2f(30, 30), 0.f)}),
-                 0.0);
+        QCOMPARE(
+            quorvel::readingAngle({cv::RotatedRect(cv::Point2f(9, 9), cv::Size2f(30, 30), 0.f)}),
+            0.0);
         QCOMPARE(quorvel::readingAngle({}), 0.0);
     }
 
@@ -63,10 +65,10 @@ private slots:
         QTest::addColumn<cv::Point2f>("first");
         QTest::addColumn<cv::Point2f>("second");
         QTest::addColumn<cv::Point2f>("fourth");
-        QTest::newRow("left to right") << 0.0 << cv::Point2f(200, 85) << cv::Point2f(400, 85)
-                                       << cv::Point2f(200, 115);
-        QTest::newRow("upside down") << 180.0 << cv::Point2f(400, 115) << cv::Point2f(200, 115)
-                                     << cv::Point2f(400, 85);
+        QTest::newRow("left to right")
+            << 0.0 << cv::Point2f(200, 85) << cv::Point2f(400, 85) << cv::Point2f(200, 115);
+        QTest::newRow("upside down")
+            << 180.0 << cv::Point2f(400, 115) << cv::Point2f(200, 115) << cv::Point2f(400, 85);
     }
     void cornersInReadingOrder() {
         QFETCH(double, angle);
@@ -100,8 +102,8 @@ private slots:
         cv::fillConvexPoly(page, polygon, cv::Scalar(0, 0, 0));
 
         const cv::RotatedRect box(bar.center, cv::Size2f(320, 40), 8.f);
-        const cv::Mat line =
-            quorvel::cutLine(page, quorvel::cornersInReadingOrder(box, quorvel::readingAngle({box})));
+        const cv::Mat line = quorvel::cutLine(
+            page, quorvel::cornersInReadingOrder(box, quorvel::readingAngle({box})));
         QCOMPARE(line.size(), cv::Size(320, 40));
         cv::Mat grey;
         cv::cvtColor(line, grey, cv::COLOR_BGR2GRAY);
@@ -119,12 +121,12 @@ private slots:
     // (x, y) to (y, 600 − x).
     void levelledRect() {
         const cv::RotatedRect box(cv::Point2f(500, 100), cv::Size2f(30, 200), 0.f);
-        const cv::Rect2d same = quorvel::levelledRect(quorvel::cornersInReadingOrder(box, 0), 0,
-                                                      cv::Size(600, 400));
+        const cv::Rect2d same =
+            quorvel::levelledRect(quorvel::cornersInReadingOrder(box, 0), 0, cv::Size(600, 400));
         QVERIFY(std::abs(same.x - 485) < 1e-6 && std::abs(same.y - 0) < 1e-6);
         QVERIFY(std::abs(same.width - 30) < 1e-6 && std::abs(same.height - 200) < 1e-6);
-        const cv::Rect2d turned = quorvel::levelledRect(quorvel::cornersInReadingOrder(box, 90),
-                                                        90, cv::Size(600, 400));
+        const cv::Rect2d turned =
+            quorvel::levelledRect(quorvel::cornersInReadingOrder(box, 90), 90, cv::Size(600, 400));
         QVERIFY2(std::abs(turned.x - 0) < 1e-3 && std::abs(turned.y - 85) < 1e-3,
                  qPrintable(QStringLiteral("%1 %2").arg(turned.x).arg(turned.y)));
         QVERIFY(std::abs(turned.width - 200) < 1e-3 && std::abs(turned.height - 30) < 1e-3);

@@ -18,7 +18,8 @@ QJsonValue orNull(const std::optional<QString>& text) {
 int runRosterOcr(const QCommandLineParser& parser) {
     const QStringList args = quorvel::tool::operands(parser);
     if (args.size() != 1)
-        return quorvel::tool::usageError(parser, QStringLiteral("quorvel roster-ocr: give exactly one image"));
+        return quorvel::tool::usageError(
+            parser, QStringLiteral("quorvel roster-ocr: give exactly one image"));
     const quorvel::OcrRosterResult result =
         QCoro::waitFor(quorvel::RosterOcrService::instance().recognize(args.first()));
     QJsonArray scores;
@@ -34,8 +35,8 @@ int runRosterOcr(const QCommandLineParser& parser) {
     return result.error ? 1 : 0;
 }
 
-const quorvel::tool::Registration reg{"roster-ocr", "IMAGE",
-                                      "The names and class code read from a class list, as one JSON object.",
-                                      nullptr, &runRosterOcr};
+const quorvel::tool::Registration reg{
+    "roster-ocr", "IMAGE", "The names and class code read from a class list, as one JSON object.",
+    nullptr, &runRosterOcr};
 
 }  // namespace
