@@ -6,7 +6,7 @@
 
 #include "platform/termination.h"
 #include "platform/window_size.h"
-#include "services/app_config.h"
+#include "services/boot_log.h"
 #include "services/roster_service.h"
 #include "tarnavo_app.h"
 #include "widgets/window_manager.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "pages/desktop_capture_page.h"
+#include "pages/capture/view/desktop_capture_page.h"
 
 namespace quorvel {
 

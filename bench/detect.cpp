@@ -14,7 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench_util.h"
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 #include "services/scrfd_service.h"
 
 namespace {

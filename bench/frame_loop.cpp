@@ -14,8 +14,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench_util.h"
-#include "pages/desktop_capture_page_state.h"
-#include "platform/onnx_env.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
+#include "inference/onnx_env.h"
 #include "portrait_video.h"
 
 using namespace quorvel;

@@ -12,7 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench_util.h"
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 #include "services/crop_geometry.h"
 #include "services/image_codec.h"
 #include "services/matting_service.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "bench_util.h"
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 #include "roster_pages.h"
 #include "services/roster_ocr_service.h"
 

@@ -6,7 +6,7 @@
 
 #include "services/capture_frame.h"
 #include "services/crop_geometry.h"
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 #include "services/photo_processor.h"
 
 namespace quorvel {

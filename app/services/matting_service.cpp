@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 #include "platform/paths.h"
-#include "services/face_detector.h"  // readModelFile
+#include "inference/face_detector.h"  // readModelFile
 
 namespace quorvel {
 

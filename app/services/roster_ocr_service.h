@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "platform/text_recognizer.h"
+#include "inference/text_recognizer.h"
 
 namespace quorvel {
 

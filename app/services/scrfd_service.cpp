@@ -4,9 +4,9 @@
 #include <QMetaObject>
 #include <exception>
 
-#include "platform/onnx_env.h"
-#include "services/app_config.h"
-#include "services/face_detector.h"
+#include "inference/onnx_env.h"
+#include "services/boot_log.h"
+#include "inference/face_detector.h"
 
 namespace quorvel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 #include "services/frame_measures.h"
 
 namespace quorvel {

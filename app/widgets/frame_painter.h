@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "models/detected_face.h"
-#include "pages/state/capture_values.h"
+#include "pages/capture/state/capture_values.h"
 
 namespace quorvel {
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <opencv2/imgcodecs.hpp>
 
-#include "pages/desktop_capture_page.h"
+#include "pages/capture/view/desktop_capture_page.h"
 #include "platform/paths.h"
 #include "portrait_video.h"
 #include "sandbox.h"

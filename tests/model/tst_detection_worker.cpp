@@ -6,8 +6,8 @@
 #include "frames.h"
 #include "review_answers.h"
 #include "sandbox.h"
-#include "services/app_config.h"
-#include "services/face_detector.h"
+#include "services/boot_log.h"
+#include "inference/face_detector.h"
 #include "services/scrfd_service.h"
 
 using namespace quorvel;

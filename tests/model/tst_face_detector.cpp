@@ -3,7 +3,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "sandbox.h"
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 
 using namespace quorvel;
 

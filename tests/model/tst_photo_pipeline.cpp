@@ -7,7 +7,7 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 #include "services/id_photo_frame.h"
 #include "services/id_photo_pipeline.h"
 #include "services/image_codec.h"

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "platform/text_recognizer.h"
+#include "inference/text_recognizer.h"
 #include "sandbox.h"
 
 using quorvel::TextBlock;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "models/detected_face.h"
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 
 namespace quorvel::test {
 

@@ -10,8 +10,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include "capture_fakes.h"
-#include "pages/capture_live_view.h"
-#include "pages/desktop_capture_page.h"
+#include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/desktop_capture_page.h"
 #include "platform/paths.h"
 #include "sandbox.h"
 #include "widgets/photo_viewer.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "capture_fakes.h"
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 #include "sandbox.h"
 #include "widgets/cover_painter.h"
 #include "widgets/frame_painter.h"

@@ -6,7 +6,7 @@
 
 #include "platform/window_size.h"
 #include "sandbox.h"
-#include "services/app_config.h"
+#include "services/boot_log.h"
 
 Q_DECLARE_METATYPE(std::optional<QSize>)
 

@@ -8,8 +8,8 @@
 
 #include "capture_fakes.h"
 #include "models/student.h"
-#include "pages/desktop_capture_page_state.h"
-#include "pages/state/framing_evaluation.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/state/framing_evaluation.h"
 #include "platform/paths.h"
 #include "sandbox.h"
 #include "services/roster_service.h"

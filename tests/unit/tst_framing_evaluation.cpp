@@ -1,6 +1,6 @@
 // The framing rules of one detector answer, at their boundaries.
 #include "capture_fakes.h"
-#include "pages/state/framing_evaluation.h"
+#include "pages/capture/state/framing_evaluation.h"
 #include "sandbox.h"
 
 using namespace quorvel;

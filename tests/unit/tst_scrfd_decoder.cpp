@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sandbox.h"
-#include "services/scrfd_decoder.h"
+#include "inference/scrfd_decoder.h"
 
 using namespace quorvel;
 

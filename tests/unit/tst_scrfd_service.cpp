@@ -7,7 +7,7 @@
 #include "frames.h"
 #include "review_answers.h"
 #include "sandbox.h"
-#include "services/app_config.h"
+#include "services/boot_log.h"
 #include "services/scrfd_service.h"
 
 using namespace quorvel;

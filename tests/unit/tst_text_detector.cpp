@@ -3,7 +3,7 @@
 #include <QTest>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/text_detector.h"
+#include "inference/text_detector.h"
 #include "sandbox.h"
 
 using quorvel::TextDetector;

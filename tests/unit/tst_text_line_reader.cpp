@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/text_line_reader.h"
+#include "inference/text_line_reader.h"
 #include "sandbox.h"
 
 using quorvel::TextLineReader;

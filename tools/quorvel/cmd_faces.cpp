@@ -12,7 +12,7 @@
 
 #include "command.h"
 #include "platform/file_bytes.h"
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 #include "services/frame_measures.h"
 #include "services/image_codec.h"
 

@@ -15,7 +15,7 @@
 #include "command.h"
 #include "platform/file_bytes.h"
 #include "platform/atomic_file.h"
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 #include "services/id_photo_pipeline.h"
 #include "services/photo_processor.h"
 

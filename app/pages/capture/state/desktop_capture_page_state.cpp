@@ -1,7 +1,7 @@
 // Camera start-up, the frame loop, statistics and the photo folder listing of the capture
 // screen's state. The review hand-off and evaluation live in state/review_handoff.cpp, the
 // capture sequence in state/auto_capture.cpp.
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +13,8 @@
 
 #include "platform/off_thread.h"
 #include "platform/paths.h"
-#include "services/app_config.h"
-#include "pages/state/capture_pipeline.h"
+#include "services/boot_log.h"
+#include "pages/capture/state/capture_pipeline.h"
 #include "services/crop_geometry.h"
 #include "services/tts_service.h"
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 
 class QStackedWidget;
 

@@ -1,4 +1,4 @@
-#include "platform/text_recognizer.h"
+#include "inference/text_recognizer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,10 +7,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <tuple>
 
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 #include "platform/paths.h"
-#include "platform/text_detector.h"
-#include "platform/text_line_reader.h"
+#include "inference/text_detector.h"
+#include "inference/text_line_reader.h"
 #include "services/image_codec.h"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "pages/capture_bottom_panel.h"
+#include "pages/capture/view/capture_bottom_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/flow_layout.h"
 

@@ -1,4 +1,4 @@
-#include "pages/state/frame_reviewer.h"
+#include "pages/capture/state/frame_reviewer.h"
 
 #include "services/scrfd_service.h"
 

@@ -1,4 +1,4 @@
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "services/scrfd_decoder.h"
+#include "inference/scrfd_decoder.h"
 
 #include <algorithm>
 #include <array>

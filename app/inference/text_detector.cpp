@@ -1,4 +1,4 @@
-#include "platform/text_detector.h"
+#include "inference/text_detector.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "platform/text_line_reader.h"
+#include "inference/text_line_reader.h"
 
 #include <QFile>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 
 namespace quorvel {
 

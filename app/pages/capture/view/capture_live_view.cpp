@@ -1,10 +1,10 @@
-#include "pages/capture_live_view.h"
+#include "pages/capture/view/capture_live_view.h"
 
 #include <QPainter>
 #include <cmath>
 
-#include "pages/capture_bottom_panel.h"
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/view/capture_bottom_panel.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 #include "widgets/cover_painter.h"
 #include "widgets/frame_painter.h"
 

@@ -1,11 +1,11 @@
-#include "pages/desktop_capture_page.h"
+#include "pages/capture/view/desktop_capture_page.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "pages/capture_live_view.h"
-#include "pages/capture_thumb_strip.h"
+#include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_thumb_strip.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/photo_viewer.h"
 

@@ -1,9 +1,9 @@
 // The capture screen's review hand-off to the detector and the evaluation of its answers.
 #include <QPointer>
 
-#include "pages/desktop_capture_page_state.h"
-#include "pages/state/framing_evaluation.h"
-#include "services/app_config.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/state/framing_evaluation.h"
+#include "services/boot_log.h"
 
 #include <opencv2/core.hpp>
 

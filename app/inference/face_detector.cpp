@@ -1,4 +1,4 @@
-#include "services/face_detector.h"
+#include "inference/face_detector.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/paths.h"
-#include "services/scrfd_decoder.h"
+#include "inference/scrfd_decoder.h"
 
 namespace quorvel {
 

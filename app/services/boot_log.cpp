@@ -1,4 +1,4 @@
-#include "services/app_config.h"
+#include "services/boot_log.h"
 
 #include <QFile>
 #include <chrono>

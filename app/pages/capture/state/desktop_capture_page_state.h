@@ -19,8 +19,8 @@
 #include "models/detected_face.h"
 #include "models/face_box.h"
 #include "models/student.h"
-#include "pages/state/capture_values.h"
-#include "pages/state/frame_reviewer.h"
+#include "pages/capture/state/capture_values.h"
+#include "pages/capture/state/frame_reviewer.h"
 #include "platform/camera.h"
 #include "services/photo_processor.h"
 

@@ -1,4 +1,4 @@
-#include "pages/state/framing_evaluation.h"
+#include "pages/capture/state/framing_evaluation.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "pages/state/capture_pipeline.h"
+#include "pages/capture/state/capture_pipeline.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "pages/capture_thumb_strip.h"
+#include "pages/capture/view/capture_thumb_strip.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "pages/desktop_capture_page_state.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
 #include "widgets/thumb_tile.h"
 
 namespace quorvel {

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <opencv2/core.hpp>
 
-#include "pages/desktop_capture_page_state.h"
-#include "pages/state/capture_pipeline.h"
-#include "pages/state/framing_evaluation.h"
+#include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/state/capture_pipeline.h"
+#include "pages/capture/state/framing_evaluation.h"
 #include "platform/off_thread.h"
 #include "services/capture_frame.h"
 #include "services/roster_service.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "models/detected_face.h"
-#include "platform/onnx_env.h"
+#include "inference/onnx_env.h"
 
 namespace quorvel {
 
