@@ -8,10 +8,15 @@ endif()
 add_library(onnxruntime SHARED IMPORTED GLOBAL)
 set_target_properties(onnxruntime PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ONNXRUNTIME_ROOT}/include)
 if(WIN32)
-  set(ONNXRUNTIME_LIBRARY ${ONNXRUNTIME_ROOT}/bin/onnxruntime.dll)
+  # scripts/build-windows puts the DLL into bin/ and a MinGW import library into lib/;
+  # Microsoft's own SDK zip has both the DLL and onnxruntime.lib in lib/.
+  find_file(ONNXRUNTIME_LIBRARY onnxruntime.dll PATHS ${ONNXRUNTIME_ROOT}/bin ${ONNXRUNTIME_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(ONNXRUNTIME_IMPLIB NAMES libonnxruntime.dll.a onnxruntime.lib PATHS ${ONNXRUNTIME_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   set_target_properties(onnxruntime PROPERTIES
     IMPORTED_LOCATION ${ONNXRUNTIME_LIBRARY}
-    IMPORTED_IMPLIB ${ONNXRUNTIME_ROOT}/lib/libonnxruntime.dll.a)
+    IMPORTED_IMPLIB ${ONNXRUNTIME_IMPLIB})
   # Windows finds a program's libraries beside it.
   set(ONNXRUNTIME_DESTINATION ${QUORVEL_BIN_DIR})
 else()
