@@ -7,6 +7,7 @@
 
 #include "bench_util.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
+#include "services/storage_service.h"
 #include "inference/onnx_env.h"
 #include "portrait_video.h"
 
@@ -29,9 +30,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("QUORVEL_CAMERA", video.toUtf8());
-    qputenv("USERPROFILE", dir.path().toUtf8());
 
-    DesktopCapturePageState state(CaptureEnvironment::station());
+    StorageService storage(dir.path());
+    CaptureEnvironment env = CaptureEnvironment::station();
+    env.storage = &storage;
+    DesktopCapturePageState state(env);
     std::vector<double> samples;
     QElapsedTimer sinceTrigger;
     bool capturing = false;

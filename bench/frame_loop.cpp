@@ -15,6 +15,7 @@
 
 #include "bench_util.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
+#include "services/storage_service.h"
 #include "inference/onnx_env.h"
 #include "portrait_video.h"
 
@@ -81,11 +82,13 @@ void stationFrameRate() {
         return;
     }
     qputenv("QUORVEL_CAMERA", video.toUtf8());
-    qputenv("USERPROFILE", dir.path().toUtf8());
     const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS")
                             : 12;
-    DesktopCapturePageState state(CaptureEnvironment::station());
+    StorageService storage(dir.path());
+    CaptureEnvironment env = CaptureEnvironment::station();
+    env.storage = &storage;
+    DesktopCapturePageState state(env);
     // Frames previewed in each whole second after a 3 s warm-up (start-up opens the model and
     // probes for further cameras), beside the station's own smoothed figure.
     std::vector<double> perSecond;

@@ -24,7 +24,6 @@ struct OffThreadOutcome {
 template <typename Work>
 auto runOffThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     using T = std::invoke_result_t<Work>;
-    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
     QFuture<OffThreadOutcome<T>> future = QtConcurrent::run([work = std::move(work)]() {
         OffThreadOutcome<T> outcome;
         try {

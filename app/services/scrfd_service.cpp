@@ -23,7 +23,7 @@ ScrfdService& ScrfdService::instance() {
     return service;
 }
 
-ScrfdService::ScrfdService(QString modelPath) : modelPath_(std::move(modelPath)) {
+ScrfdService::ScrfdService(QString modelPath) : m_modelPath(std::move(modelPath)) {
     // The environment is made before the service, so it is destroyed after it: the worker's
     // session never outlives it, also at static destruction.
     ortEnv();
@@ -34,53 +34,53 @@ ScrfdService::~ScrfdService() {
 }
 
 void ScrfdService::stop() {
-    worker_.reset();
-    spawning_.reset();
-    firstFrame_.reset();
-    starting_ = false;
+    m_worker.reset();
+    m_spawning.reset();
+    m_firstFrame.reset();
+    m_starting = false;
 }
 
 void ScrfdService::review(QByteArray frame, int width, int height) {
     FrameMessage message{std::move(frame), width, height};
-    if (worker_) {
-        worker_->post(std::move(message));
+    if (m_worker) {
+        m_worker->post(std::move(message));
         return;
     }
-    if (starting_)
+    if (m_starting)
         return;
-    firstFrame_ = std::move(message);
+    m_firstFrame = std::move(message);
     startWorker();
 }
 
 void ScrfdService::startWorker() {
-    starting_ = true;
+    m_starting = true;
     try {
-        if (!modelBytes_)
-            modelBytes_ = readModelFile(modelPath_);
+        if (!m_modelBytes)
+            m_modelBytes = readModelFile(m_modelPath);
         // The sink runs on the worker thread and hands each answer to the UI thread.
-        spawning_ = std::make_unique<ScrfdWorker>([this](WorkerAnswer answer) { post(answer); });
+        m_spawning = std::make_unique<ScrfdWorker>([this](WorkerAnswer answer) { post(answer); });
     } catch (const std::exception& e) {
-        starting_ = false;
-        firstFrame_.reset();
+        m_starting = false;
+        m_firstFrame.reset();
         post(ReviewError{QString::fromUtf8(e.what())});
     }
 }
 
 void ScrfdService::workerStarted() {
-    if (!spawning_)
+    if (!m_spawning)
         return;
     bootLog(QStringLiteral("scrfd worker spawned"));
-    spawning_->post(ModelMessage{*modelBytes_});
-    worker_ = std::move(spawning_);
-    starting_ = false;
-    worker_->post(std::move(*firstFrame_));
-    firstFrame_.reset();
+    m_spawning->post(ModelMessage{*m_modelBytes});
+    m_worker = std::move(m_spawning);
+    m_starting = false;
+    m_worker->post(std::move(*m_firstFrame));
+    m_firstFrame.reset();
 }
 
-// Queued to the thread of replyPort_, the UI thread; callable from any thread.
+// Queued to the thread of m_replyPort, the UI thread; callable from any thread.
 void ScrfdService::post(WorkerAnswer answer) {
     QMetaObject::invokeMethod(
-        &replyPort_, [this, answer = std::move(answer)] { onMessage(answer); },
+        &m_replyPort, [this, answer = std::move(answer)] { onMessage(answer); },
         Qt::QueuedConnection);
 }
 

@@ -64,13 +64,13 @@ private:
     void onMessage(const WorkerAnswer& answer);
     void post(WorkerAnswer answer);
 
-    QString modelPath_;
-    std::optional<QByteArray> modelBytes_;
-    bool starting_ = false;
-    QObject replyPort_;                       // the worker's answers are queued to it
-    std::unique_ptr<ScrfdWorker> spawning_;   // started, WorkerStarted not yet received
-    std::optional<FrameMessage> firstFrame_;  // the frame that started it
-    std::unique_ptr<ScrfdWorker> worker_;     // running: frames go here
+    QString m_modelPath;
+    std::optional<QByteArray> m_modelBytes;
+    bool m_starting = false;
+    QObject m_replyPort;                       // the worker's answers are queued to it
+    std::unique_ptr<ScrfdWorker> m_spawning;   // started, WorkerStarted not yet received
+    std::optional<FrameMessage> m_firstFrame;  // the frame that started it
+    std::unique_ptr<ScrfdWorker> m_worker;     // running: frames go here
 };
 
 }  // namespace quorvel

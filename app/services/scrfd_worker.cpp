@@ -17,9 +17,9 @@ class FrameAnalyser {
 public:
     // A new session replaces the old one; success sends no answer.
     std::optional<WorkerAnswer> handle(const ModelMessage& message) {
-        detector_.reset();
+        m_detector.reset();
         try {
-            detector_ = std::make_unique<FaceDetector>(message.modelBytes);
+            m_detector = std::make_unique<FaceDetector>(message.modelBytes);
             return std::nullopt;
         } catch (const std::exception& e) {
             return ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())};
@@ -27,7 +27,7 @@ public:
     }
 
     std::optional<WorkerAnswer> handle(const FrameMessage& message) {
-        if (!detector_)
+        if (!m_detector)
             return ReviewError{QStringLiteral("模型未就绪")};
         try {
             return analyse(message);
@@ -49,7 +49,7 @@ private:
                             const_cast<char*>(message.bytes.constData()));
         const FrameMeasures measures = measureFrame(frame);
         ReviewResult result;
-        result.faces = detector_->detect(frame);
+        result.faces = m_detector->detect(frame);
         result.brightness = measures.brightness;
         result.sharpness = measures.sharpness;
         result.ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -58,47 +58,47 @@ private:
         return result;
     }
 
-    std::unique_ptr<FaceDetector> detector_;
+    std::unique_ptr<FaceDetector> m_detector;
 };
 
 }  // namespace
 
 ScrfdWorker::ScrfdWorker(AnswerSink answer)
-    : answer_(std::move(answer)), thread_([this] { run(); }) {}
+    : m_answer(std::move(answer)), m_thread([this] { run(); }) {}
 
 ScrfdWorker::~ScrfdWorker() {
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
     }
-    wake_.notify_one();
-    thread_.join();
+    m_wake.notify_one();
+    m_thread.join();
 }
 
 void ScrfdWorker::post(WorkerMessage message) {
     {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(message));
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(message));
     }
-    wake_.notify_one();
+    m_wake.notify_one();
 }
 
 void ScrfdWorker::run() {
-    answer_(WorkerStarted{});
+    m_answer(WorkerStarted{});
     FrameAnalyser analyser;
     for (;;) {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_)
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
             return;
-        const WorkerMessage message = std::move(queue_.front());
-        queue_.pop_front();
+        const WorkerMessage message = std::move(m_queue.front());
+        m_queue.pop_front();
         lock.unlock();
         std::optional<WorkerAnswer> answer =
             std::visit([&analyser](const auto& m) { return analyser.handle(m); }, message);
         if (answer)
-            answer_(std::move(*answer));
+            m_answer(std::move(*answer));
     }
 }
 

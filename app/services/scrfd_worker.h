@@ -73,12 +73,12 @@ public:
 private:
     void run();
 
-    AnswerSink answer_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<WorkerMessage> queue_;
-    bool stopping_ = false;
-    std::thread thread_;  // last: starts once everything above exists
+    AnswerSink m_answer;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<WorkerMessage> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: starts once everything above exists
 };
 
 }  // namespace quorvel

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <algorithm>
+#include <functional>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -13,7 +16,7 @@
 namespace quorvel {
 
 StorageService& StorageService::instance() {
-    static StorageService service;
+    static StorageService service(photoRoot());
     return service;
 }
 
@@ -28,7 +31,7 @@ QString StorageService::sanitize(const QString& name) {
 }
 
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
-    const QString folder = photoRoot();
+    const QString folder = m_folder;
     // The full path as the operator's file explorer shows it: it is what the roster stores.
     const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + sanitize(name));
     QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
@@ -38,7 +41,24 @@ QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
         writeFileAtomically(path, bytes);
         return path;
     });
-    co_return co_await write;  // a named task: see runOffThread
+    co_return co_await write;
+}
+
+QCoro::Task<QStringList> StorageService::listPhotos() const {
+    const QString dir = m_folder;
+    // Listing a large folder is file-system work.
+    QCoro::Task<QStringList> listing = runOffThread([dir] {
+        QStringList found;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.toLower().endsWith(QStringLiteral(".jpg")))
+                found << path;
+        }
+        std::sort(found.begin(), found.end(), std::greater<>());
+        return found;
+    });
+    co_return co_await listing;
 }
 
 }  // namespace quorvel

@@ -1,27 +1,37 @@
 #pragma once
-// Finished ID photos in the photo folder (platform/paths.h photoRoot()).
+// Finished ID photos in one folder: the station's is the photo folder (platform/paths.h
+// photoRoot()). Saving and listing always use the same folder.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 namespace quorvel {
 
 class StorageService {
 public:
+    // The process-wide service over the photo folder, created on first use.
     static StorageService& instance();
+    explicit StorageService(QString folder) : m_folder(std::move(folder)) {}
 
-    // Writes the JPEG bytes as they are into the photo folder under sanitize(name),
+    const QString& folder() const { return m_folder; }
+
+    // Writes the JPEG bytes as they are into the folder under sanitize(name),
     // replacing a file of that name, flushed before the task completes. The write runs off
     // the UI thread. Returns the full path; throws std::runtime_error with the file
     // system's text when the folder cannot be made or the file cannot be written.
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes);
+
+    // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
+    // missing folder has none.
+    QCoro::Task<QStringList> listPhotos() const;
 
     // A name safe for the Windows file system: reserved characters become "_", white space
     // goes, at most the last 80 UTF-16 units are kept; empty gives "photo_<ms since epoch>".
     static QString sanitize(const QString& name);
 
 private:
-    StorageService() = default;
+    QString m_folder;
 };
 
 }  // namespace quorvel

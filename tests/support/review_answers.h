@@ -21,25 +21,25 @@ struct Answer {
 // capture screen does when it is disposed.
 class Answers {
 public:
-    explicit Answers(ScrfdService& service) : service_(service) { attach(); }
+    explicit Answers(ScrfdService& service) : m_service(service) { attach(); }
     ~Answers() {
-        service_.onReview = nullptr;
-        service_.onReviewError = nullptr;
+        m_service.onReview = nullptr;
+        m_service.onReviewError = nullptr;
     }
     Answers(const Answers&) = delete;
     Answers& operator=(const Answers&) = delete;
 
     void attach() {
-        service_.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
+        m_service.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
                                    double sharpness, int ms) {
             list.append({true, faces, brightness, sharpness, ms, {}});
         };
-        service_.onReviewError = [this](const QString& text) {
+        m_service.onReviewError = [this](const QString& text) {
             list.append({false, {}, 0, 0, -1, text});
         };
     }
 
-    void review(const Frame& frame) { service_.review(frame.bytes, frame.width, frame.height); }
+    void review(const Frame& frame) { m_service.review(frame.bytes, frame.width, frame.height); }
 
     QStringList errors() const {
         QStringList texts;
@@ -53,7 +53,7 @@ public:
     QList<Answer> list;
 
 private:
-    ScrfdService& service_;
+    ScrfdService& m_service;
 };
 
 }  // namespace quorvel::test

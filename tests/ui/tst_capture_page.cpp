@@ -14,6 +14,9 @@
 #include "pages/capture/view/desktop_capture_page.h"
 #include "platform/paths.h"
 #include "sandbox.h"
+#include "services/roster_service.h"
+#include "services/storage_service.h"
+#include "services/tts_service.h"
 #include "widgets/photo_viewer.h"
 #include "widgets/thumb_tile.h"
 
@@ -34,7 +37,9 @@ struct PageHarness {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.saveDir = photoRoot();
+        env.storage = &StorageService::instance();
+        env.roster = &RosterService::instance();
+        env.tts = &TtsService::instance();
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<QByteArray> {
             status(QStringLiteral("读取照片…"));

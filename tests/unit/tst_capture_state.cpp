@@ -12,6 +12,10 @@
 #include "pages/capture/state/framing_evaluation.h"
 #include "platform/paths.h"
 #include "sandbox.h"
+#include "services/crop_geometry.h"
+#include "services/roster_service.h"
+#include "services/storage_service.h"
+#include "services/tts_service.h"
 #include "services/roster_service.h"
 #include "services/tts_service.h"
 
@@ -50,7 +54,9 @@ struct Harness {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [this] { return now; };
-        env.saveDir = photoRoot();
+        env.storage = &StorageService::instance();
+        env.roster = &RosterService::instance();
+        env.tts = &TtsService::instance();
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<QByteArray> {
             status(QStringLiteral("读取照片…"));
@@ -88,6 +94,8 @@ private slots:
     void init() { clearPhotos(); }
     void analysisSizes_data();
     void analysisSizes();
+    void handOffPacksEachRowFromItsStart_data();
+    void handOffPacksEachRowFromItsStart();
     void probingFindsCamerasAndSwitchCycles();
     void missingCameraZeroOpensTheOneFound();
     void noCameraAtAll();
@@ -125,6 +133,32 @@ void TestCaptureState::analysisSizes() {
     QCOMPARE(h.state->preview().size(), analysis);
     QCOMPARE(h.state->preview().pixel(analysis.width() - 1, analysis.height() - 1), qRgb(3, 2, 1));
     QCOMPARE(h.reviewer.lastBytes.left(3), QByteArray("\x01\x02\x03", 3));
+}
+
+void TestCaptureState::handOffPacksEachRowFromItsStart_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("640x480: the crop is a region of wider rows") << QSize(640, 480);
+    QTest::newRow("1280x720: the crop is scaled") << QSize(1280, 720);
+}
+
+void TestCaptureState::handOffPacksEachRowFromItsStart() {
+    QFETCH(QSize, frame);
+    // A gradient along each row and down the columns: a row packed from the wrong place (the
+    // buffer's start, or the previous row's end) shows in the last row.
+    Harness h;
+    cv::Mat gradient(frame.height(), frame.width(), CV_8UC3);
+    for (int y = 0; y < gradient.rows; ++y)
+        for (int x = 0; x < gradient.cols; ++x)
+            gradient.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x & 255), uchar(y & 255), uchar((x / 3 + y) & 255));
+    h.devices.frame = gradient;
+    h.feedFrame();
+    const cv::Mat expected = analysisImage(cropGuideRatio(gradient));
+    const int rowBytes = expected.cols * 3;
+    QCOMPARE(h.reviewer.lastBytes.size(), qsizetype(rowBytes) * expected.rows);
+    const QByteArray lastRow = h.reviewer.lastBytes.right(rowBytes);
+    QCOMPARE(lastRow, QByteArray(reinterpret_cast<const char*>(expected.ptr(expected.rows - 1)), rowBytes));
+    const QByteArray firstRow = h.reviewer.lastBytes.left(rowBytes);
+    QCOMPARE(firstRow, QByteArray(reinterpret_cast<const char*>(expected.ptr(0)), rowBytes));
 }
 
 void TestCaptureState::probingFindsCamerasAndSwitchCycles() {

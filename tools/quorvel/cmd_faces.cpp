@@ -57,11 +57,10 @@ QJsonObject analyse(FaceDetector& detector, const QString& path) {
             {"ms", elapsed.count()}};
 }
 
-int runFaces(const QStringList& args) {
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: quorvel faces IMAGE...\n");
-        return 2;
-    }
+int runFaces(const QCommandLineParser& parser) {
+    const QStringList args = tool::operands(parser);
+    if (args.isEmpty())
+        return tool::usageError(parser, QStringLiteral("quorvel faces: no image given"));
     std::optional<FaceDetector> detector;
     try {
         detector.emplace(FaceDetector::fromFile(scrfdModelPath()));
@@ -83,4 +82,6 @@ int runFaces(const QStringList& args) {
 
 }  // namespace
 
-static const quorvel::tool::Registration reg{"faces", "IMAGE...", &runFaces};
+static const quorvel::tool::Registration reg{
+    "faces", "IMAGE...", "One JSON line per photo: size, faces, brightness, sharpness, milliseconds.",
+    nullptr, &runFaces};

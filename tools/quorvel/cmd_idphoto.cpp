@@ -37,15 +37,20 @@ QByteArray readPhoto(const QString& path) {
     return std::move(*bytes);
 }
 
-int runIdPhoto(const QStringList& args) {
-    const qsizetype flag = args.indexOf(QStringLiteral("--out"));
-    if (flag < 0 || flag + 1 >= args.size() || args.size() < 3) {
-        std::fprintf(stderr, "usage: quorvel idphoto --out DIR IMAGE...\n");
-        return 2;
-    }
-    const QString outDir = args[flag + 1];
-    QStringList inputs = args;
-    inputs.remove(flag, 2);
+const QCommandLineOption kOut(QStringLiteral("out"), QStringLiteral("Folder for the ID photos."),
+                              QStringLiteral("DIR"));
+
+void setUpIdPhoto(QCommandLineParser& parser) {
+    parser.addOption(kOut);
+}
+
+int runIdPhoto(const QCommandLineParser& parser) {
+    const QStringList inputs = operands(parser);
+    if (!parser.isSet(kOut))
+        return usageError(parser, QStringLiteral("quorvel idphoto: --out DIR is missing"));
+    if (inputs.isEmpty())
+        return usageError(parser, QStringLiteral("quorvel idphoto: no image given"));
+    const QString outDir = parser.value(kOut);
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "quorvel idphoto: cannot create %s\n", qPrintable(outDir));
         return 1;
@@ -99,7 +104,9 @@ int runIdPhoto(const QStringList& args) {
     return failed ? 1 : 0;
 }
 
-const Registration reg{"idphoto", "--out DIR IMAGE...", &runIdPhoto};
+const Registration reg{"idphoto", "--out DIR IMAGE...",
+                       "Makes each photo into an ID photo DIR/<name>.jpg, as the station does.", &setUpIdPhoto,
+                       &runIdPhoto};
 
 }  // namespace
 

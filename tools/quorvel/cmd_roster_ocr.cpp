@@ -14,11 +14,10 @@ QJsonValue orNull(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-int runRosterOcr(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quorvel roster-ocr IMAGE\n");
-        return 2;
-    }
+int runRosterOcr(const QCommandLineParser& parser) {
+    const QStringList args = quorvel::tool::operands(parser);
+    if (args.size() != 1)
+        return quorvel::tool::usageError(parser, QStringLiteral("quorvel roster-ocr: give exactly one image"));
     const quorvel::OcrRosterResult result =
         QCoro::waitFor(quorvel::RosterOcrService::instance().recognize(args.first()));
     quorvel::tool::printJsonLine({
@@ -31,6 +30,8 @@ int runRosterOcr(const QStringList& args) {
     return result.error ? 1 : 0;
 }
 
-const quorvel::tool::Registration reg{"roster-ocr", "IMAGE", &runRosterOcr};
+const quorvel::tool::Registration reg{"roster-ocr", "IMAGE",
+                                      "The names and class code read from a class list, as one JSON object.",
+                                      nullptr, &runRosterOcr};
 
 }  // namespace

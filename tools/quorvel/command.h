@@ -1,26 +1,40 @@
 #pragma once
 // Subcommands of the quorvel tool. A cmd_*.cpp file registers one with
-//   static const quorvel::tool::Registration reg{"faces", "IMAGE...", &runFaces};
-// The run function gets the arguments after the subcommand name and returns the exit status.
+//   static const quorvel::tool::Registration reg{"faces", "IMAGE...", "Faces found in photos",
+//                                                 nullptr, &run};
+// The syntax shows the subcommand's arguments after its name; setUp (may be null) declares its
+// options on the parser; run gets the parsed command line and returns the exit status: 0 done,
+// 1 failed, 2 wrong arguments (see usageError).
+#include <QCommandLineParser>
 #include <QStringList>
 #include <map>
 
 namespace quorvel::tool {
 
-using Run = int (*)(const QStringList& args);
+using SetUp = void (*)(QCommandLineParser& parser);
+using Run = int (*)(const QCommandLineParser& parser);
 
 struct Command {
-    const char* usage;
+    const char* syntax;
+    const char* summary;
+    SetUp setUp;
     Run run;
 };
 
 std::map<QString, Command>& commands();
 
 struct Registration {
-    Registration(const char* name, const char* usage, Run run) {
-        commands()[QString::fromLatin1(name)] = {usage, run};
+    Registration(const char* name, const char* syntax, const char* summary, SetUp setUp, Run run) {
+        commands()[QString::fromLatin1(name)] = {syntax, summary, setUp, run};
     }
 };
+
+// The arguments after the subcommand's name.
+QStringList operands(const QCommandLineParser& parser);
+
+// Prints the message, "usage: quorvel NAME SYNTAX" and the subcommand's help to stderr;
+// returns 2.
+int usageError(const QCommandLineParser& parser, const QString& message);
 
 // Writes one compact JSON line to stdout and flushes it.
 void printJsonLine(const class QJsonObject& object);

@@ -1,4 +1,4 @@
-// quorvel SUBCOMMAND ARGS... — batch tools over the station's own core.
+// quorvel COMMAND [OPTIONS] ARGS... — batch tools over the station's own core.
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +13,18 @@ std::map<QString, Command>& commands() {
     return registry;
 }
 
+QStringList operands(const QCommandLineParser& parser) { return parser.positionalArguments().mid(1); }
+
+int usageError(const QCommandLineParser& parser, const QString& message) {
+    QString usage;
+    const QStringList positional = parser.positionalArguments();
+    const auto it = positional.isEmpty() ? commands().end() : commands().find(positional.first());
+    if (it != commands().end())
+        usage = QStringLiteral("usage: quorvel %1 %2\n").arg(it->first, QString::fromUtf8(it->second.syntax));
+    std::fprintf(stderr, "%s\n%s\n%s", qPrintable(message), qPrintable(usage), qPrintable(parser.helpText()));
+    return 2;
+}
+
 void printJsonLine(const QJsonObject& object) {
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -21,17 +33,53 @@ void printJsonLine(const QJsonObject& object) {
 
 }  // namespace quorvel::tool
 
+namespace {
+
+QString commandList() {
+    QString list = QStringLiteral("Commands:\n");
+    for (const auto& [name, command] : quorvel::tool::commands())
+        list += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(name, QString::fromUtf8(command.syntax), QString::fromUtf8(command.summary));
+    return list;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Batch tools over the ID-photo station's own core.\n\n") +
+                                     commandList());
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("command [options] [args...]"));
+
+    // A first pass finds the command; its own options are declared before the real parse.
+    parser.parse(QCoreApplication::arguments());
+    const QStringList positional = parser.positionalArguments();
     const auto& registry = quorvel::tool::commands();
-    const auto it = args.isEmpty() ? registry.end() : registry.find(args.first());
+    const auto it = positional.isEmpty() ? registry.end() : registry.find(positional.first());
     if (it == registry.end()) {
-        std::fprintf(stderr, "usage:\n");
-        for (const auto& [name, command] : registry)
-            std::fprintf(stderr, "  quorvel %s %s\n", qPrintable(name), command.usage);
-        return 2;
+        if (parser.isSet(help) && positional.isEmpty()) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return 0;
+        }
+        return quorvel::tool::usageError(
+            parser, positional.isEmpty() ? QStringLiteral("quorvel: no command given")
+                                         : QStringLiteral("quorvel: unknown command ") + positional.first());
     }
-    args.removeFirst();
-    return it->second.run(args);
+    parser.clearPositionalArguments();
+    parser.setApplicationDescription(QString::fromUtf8(it->second.summary));
+    parser.addPositionalArgument(it->first, QString::fromUtf8(it->second.summary));
+    parser.addPositionalArgument(QStringLiteral("args"), QString(), QString::fromUtf8(it->second.syntax));
+    if (it->second.setUp)
+        it->second.setUp(parser);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return quorvel::tool::usageError(parser, parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    return it->second.run(parser);
 }

@@ -17,7 +17,6 @@ StatusCallback postedToUiThread(StatusCallback status) {
 QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
-    // Tasks are named locals: GCC 12 destroys lambda temporaries of a co_await expression twice.
     QCoro::Task<PhotoStage> staging = runOffThread(
         [jpeg, box, post] { return PhotoProcessor::instance().prepareStage(jpeg, box, post); });
     const PhotoStage stage = co_await staging;

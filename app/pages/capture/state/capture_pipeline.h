@@ -1,7 +1,7 @@
 #pragma once
 // The station's processing of a captured photo: staging and rendering on the thread pool, so
 // the preview keeps moving, with the progress texts delivered on the UI thread in order.
-#include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/state/capture_sequence.h"
 
 namespace quorvel {
 

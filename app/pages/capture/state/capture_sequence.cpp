@@ -1,13 +1,15 @@
-// The auto-capture sequence: the trigger after two passing answers, the fresh frame, the
-// levelled 7:9 JPEG, processing, saving, and the roster chain with its voice prompts.
+#include "pages/capture/state/capture_sequence.h"
+
 #include <QDateTime>
-#include <QPointer>
+#include <algorithm>
 #include <opencv2/core.hpp>
 
-#include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/state/camera_session.h"
 #include "pages/capture/state/capture_pipeline.h"
 #include "pages/capture/state/framing_evaluation.h"
+#include "pages/capture/state/review_handoff.h"
 #include "platform/off_thread.h"
+#include "platform/tasks.h"
 #include "services/capture_frame.h"
 #include "services/roster_service.h"
 #include "services/storage_service.h"
@@ -16,56 +18,67 @@
 namespace quorvel {
 
 namespace {
-constexpr int kFrameReadAttempts = 3;
-
 QString two(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
 }  // namespace
 
-QString DesktopCapturePageState::timeStamp(const QDateTime& t) {
+CaptureSequence::CaptureSequence(Services services, CameraSession& camera, ReviewHandoff& review,
+                                 CapturePublisher& screen, QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_camera(camera),
+      m_review(review),
+      m_screen(screen) {}
+
+QString CaptureSequence::timeStamp(const QDateTime& t) {
     const QDate d = t.date();
     const QTime time = t.time();
     return QString::number(d.year()) + two(d.month()) + two(d.day()) + QLatin1Char('_') +
            two(time.hour()) + two(time.minute()) + two(time.second());
 }
 
-QCoro::Task<> DesktopCapturePageState::captureTrigger() {
-    if (m_passCount < 2 || m_ui.processing)
+QCoro::Task<> CaptureSequence::trigger(int previewWidth) {
+    if (m_review.passCount() < 2 || m_screen.ui().processing)
         co_return;
-    m_passCount = 0;
-    setUi(m_ui.copyWith({.processing = true, .reasons = QStringList(), .status = QStringLiteral("正在拍摄…")}));
-    co_await autoCapture(m_previewWidth);
+    m_review.resetPasses();
+    m_screen.setUi(m_screen.ui().copyWith(
+        {.processing = true, .reasons = QStringList(), .status = QStringLiteral("正在拍摄…")}));
+    QCoro::Task<> capturing = autoCapture(previewWidth);
+    co_await capturing;
 }
 
-void DesktopCapturePageState::publishWaiting(const QString& savedName) {
+void CaptureSequence::publishWaiting(const QString& savedName) {
     UiState waiting = UiState::idle();
     waiting.waitLeave = true;
     waiting.reasons = {reason::kSaved};
     waiting.savedName = savedName;
-    setUi(waiting);
+    m_screen.setUi(waiting);
 }
 
-QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
-    QPointer<DesktopCapturePageState> self(this);
-    const std::optional<DetectedFace> face = m_lastFace;
+void CaptureSequence::fail(const QString& error) {
+    m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("处理失败：") + error}));
+}
+
+void CaptureSequence::counted() {
+    ++m_shotCount;
+    startDetached(m_screen.refreshTotal(), QStringLiteral("photo folder listing"));
+}
+
+QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
+    const AliveGuard guard(this);
+    const std::optional<DetectedFace> face = m_review.lastFace();
     // The photo belongs to whoever was chosen when it was taken.
     const StudentPtr student = m_student;
     const bool batch = m_batch;
 
-    const StatusCallback status = [self](const QString& text) {
-        if (self)
-            self->setStatus(text);
+    const StatusCallback status = [guard, this](const QString& text) {
+        if (guard.alive())
+            m_screen.setStatus(text);
     };
     CapturedFrame captured;
     try {
-        cv::Mat frame;
-        if (m_capture && m_capture->isOpened()) {
-            for (int attempt = 0; attempt < kFrameReadAttempts && frame.empty(); ++attempt) {
-                if (!m_capture->read(frame))
-                    frame.release();
-            }
-        }
+        const cv::Mat frame = m_camera.grab();
         if (frame.empty()) {
-            setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
+            m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
             co_return;
         }
         // Cropping, encoding and levelling run on the pool, so "正在拍摄…" and "端正构图…"
@@ -75,89 +88,91 @@ QCoro::Task<> DesktopCapturePageState::autoCapture(int previewWidth) {
                 return prepareCapturedFrame(frame, previewWidth, face, post);
             });
         captured = co_await preparing;
-        if (!self || m_disposed)
+        if (!guard.alive())
             co_return;
     } catch (const std::exception& e) {
-        setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("处理失败：") + QString::fromUtf8(e.what())}));
+        if (guard.alive())
+            fail(QString::fromUtf8(e.what()));
         co_return;
     }
 
     try {
-        QCoro::Task<QByteArray> processing = m_env.process(captured.jpeg, captured.face, status);
+        QCoro::Task<QByteArray> processing = m_services.process(captured.jpeg, captured.face, status);
         const QByteArray idPhoto = co_await processing;
-        if (!self || m_disposed)
+        if (!guard.alive())
             co_return;
-        setStatus(QStringLiteral("保存中…"));
+        m_screen.setStatus(QStringLiteral("保存中…"));
 
         if (!student) {
-            const QString name =
-                QStringLiteral("证件照_") + timeStamp(QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000)) +
-                QStringLiteral(".jpg");
-            co_await StorageService::instance().saveImage(name, idPhoto);
-            if (!self)
+            const QString name = QStringLiteral("证件照_") +
+                                 timeStamp(QDateTime::fromMSecsSinceEpoch(m_services.nowMicros() / 1000)) +
+                                 QStringLiteral(".jpg");
+            QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
+            co_await saving;
+            if (!guard.alive())
                 co_return;
-            ++m_shotCount;
-            refreshTotal();
-            m_leavePending = true;
-            m_passCount = 0;
-            m_lastFace.reset();
+            counted();
+            m_review.awaitLeave();
             publishWaiting(name);
-            pushStats();
+            m_screen.pushStats();
             co_return;
         }
 
         const QString name = student->fileBaseName() + QStringLiteral(".jpg");
-        const QString path = co_await StorageService::instance().saveImage(name, idPhoto);
-        if (!self)
+        QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
+        const QString path = co_await saving;
+        if (!guard.alive())
             co_return;
-        RosterService::instance().markPhotoed(*student, path);
-        ++m_shotCount;
-        refreshTotal();
-        pushStats();
-        co_await TtsService::instance().speak(student->name + QStringLiteral("拍摄完成"));
-        if (!self)
+        m_services.roster->markPhotoed(*student, path);
+        counted();
+        m_screen.pushStats();
+        QCoro::Task<> confirming = m_services.tts->speak(student->name + QStringLiteral("拍摄完成"));
+        co_await confirming;
+        if (!guard.alive())
             co_return;
-        m_leavePending = true;
-        forgetFace();
+        m_review.awaitLeave();
+        m_review.forgetFace();
         if (batch) {
-            const QList<StudentPtr> roster = RosterService::instance().students();
+            const QList<StudentPtr> roster = m_services.roster->students();
             const auto next = std::find_if(roster.begin(), roster.end(),
                                            [](const StudentPtr& s) { return !s->photographed(); });
             if (next != roster.end()) {
                 m_student = *next;
-                setSubject(*next);
+                m_screen.setSubject(*next);
                 publishWaiting(name);
-                co_await TtsService::instance().speak(QStringLiteral("请拍摄 ") + (*next)->name);
+                QCoro::Task<> calling = m_services.tts->speak(QStringLiteral("请拍摄 ") + (*next)->name);
+                co_await calling;
                 co_return;
             }
-            co_await TtsService::instance().speak(QStringLiteral("名单全部拍摄完成"));
-            if (!self)
+            QCoro::Task<> finishing = m_services.tts->speak(QStringLiteral("名单全部拍摄完成"));
+            co_await finishing;
+            if (!guard.alive())
                 co_return;
         }
         clearStudent();
         publishWaiting(name);
     } catch (const std::exception& e) {
-        if (self)
-            setUi(m_ui.copyWith({.processing = false, .status = QStringLiteral("处理失败：") + QString::fromUtf8(e.what())}));
+        if (guard.alive())
+            fail(QString::fromUtf8(e.what()));
     }
 }
 
-void DesktopCapturePageState::chooseStudent(StudentPtr student, bool batch) {
-    if (m_ui.processing)
+void CaptureSequence::chooseStudent(StudentPtr student, bool batch) {
+    if (m_screen.ui().processing)
         return;
     m_student = student;
     m_batch = batch;
-    setSubject(std::move(student));
-    forgetFace();
-    setUi(UiState::idle());
+    m_screen.setSubject(std::move(student));
+    m_review.forgetFace();
+    m_screen.setUi(UiState::idle());
 }
 
-void DesktopCapturePageState::clearStudent() {
+void CaptureSequence::clearStudent() {
     m_student.reset();
-    setSubject(nullptr);
+    m_screen.setSubject(nullptr);
     m_batch = false;
-    forgetFace();
-    setUi(UiState::idle());
+    m_review.forgetFace();
+    m_screen.setUi(UiState::idle());
 }
 
 }  // namespace quorvel

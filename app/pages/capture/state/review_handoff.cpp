@@ -1,11 +1,10 @@
-// The capture screen's review hand-off to the detector and the evaluation of its answers.
-#include <QPointer>
+#include "pages/capture/state/review_handoff.h"
 
-#include "pages/capture/state/desktop_capture_page_state.h"
+#include <cstring>
+#include <opencv2/core.hpp>
+
 #include "pages/capture/state/framing_evaluation.h"
 #include "services/boot_log.h"
-
-#include <opencv2/core.hpp>
 
 namespace quorvel {
 
@@ -13,25 +12,34 @@ namespace {
 constexpr qint64 kReviewSpacingMs = 200;
 }
 
-void DesktopCapturePageState::handOff(const cv::Mat& analysis) {
-    const qint64 now = nowMicros();
-    if (m_reviewBusy || m_ui.processing || (now - m_lastReviewAt) / 1000 < kReviewSpacingMs)
+ReviewHandoff::ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen)
+    : m_reviewer(reviewer), m_nowMicros(std::move(nowMicros)), m_screen(screen) {}
+
+void ReviewHandoff::attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError) {
+    m_reviewer.setHandlers(std::move(onAnswer), std::move(onError));
+}
+
+void ReviewHandoff::detach() { m_reviewer.setHandlers({}, {}); }
+
+void ReviewHandoff::offer(const cv::Mat& analysis) {
+    const qint64 now = m_nowMicros();
+    if (m_busy || m_screen.ui().processing || (now - m_lastReviewAt) / 1000 < kReviewSpacingMs)
         return;
     m_lastReviewAt = now;
-    m_reviewBusy = true;
+    m_busy = true;
     // Packed B, G, R rows, also when the analysis image is a region of a larger frame.
     const int rowBytes = analysis.cols * 3;
     QByteArray bytes(qsizetype(rowBytes) * analysis.rows, Qt::Uninitialized);
     for (int y = 0; y < analysis.rows; ++y)
         std::memcpy(bytes.data() + qsizetype(y) * rowBytes, analysis.ptr(y), size_t(rowBytes));
-    m_env.reviewer->review(std::move(bytes), m_previewWidth, m_previewHeight);
+    m_reviewer.review(std::move(bytes), analysis.cols, analysis.rows);
 }
 
-QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,
-                                                double sharpness, int ms) {
-    m_reviewBusy = false;
-    if (m_disposed)
-        co_return;
+bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int height,
+                          double brightness, double sharpness, int ms) {
+    m_busy = false;
+    if (m_screen.disposed())
+        return false;
     if (!m_firstReviewLogged) {
         m_firstReviewLogged = true;
         bootLog(QStringLiteral("review result first: faces=%1 ms=%2").arg(faces.size()).arg(ms));
@@ -39,46 +47,49 @@ QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces,
     if (ms > 0)
         m_reviewMs = m_reviewMs == 0 ? ms : 0.7 * m_reviewMs + 0.3 * ms;
 
-    const UiState s = m_ui;
+    const UiState s = m_screen.ui();
     if (m_leavePending) {
         if (!faces.empty()) {
-            emitState(s, {reason::kSaved});
-            pushStats();
-            co_return;
+            m_screen.setUi(s.copyWith({.reasons = QStringList{reason::kSaved}}));
+            m_screen.pushStats();
+            return false;
         }
         m_leavePending = false;
-        emitState(s, {}, false);
+        m_screen.setUi(s.copyWith({.waitLeave = false, .reasons = QStringList()}));
     }
-    const QStringList r = evaluate(faces, m_previewWidth, m_previewHeight, brightness, sharpness);
-    m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
-    if (!sameReasons(m_ui.reasons, r) || !m_ui.status.isEmpty())
-        setUi(m_ui.copyWith({.reasons = r, .status = QString()}));
-    pushStats();
-    co_await captureTrigger();
-}
-
-void DesktopCapturePageState::onReviewError(const QString& message) {
-    m_reviewBusy = false;
-    if (m_disposed)
-        return;
-    setUi(m_ui.copyWith({.status = QStringLiteral("审查异常：") + message}));
-}
-
-QStringList DesktopCapturePageState::evaluate(const std::vector<DetectedFace>& faces, int width,
-                                              int height, double brightness, double sharpness) {
     if (faces.empty()) {
         m_lastFace.reset();
-        setFace(std::nullopt);
+        m_screen.setFace(std::nullopt);
     } else {
         m_lastFace = faces.front();
-        setFace(faces.front());
+        m_screen.setFace(faces.front());
     }
-    return framingReasons(faces, width, height, brightness, sharpness);
+    const QStringList r = framingReasons(faces, width, height, brightness, sharpness);
+    m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
+    const UiState& now = m_screen.ui();
+    if (!sameReasons(now.reasons, r) || !now.status.isEmpty())
+        m_screen.setUi(now.copyWith({.reasons = r, .status = QString()}));
+    m_screen.pushStats();
+    return true;
 }
 
-void DesktopCapturePageState::emitState(const UiState& state, const QStringList& reasons,
-                                        std::optional<bool> waitLeave) {
-    setUi(state.copyWith({.waitLeave = waitLeave, .reasons = reasons}));
+void ReviewHandoff::fail(const QString& message) {
+    m_busy = false;
+    if (m_screen.disposed())
+        return;
+    m_screen.setUi(m_screen.ui().copyWith({.status = QStringLiteral("审查异常：") + message}));
+}
+
+void ReviewHandoff::forgetFace() {
+    m_passCount = 0;
+    m_lastFace.reset();
+    m_screen.setFace(std::nullopt);
+}
+
+void ReviewHandoff::awaitLeave() {
+    m_leavePending = true;
+    m_passCount = 0;
+    m_lastFace.reset();
 }
 
 }  // namespace quorvel

@@ -1,0 +1,76 @@
+#pragma once
+// The auto-capture sequence of the capture screen: the trigger after two passing answers, a
+// fresh full-resolution frame, the levelled 7:9 JPEG, processing, saving, and in roster mode
+// the marking, the voice prompts and the batch's walk through the roster. Holds who is being
+// photographed. UI thread only; every step that waits checks afterwards that the screen has
+// not been torn down.
+#include <QObject>
+#include <functional>
+#include <optional>
+
+#include "models/face_box.h"
+#include "models/student.h"
+#include "pages/capture/state/capture_publisher.h"
+#include "services/photo_processor.h"
+
+namespace quorvel {
+
+class CameraSession;
+class ReviewHandoff;
+class RosterService;
+class StorageService;
+class TtsService;
+
+// Processing of one captured photo: staging and rendering of the JPEG with its face box,
+// reporting its progress texts through `status` on the UI thread; the finished ID photo's
+// JPEG bytes, or an exception with the operator-facing text.
+using StatusCallback = PhotoProcessor::StatusCallback;
+using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
+    QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
+
+class CaptureSequence : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        PhotoPipeline process;
+        StorageService* storage = nullptr;
+        RosterService* roster = nullptr;
+        TtsService* tts = nullptr;
+        std::function<qint64()> nowMicros;  // local wall clock, microseconds since the epoch
+    };
+
+    CaptureSequence(Services services, CameraSession& camera, ReviewHandoff& review,
+                    CapturePublisher& screen, QObject* parent = nullptr);
+
+    // Starts the sequence after the second consecutive pass when no capture runs. The analysis
+    // image was `previewWidth` pixels wide (the face box is scaled from it).
+    QCoro::Task<> trigger(int previewWidth);
+
+    // Roster mode: the chosen student (batch: every unphotographed one in turn), or back to
+    // free mode. Choosing does nothing while a capture runs.
+    void chooseStudent(StudentPtr student, bool batch);
+    void clearStudent();
+
+    bool batch() const { return m_batch; }
+    int shotCount() const { return m_shotCount; }
+    bool disposed() const { return m_screen.disposed(); }
+
+    // "20250314_093012" for that local time.
+    static QString timeStamp(const QDateTime& time);
+
+private:
+    QCoro::Task<> autoCapture(int previewWidth);
+    void publishWaiting(const QString& savedName);
+    void fail(const QString& error);
+    void counted();
+
+    Services m_services;
+    CameraSession& m_camera;
+    ReviewHandoff& m_review;
+    CapturePublisher& m_screen;
+    StudentPtr m_student;
+    bool m_batch = false;
+    int m_shotCount = 0;
+};
+
+}  // namespace quorvel

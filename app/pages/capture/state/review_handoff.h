@@ -1,0 +1,64 @@
+#pragma once
+// The capture screen's review hand-off and the evaluation of the detector's answers: at most
+// one frame at the detector, at least 200 ms between two, the reasons of each answer shown,
+// consecutive passes counted, and after a save the wait for the seat to empty. UI thread only.
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "models/detected_face.h"
+#include "pages/capture/state/capture_publisher.h"
+#include "pages/capture/state/frame_reviewer.h"
+
+namespace cv {
+class Mat;
+}
+
+namespace quorvel {
+
+class ReviewHandoff {
+public:
+    using Clock = std::function<qint64()>;  // microseconds
+
+    ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen);
+
+    // Answers go to `onAnswer` / `onError` until detach().
+    void attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError);
+    void detach();
+
+    // Offers one analysis image (B, G, R, any row stride): handed over when no frame is at
+    // the detector, no capture runs and 200 ms have passed since the last hand-off.
+    void offer(const cv::Mat& analysis);
+
+    // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
+    // is gone, or the seat is still taken after a save).
+    bool judge(const std::vector<DetectedFace>& faces, int width, int height, double brightness,
+               double sharpness, int ms);
+    void fail(const QString& message);
+
+    // The judged face goes and the pass count starts again.
+    void forgetFace();
+    // After a save: no capture until an answer finds the seat empty; the count starts again.
+    void awaitLeave();
+
+    bool busy() const { return m_busy; }
+    int passCount() const { return m_passCount; }
+    void resetPasses() { m_passCount = 0; }
+    const std::optional<DetectedFace>& lastFace() const { return m_lastFace; }
+    double reviewMs() const { return m_reviewMs; }
+
+private:
+    FrameReviewer& m_reviewer;
+    Clock m_nowMicros;
+    CapturePublisher& m_screen;
+    bool m_busy = false;
+    bool m_leavePending = false;
+    bool m_firstReviewLogged = false;
+    int m_passCount = 0;
+    qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off
+    std::optional<DetectedFace> m_lastFace;
+    double m_reviewMs = 0;
+};
+
+}  // namespace quorvel
