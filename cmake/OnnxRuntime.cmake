@@ -17,15 +17,12 @@ if(WIN32)
   set_target_properties(onnxruntime PROPERTIES
     IMPORTED_LOCATION ${ONNXRUNTIME_LIBRARY}
     IMPORTED_IMPLIB ${ONNXRUNTIME_IMPLIB})
-  # Windows finds a program's libraries beside it.
-  set(ONNXRUNTIME_DESTINATION ${QUORVEL_BIN_DIR})
 else()
   set(ONNXRUNTIME_LIBRARY ${ONNXRUNTIME_ROOT}/lib/libonnxruntime.so.1)
   set_target_properties(onnxruntime PROPERTIES
     IMPORTED_LOCATION ${ONNXRUNTIME_LIBRARY}
     IMPORTED_SONAME libonnxruntime.so.1)
-  set(ONNXRUNTIME_DESTINATION ${QUORVEL_DATA_DIR})
 endif()
-# The library travels with the programs.
-file(MAKE_DIRECTORY ${ONNXRUNTIME_DESTINATION})
-file(COPY ${ONNXRUNTIME_LIBRARY} DESTINATION ${ONNXRUNTIME_DESTINATION})
+# The library travels with the programs, beside the application module.
+file(MAKE_DIRECTORY ${QUORVEL_DATA_DIR})
+file(COPY ${ONNXRUNTIME_LIBRARY} DESTINATION ${QUORVEL_DATA_DIR})
