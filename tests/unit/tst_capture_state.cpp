@@ -316,6 +316,9 @@ void TestCaptureState::cameraGoneAtCapture() {
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     *h.devices.unplugged = true;
+    // A frame read just before the unplugging may still be on its way; once the camera
+    // counts as gone, none is.
+    QTRY_COMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     h.pass();
     QCOMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     QVERIFY(!h.state->ui().processing);
@@ -344,6 +347,7 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     *h.devices.failing = true;
+    QTRY_COMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     h.pass();  // the capture's frame grab throws
     QVERIFY(h.state->ui().status.startsWith(QStringLiteral("处理失败：")));
     QVERIFY(!h.state->ui().processing);
