@@ -132,8 +132,9 @@ void TestWindowsHost::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
     m_prefix = quorvel::test::sandboxDir() + "/wine";
     m_log = quorvel::test::sandboxDir() + "/stub.log";
-    // The first Wine command creates the prefix.
-    deleteRegistry(kPersonalize, "AppsUseLightTheme");
+    // The first Wine command creates the prefix. Without a window manager on the display,
+    // Wine's own window handling spares each closing window a two-second wait for one.
+    QCOMPARE(wine({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f"}), 0);
     QVERIFY(QFileInfo::exists(m_prefix + "/drive_c"));
 }
 

@@ -12,7 +12,7 @@
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "services/capture_frame.h"
-#include "services/photo_processor.h"
+#include "services/stage_preparation.h"
 
 namespace quorvel {
 
@@ -25,7 +25,6 @@ class TtsService;
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
 // reporting its progress texts through `status` on the UI thread; the finished ID photo's
 // JPEG bytes, or an exception with the operator-facing text.
-using StatusCallback = PhotoProcessor::StatusCallback;
 using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
     QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
 
