@@ -30,8 +30,9 @@ public:
     // Adds the names (white space removed, empty ones skipped) under the trimmed class code,
     // numbered from nextSeq, then saves both files. Returns how many were added. Throws
     // std::runtime_error with the file system's text when a save fails; the in-memory
-    // change stays.
-    QCoro::Task<int> addNames(QString classCode, QStringList names);
+    // change stays. `studentIds`, when given, holds the 学号 of the name at the same
+    // position ("" where unknown).
+    QCoro::Task<int> addNames(QString classCode, QStringList names, QStringList studentIds = {});
 
     // Marks this record (the live one a screen holds, not one that only shares its key) as
     // photographed with the label and saves the roster. Nothing happens for a record that is
