@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
     bench::report("update_verify", verify, "MB/s", threads, input);
     bench::report("update_peak_growth", growth, "MB", threads, input);
 
-    // The sandbox stays for inspection; the two package-sized files do not.
     QFile::remove(UpdateService::installerPath(info.latest));
-    QFile::remove(packageFile);
     serverThread.quit();
     serverThread.wait();
     return 0;
