@@ -1,6 +1,7 @@
 #include "models/detected_face.h"
 
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -10,6 +11,15 @@ double DetectedFace::yawRatio() const {
         return 99;
     const double eyeMidX = (landmarks[0].x() + landmarks[1].x()) / 2;
     return std::abs(landmarks[2].x() - eyeMidX) / eyeDistance;
+}
+
+DetectedFace DetectedFace::mirrored(double imageWidth) const {
+    DetectedFace m = *this;
+    m.x = imageWidth - x - w;
+    for (QPointF& p : m.landmarks) p.setX(imageWidth - p.x());
+    std::swap(m.landmarks[0], m.landmarks[1]);
+    std::swap(m.landmarks[3], m.landmarks[4]);
+    return m;
 }
 
 }  // namespace quorvel

@@ -20,6 +20,11 @@ struct DetectedFace {
     // How far the nose sits from the eyes' midpoint, in eye distances (0 for a frontal face;
     // above 0.5 the head is turned). 99 when the eyes share one x.
     double yawRatio() const;
+
+    // The same face in the picture mirrored left to right (an image `imageWidth` wide): the
+    // box and the points flipped, the eyes and the mouth corners swapped so that 0 stays on
+    // the image's left.
+    DetectedFace mirrored(double imageWidth) const;
 };
 
 }  // namespace quorvel

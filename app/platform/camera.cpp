@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <chrono>
+#include <mutex>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/videoio.hpp>
 #include <thread>
 
@@ -81,6 +83,30 @@ void applyCaptureSettings(cv::VideoCapture& capture) {
     }
 }
 
+// Opening a device index walks OpenCV's back-ends, and every one that finds no such device
+// prints warnings: the probe of cameras 1 to 4 at start filled a screen. While a device is
+// opened OpenCV logs errors only; reading and the settings log as before, and so does the
+// opening of a file or an address (there a warning names what is wrong). The level is the
+// process's: a warning of another thread in that moment goes too.
+class DeviceOpenQuiet {
+public:
+    DeviceOpenQuiet() : m_lock(mutex()), m_before(cv::utils::logging::getLogLevel()) {
+        if (m_before > cv::utils::logging::LOG_LEVEL_ERROR)
+            cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    }
+    ~DeviceOpenQuiet() { cv::utils::logging::setLogLevel(m_before); }
+    DeviceOpenQuiet(const DeviceOpenQuiet&) = delete;
+    DeviceOpenQuiet& operator=(const DeviceOpenQuiet&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    std::lock_guard<std::mutex> m_lock;
+    cv::utils::logging::LogLevel m_before;
+};
+
 }  // namespace
 
 std::unique_ptr<Camera> openCamera(int index, bool configured) {
@@ -88,9 +114,10 @@ std::unique_ptr<Camera> openCamera(int index, bool configured) {
     bool isIndex = true;
     const int device = source.isEmpty() ? index : source.toInt(&isIndex);
     auto capture = std::make_unique<cv::VideoCapture>();
-    if (isIndex)
+    if (isIndex) {
+        const DeviceOpenQuiet quiet;
         capture->open(device, cv::CAP_ANY);
-    else
+    } else
         capture->open(source.toStdString(), cv::CAP_ANY);
     if (configured && isIndex)
         applyCaptureSettings(*capture);

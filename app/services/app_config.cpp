@@ -13,6 +13,7 @@ const Setting kVendorSite{QStringLiteral("vendorSite"), "QUORVEL_VENDOR_SITE",
                           QStringLiteral("https://www.quorvel.cn")};
 const Setting kUpdateCaFile{QStringLiteral("updateCaFile"), "QUORVEL_UPDATE_CA", QString()};
 const Setting kUpdateTimeScale{QString(), "QUORVEL_UPDATE_TIME_SCALE", 1.0};
+const Setting kMirroredPreview{QStringLiteral("mirroredPreview"), "QUORVEL_MIRRORED_PREVIEW", true};
 }  // namespace
 
 QString AppConfig::filePath() {
@@ -51,6 +52,12 @@ double AppConfig::updateTimeScale() {
     bool ok = false;
     const double scale = value(kUpdateTimeScale).toDouble(&ok);
     return ok && scale > 0 && scale <= 1 ? scale : 1.0;
+}
+
+bool AppConfig::mirroredPreview() {
+    const QString text = value(kMirroredPreview).toString().trimmed().toLower();
+    return !(text == QLatin1String("0") || text == QLatin1String("false") ||
+             text == QLatin1String("no") || text == QLatin1String("off"));
 }
 
 }  // namespace quorvel

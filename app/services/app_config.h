@@ -38,6 +38,9 @@ public:
     // For tests only: a factor in (0, 1] applied to the update exchanges' time limits, so that
     // a test of a time limit does not wait for it in full. 1 unless the environment sets it.
     static double updateTimeScale();
+    // The live view is shown as a mirror shows the student (saved photos never are); on unless
+    // the file or the environment says 0, false, no or off.
+    static bool mirroredPreview();
 };
 
 }  // namespace quorvel

@@ -16,6 +16,21 @@
 
 namespace quorvel {
 
+namespace {
+
+// `name` in `folder`, or the first name with "_2", "_3", … before its ending that is free there.
+QString freeName(const QString& folder, const QString& name) {
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString file = name;
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
+        file = base + QLatin1Char('_') + QString::number(n) + ending;
+    return file;
+}
+
+}  // namespace
+
 StorageService& StorageService::instance() {
     static StorageService service(photoRoot());
     return service;
@@ -38,20 +53,34 @@ QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, E
         if (!QDir().mkpath(folder))
             throw std::runtime_error(
                 (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
-        QString file = safe;
-        if (existing == Existing::Keep) {
-            const QFileInfo info(safe);
-            const QString base = info.completeBaseName();
-            const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-            for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
-                file = base + QLatin1Char('_') + QString::number(n) + ending;
-        }
+        const QString file = existing == Existing::Keep ? freeName(folder, safe) : safe;
         // The full path as the operator's file explorer shows it: it is what the roster stores.
         const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
         writeFileAtomically(path, bytes);
         return path;
     });
     co_return co_await write;
+}
+
+QCoro::Task<QString> StorageService::moveToDeleted(QString path) {
+    const QString folder = m_folder;
+    QCoro::Task<QString> move = runOffThread([folder, path] {
+        const QFileInfo photo(QDir::fromNativeSeparators(path));
+        const QString shown = QDir::toNativeSeparators(photo.filePath());
+        // Only the folder's own photos: a path from elsewhere is never moved in.
+        if (!photo.isFile() || QDir(photo.absolutePath()) != QDir(folder))
+            throw std::runtime_error(
+                (QStringLiteral("照片不在照片文件夹中：") + shown).toStdString());
+        const QString bin = folder + QLatin1Char('/') + kDeletedFolder;
+        if (!QDir().mkpath(bin))
+            throw std::runtime_error(
+                (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(bin)).toStdString());
+        const QString target = bin + QLatin1Char('/') + freeName(bin, photo.fileName());
+        if (!QFile::rename(photo.filePath(), target))
+            throw std::runtime_error((QStringLiteral("无法移动照片：") + shown).toStdString());
+        return QDir::toNativeSeparators(target);
+    });
+    co_return co_await move;
 }
 
 QCoro::Task<QStringList> StorageService::listPhotos() const {

@@ -24,6 +24,15 @@ public:
     // system's text when the folder cannot be made or the file cannot be written.
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace);
 
+    // The sub-folder that photos taken back go to; they are never deleted.
+    static inline const QString kDeletedFolder = QStringLiteral("已删除");
+
+    // Moves the photo at `path`, one of the folder's files, into the sub-folder "已删除" under
+    // its own name, or the first free one with "_2", "_3", … as Existing::Keep does. The move
+    // runs off the UI thread. Returns the new full path; throws std::runtime_error with an
+    // operator text when the file is not the folder's or cannot be moved.
+    QCoro::Task<QString> moveToDeleted(QString path);
+
     // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
     // missing folder has none.
     QCoro::Task<QStringList> listPhotos() const;

@@ -15,6 +15,9 @@ namespace quorvel {
 class FramePainter {
 public:
     using ColorFunction = std::function<QRgb(const UiState&)>;
+    // How far past the box its guide strokes reach: half the widest pen, plus antialiasing.
+    static constexpr int kStrokeReach = 3;
+
     FramePainter(const std::optional<DetectedFace>& face, const QImage& image, const UiState& state,
                  ColorFunction guideColor)
         : m_face(face), m_image(image), m_state(state), m_guideColor(std::move(guideColor)) {}

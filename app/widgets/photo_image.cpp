@@ -1,5 +1,7 @@
 #include "widgets/photo_image.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent>
@@ -7,8 +9,27 @@
 
 namespace quorvel {
 
+bool isTruncatedJpeg(const QByteArray& bytes) {
+    if (!bytes.startsWith("\xFF\xD8"))
+        return false;
+    // Inside a scan an FF byte is always followed by 00 or a restart marker, so an FF D9
+    // after the last start of scan (FF DA) is the image's end. Embedded thumbnails come
+    // before the main image's scans.
+    const qsizetype lastScan = bytes.lastIndexOf("\xFF\xDA");
+    return lastScan < 0 || bytes.indexOf("\xFF\xD9", lastScan + 2) < 0;
+}
+
 QImage decodePhoto(const QString& path, int width) {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (isTruncatedJpeg(bytes))
+        return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     // The reader scales the stored image, which a quarter turn shows the other way round.

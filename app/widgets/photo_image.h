@@ -10,8 +10,13 @@ namespace quorvel {
 
 // Reads the photo at path, turned upright by its orientation tag and scaled to `width`
 // pixels wide with its aspect kept (0: its own size). A null image when the file cannot be
-// read. Any thread.
+// read, also when it is a JPEG cut short (the decoder would grey out what is missing). Any
+// thread.
 QImage decodePhoto(const QString& path, int width);
+
+// JPEG bytes that end before the image does: no end-of-image marker after the last scan.
+// False for anything that is not a JPEG.
+bool isTruncatedJpeg(const QByteArray& bytes);
 
 // decodePhoto on the thread pool; `deliver` runs on the receiver's thread with the result,
 // and not at all when the receiver is gone by then.

@@ -12,6 +12,8 @@ namespace {
 constexpr qreal kCornerRadius = 8;
 const QColor kTileBackground(0x2A, 0x2A, 0x2A);
 const QColor kBrokenSymbol(0x9E, 0x9E, 0x9E);
+const QColor kHighlight(0x2D, 0x6C, 0xDF);
+constexpr qreal kHighlightWidth = 3;
 }  // namespace
 
 ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
@@ -28,6 +30,13 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
         m_broken = image.isNull();
         update();
     });
+}
+
+void ThumbTile::setHighlighted(bool highlighted) {
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
 }
 
 int ThumbTile::heightForWidth(int width) const {
@@ -53,6 +62,14 @@ void ThumbTile::paintEvent(QPaintEvent*) {
         QRectF symbol(0, 0, side, side);
         symbol.moveCenter(QRectF(rect()).center());
         paintLineIcon(painter, LineIcon::BrokenImage, symbol, kBrokenSymbol);
+    }
+    if (m_highlighted) {
+        painter.setClipping(false);
+        painter.setPen(QPen(kHighlight, kHighlightWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = kHighlightWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                kCornerRadius - inset, kCornerRadius - inset);
     }
 }
 

@@ -24,6 +24,10 @@ public:
     // The file could not be read: the tile shows the broken-image symbol.
     bool broken() const { return m_broken; }
 
+    // The tile of the photo in the viewer: framed in the accent blue.
+    void setHighlighted(bool highlighted);
+    bool highlighted() const { return m_highlighted; }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -35,6 +39,7 @@ private:
     QString m_path;
     QImage m_image;
     bool m_broken = false;
+    bool m_highlighted = false;
 };
 
 }  // namespace quorvel

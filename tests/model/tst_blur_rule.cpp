@@ -53,9 +53,11 @@ void TestBlurRule::faceRegionDecides() {
     qInfo("%s: face %.1f, blurred face %.1f, blurred frame with label %.1f", qPrintable(photo), sharp, soft,
           wholeFrame);
 
-    QVERIFY2(!framingReasons(faces, analysis.cols, analysis.rows, 120, sharp).contains(reason::kBlurred),
+    QVERIFY2(!framingReasons(faces, analysis.cols, analysis.rows, 120, sharp, PreviewSide::AsCamera)
+                  .contains(reason::kBlurred),
              qPrintable(QString::number(sharp)));
-    QVERIFY2(framingReasons(faces, analysis.cols, analysis.rows, 120, soft).contains(reason::kBlurred),
+    QVERIFY2(framingReasons(faces, analysis.cols, analysis.rows, 120, soft, PreviewSide::AsCamera)
+                 .contains(reason::kBlurred),
              qPrintable(QString::number(soft)));
 }
 

@@ -3,20 +3,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QStackedWidget>
 #include <opencv2/imgcodecs.hpp>
 
 #include <qcoro/qcorotimer.h>
 
 #include "capture_fakes.h"
+#include "pages/capture/state/framing_evaluation.h"
+#include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/view/capture_live_view.h"
 #include "pages/capture/view/desktop_capture_page.h"
+#include "pages/capture/view/saved_photo_overlay.h"
 #include "platform/paths.h"
+#include "platform/window_size.h"
 #include "sandbox.h"
 #include "services/roster_service.h"
 #include "services/storage_service.h"
 #include "services/tts_service.h"
+#include "widgets/frame_painter.h"
 #include "widgets/photo_viewer.h"
 #include "widgets/thumb_tile.h"
 
@@ -24,16 +31,29 @@ using namespace quorvel;
 
 namespace {
 
+struct PageOptions {
+    bool unplugged = false;
+    PreviewSide side = PreviewSide::AsCamera;
+    QSize size = QSize(1200, 800);
+    cv::Mat frame = cv::Mat();  // empty: the fake devices' own
+};
+
 struct PageHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
     std::unique_ptr<DesktopCapturePage> page;
     int processingMs = 0;
 
-    explicit PageHarness(QSet<int> present, bool unplugged = false) {
+    explicit PageHarness(QSet<int> present, bool unplugged = false)
+        : PageHarness(std::move(present), PageOptions{.unplugged = unplugged}) {}
+
+    PageHarness(QSet<int> present, const PageOptions& options) {
         devices.present = std::move(present);
-        *devices.unplugged = unplugged;
+        *devices.unplugged = options.unplugged;
+        if (!options.frame.empty())
+            devices.frame = options.frame;
         CaptureEnvironment env;
+        env.previewSide = options.side;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
@@ -47,8 +67,36 @@ struct PageHarness {
             co_return jpeg;
         };
         page = std::make_unique<DesktopCapturePage>(std::move(env));
-        page->resize(1200, 800);
+        page->resize(options.size);
         page->show();
+    }
+
+    CaptureLiveView* liveView() const { return page->findChild<CaptureLiveView*>(); }
+    QRect box() const { return CaptureLiveView::guideBox(liveView()->size()); }
+
+    // The bottom panel's labels that are shown, in the live view's coordinates.
+    QList<QRect> panelLabelRects() const {
+        QList<QRect> rects;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisible() && label->parentWidget() &&
+                label->parentWidget()->parentWidget() &&
+                label->parentWidget()->parentWidget()->inherits("quorvel::CaptureBottomPanel"))
+                rects << QRect(label->mapTo(liveView(), QPoint()), label->size());
+        return rects;
+    }
+
+    // Six reasons at once: two faces, dark, too near, too high, tilted, blurred.
+    void sixReasons() {
+        DetectedFace near = test::passingFace(500, 643);
+        near.w = 0.7 * 500;
+        near.x = (500 - near.w) / 2;
+        near.y = 20;
+        near.landmarks[0] = QPointF(near.x + 0.3 * near.w, 100);
+        near.landmarks[1] = QPointF(near.x + 0.7 * near.w, 180);
+        near.landmarks[2] = QPointF(near.x + 0.5 * near.w, 160);
+        DetectedFace second = near;
+        second.score = 0.8;
+        QCoro::waitFor(page->state().onReview({near, second}, 20, 10, 5));
     }
 
     QStringList panelTexts() const {
@@ -80,6 +128,13 @@ private slots:
     void progressIsShownWhileProcessing();
     void sameThumbnailTwiceOpensAndCloses();
     void aReplacedPhotoGetsANewTile();
+    void panelGrowsToHoldEveryReason();
+    void panelTypeGrowsWithTheView();
+    void holdStillWhileTheFramingPasses();
+    void savedPhotoShownLargeForAMoment();
+    void mirroredPreviewShowsTheStudentAsAMirror_data();
+    void mirroredPreviewShowsTheStudentAsAMirror();
+    void repaintsCoverTheGuideStrokes();
 };
 
 void TestCapturePage::beforeTheFirstFrame() {
@@ -128,9 +183,11 @@ void TestCapturePage::sameThumbnailTwiceOpensAndCloses() {
     tile->click();
     QTRY_VERIFY(qobject_cast<PhotoViewer*>(stack->currentWidget()));
     QCOMPARE(h.page->state().viewing(), std::optional<QString>(photo));
+    QVERIFY(tile->highlighted());  // the tile of the photo being viewed
     tile->click();
     QTRY_VERIFY(qobject_cast<CaptureLiveView*>(stack->currentWidget()));
     QVERIFY(!h.page->state().viewing());
+    QVERIFY(!tile->highlighted());
 }
 
 void TestCapturePage::aReplacedPhotoGetsANewTile() {
@@ -153,6 +210,162 @@ void TestCapturePage::aReplacedPhotoGetsANewTile() {
     QCoro::waitFor(h.page->state().refreshTotal());
     QTRY_VERIFY(!before);
     QCOMPARE(h.page->findChildren<ThumbTile*>().size(), 1);
+}
+
+void TestCapturePage::panelGrowsToHoldEveryReason() {
+    // The smallest window, on the screen of a 1366 × 768 notebook.
+    PageHarness h({0}, PageOptions{.size = kMinimumWindowSize});
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    h.sixReasons();
+    QCOMPARE(h.page->state().ui().reasons.size(), 6);
+    QTRY_COMPARE(h.panelLabelRects().size(), 6);
+    QCoreApplication::processEvents();
+    const QRect box = h.box();
+    for (const QRect& label : h.panelLabelRects())
+        QVERIFY2(box.contains(label),
+                 qPrintable(QStringLiteral("label %1,%2 %3x%4 outside the view %5x%6")
+                                .arg(label.x())
+                                .arg(label.y())
+                                .arg(label.width())
+                                .arg(label.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+    // More reasons than one line: the panel grew beyond its base height.
+    auto* panel = h.page->findChild<CaptureBottomPanel*>();
+    QVERIFY(panel->height() > CaptureBottomPanel::kBaseHeight);
+    QCOMPARE(panel->geometry().bottom(), box.bottom());
+}
+
+void TestCapturePage::panelTypeGrowsWithTheView() {
+    // A reason label's height follows the view's height above 720 px, and never drops below
+    // its base size under it.
+    const auto measure = [](QSize window, int* viewHeight, int* labelHeight) {
+        PageHarness h({0}, PageOptions{.size = window});
+        QTRY_VERIFY(!h.page->state().preview().isNull());
+        QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
+        QTRY_COMPARE(h.panelTexts(), QStringList({"请正对镜头"}));
+        QCoreApplication::processEvents();
+        *viewHeight = h.box().height();
+        *labelHeight = h.panelLabelRects().value(0).height();
+    };
+    int smallView = 0;
+    int largeView = 0;
+    int small = 0;
+    int large = 0;
+    measure(QSize(1000, 700), &smallView, &small);
+    measure(QSize(2200, 1560), &largeView, &large);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY(smallView < 720 && largeView > 1400);
+    const double expected = largeView / 720.0;
+    const double ratio = double(large) / small;
+    QVERIFY2(std::abs(ratio - expected) < 0.1 * expected,
+             qPrintable(QStringLiteral("label %1 → %2 px, view %3 → %4 px")
+                            .arg(small)
+                            .arg(large)
+                            .arg(smallView)
+                            .arg(largeView)));
+}
+
+void TestCapturePage::holdStillWhileTheFramingPasses() {
+    PageHarness h({0});
+    h.processingMs = 300;
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    // The idle state (free mode chosen) lists no reasons before any answer: no shot is due.
+    h.page->state().clearStudent();
+    QTRY_COMPARE(h.panelTexts(), QStringList({"✓ 符合标准，准备拍摄"}));
+    // A passing answer changes no reason, only the count: one more and the shot is taken.
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QTRY_COMPARE(h.panelTexts(), QStringList({"✓ 符合标准，准备拍摄", "请保持不动"}));
+    QCOMPARE(QColor::fromRgba(DesktopCapturePageState::guideColor(h.page->state().ui())),
+             QColor(0x2E, 0xCC, 0x71));
+    // A failing answer ends it, the next passing one brings it back.
+    QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
+    QTRY_COMPARE(h.panelTexts(), QStringList({"请正对镜头"}));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QTRY_COMPARE(h.panelTexts(), QStringList({"✓ 符合标准，准备拍摄", "请保持不动"}));
+    // The second pass starts the capture: its own texts follow.
+    h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
+    QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
+    QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")),
+                             5000);
+}
+
+void TestCapturePage::savedPhotoShownLargeForAMoment() {
+    QDir(photoRoot()).removeRecursively();
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QTRY_VERIFY(h.page->state().ui().waitLeave);
+    auto* shown = h.page->findChild<SavedPhotoOverlay*>();
+    QVERIFY(shown && shown->isVisible());
+    QVERIFY(shown->path().startsWith(photoRoot() + "/证件照_"));
+    QTRY_VERIFY(!shown->image().isNull());
+    // Large: at least two fifths of the 7:9 box's width.
+    QVERIFY(shown->width() >= h.box().width() * 2 / 5);
+    QVERIFY(shown->accessibleName().endsWith(QFileInfo(shown->path()).fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->isVisible(), SavedPhotoOverlay::kShownMs + 2000);
+}
+
+void TestCapturePage::mirroredPreviewShowsTheStudentAsAMirror_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("as the camera") << false;
+    QTest::newRow("mirrored") << true;
+}
+
+void TestCapturePage::mirroredPreviewShowsTheStudentAsAMirror() {
+    QFETCH(bool, mirrored);
+    // The camera's left half dark, its right half light.
+    cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(30, 30, 30));
+    frame.colRange(640, 1280).setTo(cv::Scalar(220, 220, 220));
+    PageHarness h({0}, PageOptions{.side = mirrored ? PreviewSide::Mirrored : PreviewSide::AsCamera,
+                                   .frame = frame});
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    DetectedFace right = test::passingFace(500, 643);
+    right.x += 100;
+    for (QPointF& p : right.landmarks) p.rx() += 100;
+    QCoro::waitFor(h.page->state().onReview({right}, 120, 200, 5));
+    QTRY_COMPARE(h.panelTexts(), QStringList({mirrored ? reason::kLeft : reason::kRight}));
+
+    const QRect box = h.box();
+    const QImage shot = h.liveView()->grab().toImage();
+    const int y = box.top() + box.height() / 3;
+    const bool leftIsLight = qGray(shot.pixel(box.left() + 20, y)) > 128;
+    QCOMPARE(leftIsLight, mirrored);
+    // The face outline (cyan) is on the side the picture shows it.
+    int cyanLeft = 0;
+    int cyanRight = 0;
+    for (int yy = box.top(); yy < box.bottom() - 200; ++yy)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = shot.pixelColor(x, yy);
+            if (c.red() < 60 && c.green() > 180 && c.blue() > 200)
+                (x < box.center().x() ? cyanLeft : cyanRight)++;
+        }
+    QVERIFY2(mirrored ? cyanLeft > 3 * cyanRight : cyanRight > 3 * cyanLeft,
+             qPrintable(QStringLiteral("cyan left %1, right %2").arg(cyanLeft).arg(cyanRight)));
+}
+
+void TestCapturePage::repaintsCoverTheGuideStrokes() {
+    // The corner marks' round caps reach past the box: a repaint of the box alone left a
+    // 1–2 px line of the old guide colour on the black beside it.
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } spy;
+    h.liveView()->installEventFilter(&spy);
+    QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
+    QTRY_VERIFY(!spy.painted.isEmpty());
+    const QRect box = h.box();
+    QVERIFY(spy.painted.contains(box.adjusted(-2, -2, 2, 2)));
+    QVERIFY(
+        CaptureLiveView::paintedArea(h.liveView()->size())
+            .contains(box.adjusted(-FramePainter::kStrokeReach, 0, FramePainter::kStrokeReach, 0)));
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePage)

@@ -1,8 +1,10 @@
 // The strip's tile and the photo viewer: photos decoded small and off the UI thread, the
 // broken-image symbol for files that cannot be read, clicks that run their actions.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -27,9 +29,28 @@ QString paintedPhoto() {
     return path;
 }
 
+// JPEG bytes of a painted photo, baseline or progressive.
+QByteArray jpegBytes(bool progressive) {
+    QImage photo(413, 531, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QPainter(&photo).fillRect(QRect(207, 0, 206, 531), Qt::blue);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(photo);
+    return buffer.data();
+}
+
 QString unreadable(const QString& kind) {
     const QString path = test::sandboxDir() + "/" + kind + ".jpg";
-    if (kind != "missing") {
+    if (kind == "cut in half") {
+        const QByteArray whole = jpegBytes(false);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(whole.left(whole.size() / 2));
+    } else if (kind != "missing") {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         if (kind == "not a photo")
@@ -61,6 +82,8 @@ private slots:
     void tileDecodesSmall();
     void unreadableFileShowsTheBrokenSymbol_data();
     void unreadableFileShowsTheBrokenSymbol();
+    void truncatedJpegs_data();
+    void truncatedJpegs();
     void clickRunsOnTap();
     void decodedPhotoReachesOnlyALiveReceiver();
     void viewerShowsThePhotoAndItsName();
@@ -90,6 +113,7 @@ void TestThumbTile::unreadableFileShowsTheBrokenSymbol_data() {
     QTest::newRow("deleted meanwhile") << "missing";
     QTest::newRow("empty file") << "empty";
     QTest::newRow("not a photo") << "not a photo";
+    QTest::newRow("JPEG cut in half (a copy that broke off)") << "cut in half";
 }
 
 void TestThumbTile::unreadableFileShowsTheBrokenSymbol() {
@@ -103,6 +127,27 @@ void TestThumbTile::unreadableFileShowsTheBrokenSymbol() {
     PhotoViewer viewer(unreadable(kind), {});
     QTRY_VERIFY(viewer.broken());
     QVERIFY(viewer.image().isNull());
+}
+
+void TestThumbTile::truncatedJpegs_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("truncated");
+    const QByteArray baseline = jpegBytes(false);
+    const QByteArray progressive = jpegBytes(true);
+    QTest::newRow("whole") << baseline << false;
+    QTest::newRow("whole, bytes after its end") << baseline + QByteArray(64, '\0') << false;
+    QTest::newRow("half") << baseline.left(baseline.size() / 2) << true;
+    QTest::newRow("without its end marker") << baseline.chopped(2) << true;
+    QTest::newRow("progressive, whole") << progressive << false;
+    QTest::newRow("progressive, in its last scan") << progressive.chopped(40) << true;
+    QTest::newRow("headers only") << baseline.left(300) << true;
+    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n") << false;
+}
+
+void TestThumbTile::truncatedJpegs() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, truncated);
+    QCOMPARE(isTruncatedJpeg(bytes), truncated);
 }
 
 void TestThumbTile::clickRunsOnTap() {

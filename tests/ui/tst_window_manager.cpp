@@ -1,5 +1,6 @@
 // The frameless main window: options before the first show, and its maximize events.
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include "platform/window_size.h"
@@ -23,6 +24,7 @@ void TestWindowManager::optionsAndShowAction() {
     QCOMPARE(window->size(), QSize(1280, 760));
     window->resize(500, 300);
     QCOMPARE(window->size(), QSize(900, 620));  // never smaller than the minimum
+    wm.applyOptions({QSize(1280, 760), kMinimumWindowSize, QStringLiteral("Quorvel")});
 
     QSignalSpy maximized(&wm, &WindowManager::maximized);
     QSignalSpy unmaximized(&wm, &WindowManager::unmaximized);
@@ -30,9 +32,17 @@ void TestWindowManager::optionsAndShowAction() {
     QVERIFY(window->isVisible());
     QTRY_VERIFY(wm.isMaximized());
     QTRY_COMPARE(maximized.count(), 1);
+    QTRY_VERIFY(window->size() != QSize(1280, 760));
     wm.unmaximize();
     QTRY_COMPARE(unmaximized.count(), 1);
     QVERIFY(!wm.isMaximized());
+    // Back to the size and the centred place it was given, and it maximizes again.
+    QTRY_COMPARE(window->size(), QSize(1280, 760));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        QCOMPARE(window->geometry().center(), screen->availableGeometry().center());
+    wm.maximize();
+    QTRY_VERIFY(wm.isMaximized());
+    QTRY_COMPARE(maximized.count(), 2);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestWindowManager)

@@ -14,12 +14,14 @@ private slots:
     void defaultsFileAndEnvironment();
     void timeScaleOnlyShortens_data();
     void timeScaleOnlyShortens();
+    void mirroredPreview_data();
+    void mirroredPreview();
 };
 
 void TestAppConfig::init() {
     QFile::remove(AppConfig::filePath());
     for (const char* name : {"QUORVEL_UPDATE_URL", "QUORVEL_VENDOR_SITE", "QUORVEL_UPDATE_CA",
-                             "QUORVEL_UPDATE_TIME_SCALE"})
+                             "QUORVEL_UPDATE_TIME_SCALE", "QUORVEL_MIRRORED_PREVIEW"})
         qunsetenv(name);
 }
 
@@ -58,6 +60,32 @@ void TestAppConfig::timeScaleOnlyShortens() {
     QFETCH(double, scale);
     qputenv("QUORVEL_UPDATE_TIME_SCALE", value);
     QCOMPARE(AppConfig::updateTimeScale(), scale);
+}
+
+void TestAppConfig::mirroredPreview_data() {
+    QTest::addColumn<QString>("inFile");  // empty: no key in the file
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("default") << QString() << QByteArray() << true;
+    QTest::newRow("file false") << "false" << QByteArray() << false;
+    QTest::newRow("file 0") << "0" << QByteArray() << false;
+    QTest::newRow("file Off") << " Off " << QByteArray() << false;
+    QTest::newRow("file true") << "true" << QByteArray() << true;
+    QTest::newRow("file nonsense") << "maybe" << QByteArray() << true;
+    QTest::newRow("variable over file") << "false" << QByteArray("1") << true;
+    QTest::newRow("variable no") << "true" << QByteArray("no") << false;
+}
+
+void TestAppConfig::mirroredPreview() {
+    QFETCH(QString, inFile);
+    QFETCH(QByteArray, variable);
+    QFETCH(bool, mirrored);
+    if (!inFile.isEmpty()) {
+        QSettings file(AppConfig::filePath(), QSettings::IniFormat);
+        file.setValue("mirroredPreview", inFile);
+    }
+    qputenv("QUORVEL_MIRRORED_PREVIEW", variable);
+    QCOMPARE(AppConfig::mirroredPreview(), mirrored);
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestAppConfig)

@@ -83,10 +83,13 @@ void TestAppShell::restoreSize_data() {
     QTest::addColumn<std::optional<QSize>>("full");
     QTest::addColumn<QSize>("expected");
     const auto none = std::optional<QSize>();
-    QTest::newRow("visible work area") << std::optional(QSize(1920, 1040))
-                                       << std::optional(QSize(1920, 1080)) << QSize(1920, 1040);
-    QTest::newRow("no visible size, full size") << none << std::optional(QSize(1920, 1080))
-                                                << QSize(1920, 1080);
+    // A restored window takes 80 % of the display, so that restoring is visibly a change.
+    QTest::newRow("visible work area")
+        << std::optional(QSize(1920, 1040)) << std::optional(QSize(1920, 1080)) << QSize(1536, 832);
+    QTest::newRow("no visible size, full size")
+        << none << std::optional(QSize(1920, 1080)) << QSize(1536, 864);
+    QTest::newRow("1366x728: never below the minimum")
+        << std::optional(QSize(1366, 728)) << none << QSize(1092, 620);
     QTest::newRow("visible 0x0") << std::optional(QSize(0, 0)) << std::optional(QSize(1920, 1080))
                                  << QSize(1280, 760);
     QTest::newRow("negative height") << std::optional(QSize(1600, -1)) << none << QSize(1280, 760);

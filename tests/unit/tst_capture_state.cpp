@@ -49,9 +49,10 @@ struct Harness {
     bool failProcessing = false;
     std::unique_ptr<DesktopCapturePageState> state;
 
-    explicit Harness(QSet<int> present = {0}) {
+    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera) {
         devices.present = std::move(present);
         CaptureEnvironment env;
+        env.previewSide = side;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [this] { return now; };
@@ -123,6 +124,8 @@ private slots:
     void freeModeNeverReplacesAPhoto();
     void rosterKeysSharedByTwoRecords();
     void aRosterMarkThatCannotBeSavedIsSaid();
+    void previewSideChoosesLeftAndRightNeverThePhoto_data();
+    void previewSideChoosesLeftAndRightNeverThePhoto();
 };
 
 void TestCaptureState::analysisSizes_data() {
@@ -273,11 +276,14 @@ void TestCaptureState::errorAnswersShowTheirStatus() {
 
 void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     Harness h;
+    QSignalSpy saved(h.state.get(), &DesktopCapturePageState::photoSaved);
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     h.pass();
     QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.first().first().toString(), photoRoot() + "/证件照_20250314_093012.jpg");
     QCOMPARE(h.statuses.mid(0, 3), QStringList({"正在拍摄…", "读取照片…", "保存中…"}));
     const UiState waiting = h.state->ui();
     QVERIFY(waiting.waitLeave && !waiting.processing && waiting.status.isEmpty());
@@ -508,6 +514,41 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     QVERIFY2(h.state->ui().status.startsWith(QStringLiteral("✓ 已保存：001_张三.jpg；名单未能更新：")),
              qPrintable(h.state->ui().status));
     QVERIFY(QDir().rmdir(roster.file()));
+}
+
+void TestCaptureState::previewSideChoosesLeftAndRightNeverThePhoto_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<QString>("expected");  // for a face on the camera's right
+    QTest::newRow("as the camera") << false << reason::kRight;
+    QTest::newRow("mirrored") << true << reason::kLeft;
+}
+
+void TestCaptureState::previewSideChoosesLeftAndRightNeverThePhoto() {
+    QFETCH(bool, mirrored);
+    QFETCH(QString, expected);
+    Harness h({0}, mirrored ? PreviewSide::Mirrored : PreviewSide::AsCamera);
+    QCOMPARE(h.state->previewSide(), mirrored ? PreviewSide::Mirrored : PreviewSide::AsCamera);
+    // The camera's left half dark, its right half bright.
+    h.devices.frame = cv::Mat(720, 1280, CV_8UC3, cv::Scalar(20, 20, 20));
+    h.devices.frame.colRange(640, 1280).setTo(cv::Scalar(230, 230, 230));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());
+    QVERIFY(qGray(h.state->preview().pixel(10, 300)) < 60);  // the preview itself is never turned
+
+    DetectedFace right = test::passingFace(500, 643);
+    right.x += 90;
+    for (QPointF& p : right.landmarks) p.rx() += 90;
+    h.answer({right});
+    QCOMPARE(h.state->ui().reasons, QStringList{expected});
+
+    h.pass();
+    h.pass();
+    QCOMPARE(photos().size(), 1);
+    const cv::Mat saved =
+        cv::imread((photoRoot() + "/" + photos().first()).toStdString(), cv::IMREAD_GRAYSCALE);
+    QVERIFY(!saved.empty());
+    QVERIFY(saved.at<uchar>(saved.rows / 2, saved.cols / 8) < 60);
+    QVERIFY(saved.at<uchar>(saved.rows / 2, saved.cols * 7 / 8) > 180);
 }
 
 int main(int argc, char** argv) {

@@ -24,6 +24,8 @@ class TestFramingEvaluation : public QObject {
 private slots:
     void reasons_data();
     void reasons();
+    void leftAndRightAsTheStudentSees_data();
+    void leftAndRightAsTheStudentSees();
     void sameReasonsComparesInOrder();
 };
 
@@ -97,7 +99,32 @@ void TestFramingEvaluation::reasons() {
     QFETCH(double, brightness);
     QFETCH(double, sharpness);
     QFETCH(QStringList, expected);
-    QCOMPARE(framingReasons(faces, W, H, brightness, sharpness), expected);
+    QCOMPARE(framingReasons(faces, W, H, brightness, sharpness, PreviewSide::AsCamera), expected);
+}
+
+void TestFramingEvaluation::leftAndRightAsTheStudentSees_data() {
+    QTest::addColumn<double>("dx");  // the face's shift in the camera's picture
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<QStringList>("expected");
+    // 0.15 of the width is 75 px: inside it nobody is asked to move.
+    QTest::newRow("camera's right, as the camera") << 80.0 << false << QStringList{reason::kRight};
+    QTest::newRow("camera's right, mirrored") << 80.0 << true << QStringList{reason::kLeft};
+    QTest::newRow("camera's left, as the camera") << -80.0 << false << QStringList{reason::kLeft};
+    QTest::newRow("camera's left, mirrored") << -80.0 << true << QStringList{reason::kRight};
+    QTest::newRow("within the margin, mirrored") << 70.0 << true << QStringList();
+    QTest::newRow("within the margin, as the camera") << -70.0 << false << QStringList();
+}
+
+void TestFramingEvaluation::leftAndRightAsTheStudentSees() {
+    QFETCH(double, dx);
+    QFETCH(bool, mirrored);
+    QFETCH(QStringList, expected);
+    DetectedFace f = test::passingFace(W, H);
+    f.x += dx;
+    for (QPointF& p : f.landmarks) p.rx() += dx;
+    QCOMPARE(framingReasons({f}, W, H, 120, 200,
+                            mirrored ? PreviewSide::Mirrored : PreviewSide::AsCamera),
+             expected);
 }
 
 void TestFramingEvaluation::sameReasonsComparesInOrder() {

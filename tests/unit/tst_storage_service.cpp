@@ -18,6 +18,8 @@ private slots:
     void emptyNameGetsAStampedName();
     void savesIntoANewPhotoFolder();
     void writeErrorCarriesTheFileSystemText();
+    void deletedPhotosAreMovedNeverRemoved();
+    void onlyTheFoldersOwnPhotosAreMoved();
 };
 
 void TestStorageService::sanitize_data() {
@@ -73,6 +75,40 @@ void TestStorageService::writeErrorCarriesTheFileSystemText() {
     const QString error = test::waitForError(StorageService::instance().saveImage("blocked.jpg", "x"));
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestStorageService::deletedPhotosAreMovedNeverRemoved() {
+    const QString folder = test::sandboxDir() + "/photos";
+    StorageService storage(folder);
+    const QString first = QCoro::waitFor(storage.saveImage("001_张三.jpg", "first"));
+    const QString moved = QCoro::waitFor(storage.moveToDeleted(first));
+    QCOMPARE(moved, folder + "/已删除/001_张三.jpg");
+    QVERIFY(!QFile::exists(first));
+    QFile kept(moved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("first"));
+    QCOMPARE(QCoro::waitFor(storage.listPhotos()), QStringList());  // the sub-folder is not listed
+
+    // The same name taken back twice: the earlier one stays.
+    const QString again = QCoro::waitFor(storage.saveImage("001_张三.jpg", "second"));
+    QCOMPARE(QCoro::waitFor(storage.moveToDeleted(again)), folder + "/已删除/001_张三_2.jpg");
+    QVERIFY(QFile::exists(moved));
+}
+
+void TestStorageService::onlyTheFoldersOwnPhotosAreMoved() {
+    const QString folder = test::sandboxDir() + "/own";
+    StorageService storage(folder);
+    const QString outside = test::sandboxDir() + "/elsewhere.jpg";
+    QFile file(outside);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    for (const QString& path : {outside, folder + "/gone.jpg", folder + "/../elsewhere.jpg"}) {
+        const QString error = test::waitForError(storage.moveToDeleted(path));
+        QVERIFY2(error.startsWith(QStringLiteral("照片不在照片文件夹中：")),
+                 qPrintable(path + ": " + error));
+    }
+    QVERIFY(QFile::exists(outside));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestStorageService)

@@ -19,6 +19,8 @@ public:
     virtual void setStatus(const QString& text) = 0;
     virtual void setFace(std::optional<DetectedFace> face) = 0;
     virtual void setSubject(StudentPtr student) = 0;
+    // A finished ID photo has just been written to `path`.
+    virtual void announceSaved(const QString& path) = 0;
     // The side panel's figures, gathered anew from the parts.
     virtual void pushStats() = 0;
     // The photo folder is listed again (thumbnails, count), off the UI thread.

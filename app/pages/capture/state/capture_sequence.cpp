@@ -59,8 +59,9 @@ void CaptureSequence::fail(const QString& error) {
     m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("处理失败：") + error}));
 }
 
-void CaptureSequence::counted() {
+void CaptureSequence::counted(const QString& path) {
     ++m_shotCount;
+    m_screen.announceSaved(path);
     startDetached(m_screen.refreshTotal(), QStringLiteral("photo folder listing"));
 }
 
@@ -118,7 +119,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             const QString path = co_await saving;
             if (!guard.alive())
                 co_return;
-            counted();
+            counted(path);
             m_review.awaitLeave();
             publishWaiting(QFileInfo(path).fileName());
             m_screen.pushStats();
@@ -130,7 +131,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         const QString path = co_await saving;
         if (!guard.alive())
             co_return;
-        counted();
+        counted(path);
         // The photo is saved whatever becomes of the roster's mark; a mark that could not be
         // written is said, or the student would count as not photographed after a restart.
         QString markFailure;

@@ -63,7 +63,8 @@ private:
     QCoro::Task<> autoCapture(int previewWidth);
     void publishWaiting(const QString& savedName);
     void fail(const QString& error);
-    void counted();
+    // One more photo saved at `path`: counted, announced, the folder listed again.
+    void counted(const QString& path);
 
     Services m_services;
     CameraSession& m_camera;

@@ -5,6 +5,7 @@
 
 #include "pages/capture/state/capture_pipeline.h"
 #include "platform/tasks.h"
+#include "services/app_config.h"
 #include "services/boot_log.h"
 #include "services/crop_geometry.h"
 #include "services/roster_service.h"
@@ -27,6 +28,7 @@ CaptureEnvironment CaptureEnvironment::station() {
     env.roster = &RosterService::instance();
     env.tts = &TtsService::instance();
     env.findFaces = &findFacesForLevelling;
+    env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
     return env;
 }
 
@@ -34,9 +36,10 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
     : QObject(parent),
       m_env(std::move(environment)),
       m_camera(m_env.openCamera, m_env.nowMicros, m_env.cameraTimings),
-      m_review(*m_env.reviewer, m_env.nowMicros, *this),
-      m_sequence({m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces}, m_camera,
-                 m_review, *this) {
+      m_review(*m_env.reviewer, m_env.nowMicros, *this, m_env.previewSide),
+      m_sequence(
+          {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces},
+          m_camera, m_review, *this) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);
     connect(&m_camera, &CameraSession::devicesChanged, this, &DesktopCapturePageState::devicesChanged);
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });

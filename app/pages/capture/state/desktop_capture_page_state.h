@@ -41,6 +41,7 @@ struct CaptureEnvironment {
     TtsService* tts = nullptr;
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
     FaceFinder findFaces;         // finds the face again on the captured frame for levelling
+    PreviewSide previewSide = PreviewSide::AsCamera;  // the station's: the mirrored-preview setting
 
     static CaptureEnvironment station();
 };
@@ -67,6 +68,9 @@ public:
     int passCount() const { return m_review.passCount(); }
     bool reviewBusy() const { return m_review.busy(); }
     bool disposed() const override { return m_disposed; }
+    // How the live view shows the camera's picture (and its face); the reasons' left and
+    // right follow it.
+    PreviewSide previewSide() const { return m_env.previewSide; }
 
     // Screen created: registers the detector's handlers and starts the camera. "准备中…" shows
     // until the first detector answer.
@@ -106,12 +110,15 @@ signals:
     void thumbsChanged();
     void viewingChanged();
     void devicesChanged();  // probing found the cameras; the view may show the switch button
+    // A capture has written its ID photo to `path` (the view shows it for a moment).
+    void photoSaved(const QString& path);
 
 private:
     void setUi(const UiState& state) override;
     void setStatus(const QString& text) override;
     void setFace(std::optional<DetectedFace> face) override;
     void setSubject(StudentPtr student) override;
+    void announceSaved(const QString& path) override { emit photoSaved(path); }
     void pushStats() override;
     void pushPreview(const cv::Mat& analysis);
     void onCameraStatus(const QString& status);

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
-                           double brightness, double sharpness) {
+                           double brightness, double sharpness, PreviewSide side) {
     if (faces.empty())
         return {reason::kNoFace};
     QStringList reasons;
@@ -44,7 +44,9 @@ QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, in
     if (f.yawRatio() > 0.5)
         reasons << reason::kTurned;
 
-    const double offset = (f.x + f.w / 2 - W / 2) / W;
+    // Right of centre as the student sees the face: in a mirror the camera's right is left.
+    const double cameraOffset = (f.x + f.w / 2 - W / 2) / W;
+    const double offset = side == PreviewSide::Mirrored ? -cameraOffset : cameraOffset;
     if (offset > 0.15)
         reasons << reason::kRight;
     else if (offset < -0.15)

@@ -29,10 +29,14 @@ inline const QString kSaved = QStringLiteral("已保存，请下一位");
 // picture counts as blurred.
 constexpr double kBlurredBelow = 150;
 
+// How the student sees the live view: as the camera sees them, or as in a mirror. Left and
+// right in the reasons are the sides of what the student sees.
+enum class PreviewSide { AsCamera, Mirrored };
+
 // Reasons for faces (best first) found in a W × H analysis image; `sharpness` is the best
 // face's. Comparisons with values that are not numbers are false and add nothing.
 QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
-                           double brightness, double sharpness);
+                           double brightness, double sharpness, PreviewSide side);
 
 bool sameReasons(const QStringList& a, const QStringList& b);
 

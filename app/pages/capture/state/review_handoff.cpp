@@ -3,7 +3,6 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 
-#include "pages/capture/state/framing_evaluation.h"
 #include "services/boot_log.h"
 
 namespace quorvel {
@@ -12,8 +11,9 @@ namespace {
 constexpr qint64 kReviewSpacingMs = 200;
 }
 
-ReviewHandoff::ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen)
-    : m_reviewer(reviewer), m_nowMicros(std::move(nowMicros)), m_screen(screen) {}
+ReviewHandoff::ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen,
+                             PreviewSide side)
+    : m_reviewer(reviewer), m_nowMicros(std::move(nowMicros)), m_screen(screen), m_side(side) {}
 
 void ReviewHandoff::attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError) {
     m_reviewer.setHandlers(std::move(onAnswer), std::move(onError));
@@ -71,7 +71,7 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
         m_lastFace = faces.front();
         m_screen.setFace(faces.front());
     }
-    const QStringList r = framingReasons(faces, width, height, brightness, sharpness);
+    const QStringList r = framingReasons(faces, width, height, brightness, sharpness, m_side);
     m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
     // The first answer ends "准备中…".
     const UiState& now = m_screen.ui();

@@ -15,6 +15,7 @@
 #include "models/detected_face.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/frame_reviewer.h"
+#include "pages/capture/state/framing_evaluation.h"
 
 namespace cv {
 class Mat;
@@ -29,7 +30,9 @@ public:
 
     using Clock = std::function<qint64()>;  // microseconds
 
-    ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen);
+    // `side`: how the student sees the live view, which decides their left and right.
+    ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen,
+                  PreviewSide side);
 
     // Answers go to `onAnswer` / `onError` until detach().
     void attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError);
@@ -61,6 +64,7 @@ private:
     FrameReviewer& m_reviewer;
     Clock m_nowMicros;
     CapturePublisher& m_screen;
+    PreviewSide m_side;
     bool m_busy = false;
     bool m_leavePending = false;
     int m_emptyAnswers = 0;      // answers in a row without a face while the seat is awaited

@@ -2,6 +2,11 @@
 // The strip along the live view's bottom edge that tells the student and the operator what
 // is going on: progress, a status line, the saved photo, "ready", or the framing reasons.
 // Rebuilt whenever the capture state's `ui` changes.
+//
+// Legible from the student's chair: its type, pills and spacing have their base sizes at a
+// live view 720 px tall and grow in proportion with a taller view (never below the base).
+// It is as tall as its content needs (at least kBaseHeight scaled): the live view places it
+// from the bottom up over the preview after every rebuild (contentChanged).
 #include <QWidget>
 
 namespace quorvel {
@@ -12,17 +17,37 @@ struct UiState;
 class CaptureBottomPanel : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kBaseHeight = 150;
+    static constexpr double kBaseViewHeight = 720;
+
     CaptureBottomPanel(DesktopCapturePageState& state, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {400, 150}; }
+
+    // The factor for a live view `viewHeight` pixels tall: 1 up to 720 px, then in proportion.
+    static double scaleFor(int viewHeight);
+    void setScale(double scale);
+    double scale() const { return m_scale; }
+
+    // The height that shows the whole content at `width`, the shaded lead-in above it included.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void contentChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuild(const UiState& ui);
+    void rebuild();
+    // The framing passes and the shot is one answer away: "请保持不动".
+    bool holdStill() const;
+    int px(double base) const;
 
     DesktopCapturePageState& m_state;
     QWidget* m_content = nullptr;
+    double m_scale = 1;
+    bool m_holdStillShown = false;
 };
 
 }  // namespace quorvel

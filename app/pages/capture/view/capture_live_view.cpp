@@ -3,8 +3,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/view/capture_bottom_panel.h"
+#include "pages/capture/view/saved_photo_overlay.h"
 #include "widgets/cover_painter.h"
 #include "widgets/frame_painter.h"
 
@@ -15,13 +16,21 @@ constexpr double kGuideRatio = 7.0 / 9.0;
 }
 
 CaptureLiveView::CaptureLiveView(DesktopCapturePageState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_panel(new CaptureBottomPanel(state, this)) {
+    : QWidget(parent),
+      m_state(state),
+      m_panel(new CaptureBottomPanel(state, this)),
+      m_saved(new SavedPhotoOverlay(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     // The preview repaints at the camera's pace; the guides also follow the face and the state.
-    const auto repaint = [this] { update(guideBox(size())); };
+    const auto repaint = [this] { update(paintedArea(size())); };
     connect(&state, &DesktopCapturePageState::previewChanged, this, repaint);
     connect(&state, &DesktopCapturePageState::faceChanged, this, repaint);
     connect(&state, &DesktopCapturePageState::uiChanged, this, repaint);
+    connect(m_panel, &CaptureBottomPanel::contentChanged, this, &CaptureLiveView::placePanel);
+    connect(&state, &DesktopCapturePageState::photoSaved, this, [this](const QString& path) {
+        m_saved->setGeometry(SavedPhotoOverlay::placeIn(size(), guideBox(size())));
+        m_saved->showPhoto(path);
+    });
 }
 
 QRect CaptureLiveView::guideBox(QSize area) {
@@ -36,20 +45,48 @@ QRect CaptureLiveView::guideBox(QSize area) {
     return {(area.width() - bw) / 2, (area.height() - bh) / 2, bw, bh};
 }
 
+QRect CaptureLiveView::paintedArea(QSize area) {
+    const int reach = FramePainter::kStrokeReach;
+    return guideBox(area).adjusted(-reach, -reach, reach, reach).intersected(QRect(QPoint(), area));
+}
+
 void CaptureLiveView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    // Nothing is painted outside what a repaint covers: a face outline that reaches past the
+    // box would otherwise stay behind on the black.
+    painter.setClipRect(paintedArea(size()));
     const QRect box = guideBox(size());
     painter.translate(box.topLeft());
-    CoverPainter(m_state.preview()).paint(painter, box.size());
-    FramePainter(m_state.face(), m_state.preview(), m_state.ui(), &DesktopCapturePageState::guideColor)
+    const QImage& preview = m_state.preview();
+    std::optional<DetectedFace> face = m_state.face();
+    if (m_state.previewSide() == PreviewSide::Mirrored) {
+        painter.save();
+        painter.translate(box.width(), 0);
+        painter.scale(-1, 1);
+        CoverPainter(preview).paint(painter, box.size());
+        painter.restore();
+        if (face && !preview.isNull())
+            face = face->mirrored(preview.width());
+    } else {
+        CoverPainter(preview).paint(painter, box.size());
+    }
+    FramePainter(face, preview, m_state.ui(), &DesktopCapturePageState::guideColor)
         .paint(painter, box.size());
 }
 
 void CaptureLiveView::resizeEvent(QResizeEvent*) {
+    placePanel();
+    if (m_saved->isVisible())
+        m_saved->setGeometry(SavedPhotoOverlay::placeIn(size(), guideBox(size())));
+}
+
+void CaptureLiveView::placePanel() {
     const QRect box = guideBox(size());
-    const int panelHeight = std::min(box.height(), m_panel->sizeHint().height());
-    m_panel->setGeometry(box.left(), box.bottom() + 1 - panelHeight, box.width(), panelHeight);
+    m_panel->setScale(CaptureBottomPanel::scaleFor(box.height()));
+    // From the bottom up, as high as every reason needs, never above the box.
+    const int height = std::min(box.height(), m_panel->heightForWidth(box.width()));
+    m_panel->setGeometry(box.left(), box.bottom() + 1 - height, box.width(), height);
 }
 
 }  // namespace quorvel

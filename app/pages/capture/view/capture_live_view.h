@@ -1,12 +1,15 @@
 #pragma once
 // The capture screen's live view: the largest 7:9 box of its area, centred, showing the preview
-// (CoverPainter), the guides (FramePainter) and, along the box's bottom edge, the bottom panel.
+// (CoverPainter), the guides (FramePainter) and, along the box's bottom edge, the bottom panel;
+// after a save the new photo for a moment in the top-right corner. With a mirrored preview
+// the picture and the face outline are shown as a mirror shows the student.
 #include <QWidget>
 
 namespace quorvel {
 
 class DesktopCapturePageState;
 class CaptureBottomPanel;
+class SavedPhotoOverlay;
 
 class CaptureLiveView : public QWidget {
     Q_OBJECT
@@ -15,14 +18,19 @@ public:
 
     // The 7:9 box inside a w × h area.
     static QRect guideBox(QSize area);
+    // What a repaint of the guides covers: the box and the strokes that reach outside it.
+    static QRect paintedArea(QSize area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placePanel();
+
     DesktopCapturePageState& m_state;
     CaptureBottomPanel* m_panel;
+    SavedPhotoOverlay* m_saved;
 };
 
 }  // namespace quorvel

@@ -16,8 +16,17 @@ CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, QWidget* pa
     setFixedWidth(126);
     setObjectName(QStringLiteral("thumbStrip"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#thumbStrip { background: #15171C; }"
-                                 " QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The scroll bar is a thin handle on the strip's own dark, not the platform's light bar.
+    setStyleSheet(QStringLiteral(
+        "QWidget#thumbStrip { background: #15171C; }"
+        " QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        " QScrollBar:vertical { background: #15171C; width: 8px; margin: 0; border: none; }"
+        " QScrollBar::handle:vertical { background: #3A3F4A; border-radius: 4px; min-height: 32px; "
+        "}"
+        " QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: "
+        "#5A6170; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 10, 8, 8);
     layout->setSpacing(8);
@@ -47,6 +56,8 @@ CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, QWidget* pa
     };
     connect(&state, &DesktopCapturePageState::statsChanged, this, heading);
     connect(&state, &DesktopCapturePageState::thumbsChanged, this, &CaptureThumbStrip::rebuildTiles);
+    connect(&state, &DesktopCapturePageState::viewingChanged, this,
+            &CaptureThumbStrip::highlightViewed);
     heading();
     rebuildTiles();
 }
@@ -77,6 +88,14 @@ void CaptureThumbStrip::rebuildTiles() {
     for (const QPointer<ThumbTile>& gone : std::as_const(m_byPath))
         delete gone.data();
     m_byPath = std::move(kept);
+    highlightViewed();
+}
+
+void CaptureThumbStrip::highlightViewed() {
+    const std::optional<QString>& viewing = m_state.viewing();
+    for (const QPointer<ThumbTile>& tile : std::as_const(m_byPath))
+        if (tile)
+            tile->setHighlighted(viewing == tile->path());
 }
 
 }  // namespace quorvel

@@ -21,6 +21,7 @@ public:
 
 private:
     void rebuildTiles();
+    void highlightViewed();
 
     DesktopCapturePageState& m_state;
     QLabel* m_heading;
