@@ -20,11 +20,52 @@ StorageService& StorageService::instance() {
     return service;
 }
 
+namespace {
+
+// Reserved characters, control characters (a NUL would cut the name) and code units that are
+// no text (a lone surrogate, which no regular expression matches) each become "_".
+QString withSafeCharacters(const QString& name) {
+    static const QString reserved = QStringLiteral("\\/:*?\"<>|");
+    QString safe;
+    safe.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            safe += c;
+            safe += name[++i];
+        } else if (c.isSurrogate() || c.unicode() < 0x20 || reserved.contains(c)) {
+            safe += QLatin1Char('_');
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+// Windows refuses device names (CON, NUL, COM1 …) with any extension, and drops trailing
+// dots; the photo folder is a Windows folder, so the names are made safe everywhere.
+QString withoutWindowsRefusals(QString safe) {
+    while (safe.endsWith(QLatin1Char('.')))
+        safe.chop(1);
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(safe).hasMatch())
+        safe.prepend(QLatin1Char('_'));
+    return safe;
+}
+
+}  // namespace
+
 QString StorageService::sanitize(const QString& name) {
-    static const QRegularExpression reserved(QStringLiteral("[\\\\/:*?\"<>|\\r\\n\\t]"));
-    QString safe = withoutWhiteSpace(QString(name).replace(reserved, QStringLiteral("_"))).trimmed();
-    if (safe.size() > 80)
-        safe = safe.right(80);
+    QString safe = withoutWhiteSpace(withSafeCharacters(name)).trimmed();
+    if (safe.size() > 80) {
+        // The last 80 units keep the extension; a surrogate pair is never split.
+        qsizetype start = safe.size() - 80;
+        if (safe[start].isLowSurrogate())
+            ++start;
+        safe = safe.mid(start);
+    }
+    safe = withoutWindowsRefusals(safe);
     if (safe.isEmpty())
         return QStringLiteral("photo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     return safe;
