@@ -31,6 +31,22 @@ void TestStorageService::sanitize_data() {
     QTest::newRow("free-mode name") << "证件照_20250314_093012.jpg" << "证件照_20250314_093012.jpg";
     const QString longName = QString(96, QLatin1Char('x')) + ".jpg";
     QTest::newRow("100 characters keep the last 80") << longName << longName.right(80);
+    // Invalid text is still made safe: no regular expression matches a lone surrogate.
+    QTest::newRow("lone surrogate with reserved and space")
+        << QString("a") + QChar(0xD800) + " b/c.jpg" << "a_b_c.jpg";
+    QTest::newRow("lone low surrogate at the end") << QString("a.jpg") + QChar(0xDC00) << "a.jpg_";
+    QTest::newRow("NUL and control characters")
+        << QString("ab") + QChar(0) + "c" + QChar(0x1F) + "d.jpg" << "ab_c_d.jpg";
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one pair, two units
+    QTest::newRow("cut never splits a pair")
+        << "yyy" + face + QString(75, QLatin1Char('x')) + ".jpg" << QString(75, QLatin1Char('x')) + ".jpg";
+    QTest::newRow("cut keeps a whole pair")
+        << "yy" + face + QString(74, QLatin1Char('x')) + ".jpg" << face + QString(74, QLatin1Char('x')) + ".jpg";
+    QTest::newRow("device name") << "CON.jpg" << "_CON.jpg";
+    QTest::newRow("device name, any case, two dots") << "com1.tar.jpg" << "_com1.tar.jpg";
+    QTest::newRow("device name alone") << "nul" << "_nul";
+    QTest::newRow("longer than a device name") << "CONSOLE.jpg" << "CONSOLE.jpg";
+    QTest::newRow("trailing dots") << "a.jpg..." << "a.jpg";
 }
 
 void TestStorageService::sanitize() {
