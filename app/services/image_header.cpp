@@ -1,5 +1,7 @@
 #include "services/image_header.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace quorvel {
@@ -116,7 +118,7 @@ std::optional<cv::Size> pnmSize(const QByteArray& bytes) {
     qsizetype p = 2;
     std::uint64_t numbers[2] = {0, 0};
     for (std::uint64_t& number : numbers) {
-        while (p < bytes.size() && (QChar::isSpace(uchar(bytes[p])) || bytes[p] == '#')) {
+        while (p < bytes.size() && (std::isspace(uchar(bytes[p])) || bytes[p] == '#')) {
             if (bytes[p] == '#')
                 while (p < bytes.size() && bytes[p] != '\n')
                     ++p;

@@ -12,6 +12,7 @@
 #include "platform/off_thread.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
+#include "services/unsaved_photos.h"
 
 namespace quorvel {
 
@@ -71,15 +72,40 @@ QString StorageService::sanitize(const QString& name) {
     return safe;
 }
 
+namespace {
+
+// The operator's text for a photo the folder refused: what is wrong, and where the photo is.
+QString unsavedMessage(const FileWriteError& error, const QString& folder, const QString& kept) {
+    using Cause = FileWriteError::Cause;
+    const QString native = QDir::toNativeSeparators(folder);
+    QString reason = QString::fromUtf8(error.what());
+    if (error.cause() == Cause::FolderNotWritable)
+        reason = QStringLiteral("照片文件夹不可写：") + native;
+    else if (error.cause() == Cause::DiskFull)
+        reason = QStringLiteral("磁盘空间不足：") + native;
+    return reason + (kept.isEmpty() ? QStringLiteral("；照片也无法暂存")
+                                    : QStringLiteral("；照片已暂存到 ") + kept);
+}
+
+}  // namespace
+
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
     const QString folder = m_folder;
+    const QString unsaved = m_unsavedFolder;
+    const QString safeName = sanitize(name);
     // The full path as the operator's file explorer shows it: it is what the roster stores.
-    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + sanitize(name));
-    QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
-        if (!QDir().mkpath(folder))
+    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + safeName);
+    QCoro::Task<QString> write = runOffThread([folder, unsaved, safeName, path, bytes] {
+        try {
+            if (!QDir().mkpath(folder))
+                throw FileWriteError(FileWriteError::Cause::FolderNotWritable, folder);
+            writeFileAtomically(path, bytes);
+        } catch (const FileWriteError& error) {
+            // The capture cannot be repeated exactly: its bytes are kept where the station
+            // can always write, and the operator is told where.
             throw std::runtime_error(
-                (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
-        writeFileAtomically(path, bytes);
+                unsavedMessage(error, folder, keepUnsavedPhoto(unsaved, safeName, bytes)).toStdString());
+        }
         return path;
     });
     co_return co_await write;

@@ -6,20 +6,25 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "services/unsaved_photos.h"
+
 namespace quorvel {
 
 class StorageService {
 public:
     // The process-wide service over the photo folder, created on first use.
     static StorageService& instance();
-    explicit StorageService(QString folder) : m_folder(std::move(folder)) {}
+    explicit StorageService(QString folder, QString unsavedFolder = unsavedPhotoFolder())
+        : m_folder(std::move(folder)), m_unsavedFolder(std::move(unsavedFolder)) {}
 
     const QString& folder() const { return m_folder; }
 
     // Writes the JPEG bytes as they are into the folder under sanitize(name),
     // replacing a file of that name, flushed before the task completes. The write runs off
-    // the UI thread. Returns the full path; throws std::runtime_error with the file
-    // system's text when the folder cannot be made or the file cannot be written.
+    // the UI thread. Returns the full path. When the folder cannot be made or the file
+    // cannot be written, the bytes are kept in the unsaved folder and it throws
+    // std::runtime_error with the Chinese cause and where the photo was kept
+    // ("照片文件夹不可写：…；照片已暂存到 …").
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes);
 
     // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
@@ -32,6 +37,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_unsavedFolder;
 };
 
 }  // namespace quorvel
