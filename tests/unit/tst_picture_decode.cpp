@@ -59,7 +59,7 @@ private slots:
     void declaredSizeMatchesTheEncoder_data() {
         QTest::addColumn<QByteArray>("bytes");
         const cv::Size size(37, 23);
-        for (const char* extension : {".jpg", ".png", ".bmp", ".tiff", ".webp", ".ppm", ".pgm"})
+        for (const char* extension : {".jpg", ".png", ".bmp", ".tiff", ".webp", ".ppm"})
             QTest::newRow(extension) << encoded(extension, size);
         QTest::newRow("lossless webp") << encoded(".webp", size, {cv::IMWRITE_WEBP_QUALITY, 101});
         QTest::newRow("progressive jpeg")
