@@ -5,6 +5,8 @@
 
 #include "services/exif_orientation.h"
 
+using namespace quorvel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // fromRawData: no copy, so AddressSanitizer sees a read past the input's own end.
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
