@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <QRegularExpression>
@@ -89,24 +90,32 @@ QString unsavedMessage(const FileWriteError& error, const QString& folder, const
 
 }  // namespace
 
-QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
+QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing) {
     const QString folder = m_folder;
     const QString unsaved = m_unsavedFolder;
-    const QString safeName = sanitize(name);
-    // The full path as the operator's file explorer shows it: it is what the roster stores.
-    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + safeName);
-    QCoro::Task<QString> write = runOffThread([folder, unsaved, safeName, path, bytes] {
+    const QString safe = sanitize(name);
+    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing] {
         try {
             if (!QDir().mkpath(folder))
                 throw FileWriteError(FileWriteError::Cause::FolderNotWritable, folder);
+            QString file = safe;
+            if (existing == Existing::Keep) {
+                const QFileInfo info(safe);
+                const QString base = info.completeBaseName();
+                const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+                for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
+                    file = base + QLatin1Char('_') + QString::number(n) + ending;
+            }
+            // The full path as the operator's file explorer shows it: it is what the roster stores.
+            const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
             writeFileAtomically(path, bytes);
+            return path;
         } catch (const FileWriteError& error) {
             // The capture cannot be repeated exactly: its bytes are kept where the station
             // can always write, and the operator is told where.
             throw std::runtime_error(
-                unsavedMessage(error, folder, keepUnsavedPhoto(unsaved, safeName, bytes)).toStdString());
+                unsavedMessage(error, folder, keepUnsavedPhoto(unsaved, safe, bytes)).toStdString());
         }
-        return path;
     });
     co_return co_await write;
 }
