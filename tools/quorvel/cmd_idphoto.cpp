@@ -22,6 +22,7 @@
 #include "services/id_photo_pipeline.h"
 #include "services/image_codec.h"
 #include "services/matting_service.h"
+#include "services/operator_error.h"
 
 namespace quorvel::tool {
 
@@ -121,7 +122,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
             if (parser.isSet(kSheet))
                 sheet.push_back(contactRow(run));
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            error = operatorText(e, QStringLiteral("图片处理出错，请换一张"));
             ++failed;
         }
         printJsonLine(
