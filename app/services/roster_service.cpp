@@ -63,6 +63,16 @@ void throwIfFailed(const QString& error) {
         throw std::runtime_error(error.toStdString());
 }
 
+// Whether the student's photoLabel names the photo at `path`. Labels are written with the
+// platform's separators, listings name files with '/'; the photo folder never has a
+// backslash in a name (photoRoot turns them into '/' off Windows).
+bool namesPhoto(const Student& student, const QString& path) {
+    const auto normal = [](QString p) {
+        return QDir::cleanPath(p.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
+    return student.photoLabel && normal(*student.photoLabel) == normal(path);
+}
+
 }  // namespace
 
 RosterService& RosterService::instance() {
@@ -152,6 +162,28 @@ QCoro::Task<> RosterService::markPhotoed(StudentPtr student, QString label) {
     student->photoLabel = label;
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
+}
+
+QCoro::Task<QList<StudentPtr>> RosterService::forgetPhoto(QString path) {
+    QList<StudentPtr> forgotten;
+    for (const StudentPtr& s : std::as_const(m_students)) {
+        if (namesPhoto(*s, path)) {
+            s->photoLabel.reset();
+            forgotten << s;
+        }
+    }
+    if (forgotten.isEmpty())
+        co_return forgotten;
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
+    co_return forgotten;
+}
+
+StudentPtr RosterService::studentWithPhoto(const QString& path) const {
+    for (const StudentPtr& s : m_students)
+        if (namesPhoto(*s, path))
+            return s;
+    return nullptr;
 }
 
 QCoro::Task<> RosterService::deleteStudent(Student student) {

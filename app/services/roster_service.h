@@ -45,6 +45,14 @@ public:
     // save fails; the mark stays in memory.
     QCoro::Task<> markPhotoed(StudentPtr student, QString label);
 
+    // The photo at `path` was taken back: every record whose photoLabel names it (with either
+    // kind of separator) counts as not photographed again, and the roster is saved when one
+    // did. Returns those records. Throws std::runtime_error with the file system's text when
+    // the save fails; the change stays in memory.
+    QCoro::Task<QList<StudentPtr>> forgetPhoto(QString path);
+    // The first record whose photoLabel names the photo at `path`, or null.
+    StudentPtr studentWithPhoto(const QString& path) const;
+
     // Remove every record with the student's key / all records, then save (throws on failure).
     QCoro::Task<> deleteStudent(Student student);
     QCoro::Task<> clear();

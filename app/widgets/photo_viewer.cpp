@@ -1,5 +1,6 @@
 #include "widgets/photo_viewer.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,7 +36,11 @@ PhotoViewer::PhotoViewer(QString path, std::function<void()> onBack, QWidget* pa
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    layout->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    m_actions->addWidget(back);
+    m_actions->addStretch();
+    layout->addLayout(m_actions);
     layout->addStretch();
     layout->addWidget(name, 0, Qt::AlignHCenter);
 
@@ -44,6 +49,17 @@ PhotoViewer::PhotoViewer(QString path, std::function<void()> onBack, QWidget* pa
         m_broken = image.isNull();
         update();
     });
+}
+
+QPushButton* PhotoViewer::addButton(const QIcon& icon, const QString& text,
+                                    std::function<void()> onClick) {
+    auto* button = new QPushButton(icon, text, this);
+    button->setProperty("filled", true);
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, std::move(onClick), Qt::QueuedConnection);
+    m_actions->insertWidget(m_actions->count() - 1, button);
+    return button;
 }
 
 QString PhotoViewer::fileNameOf(const QString& path) {

@@ -124,6 +124,7 @@ private slots:
     void freeModeNeverReplacesAPhoto();
     void rosterKeysSharedByTwoRecords();
     void aRosterMarkThatCannotBeSavedIsSaid();
+    void deletedPhotoMovesAsideAndRetakeChoosesTheStudent();
     void previewSideChoosesLeftAndRightNeverThePhoto_data();
     void previewSideChoosesLeftAndRightNeverThePhoto();
 };
@@ -514,6 +515,48 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     QVERIFY2(h.state->ui().status.startsWith(QStringLiteral("✓ 已保存：001_张三.jpg；名单未能更新：")),
              qPrintable(h.state->ui().status));
     QVERIFY(QDir().rmdir(roster.file()));
+}
+
+void TestCaptureState::deletedPhotoMovesAsideAndRetakeChoosesTheStudent() {
+    RosterService& roster = RosterService::instance();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
+    const StudentPtr zhang = roster.students()[0];
+    QDir().mkpath(photoRoot());
+    const QString photo = photoRoot() + "/001_张三.jpg";
+    const QString other = photoRoot() + "/证件照_20250314_093012.jpg";
+    for (const QString& path : {photo, other}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+    }
+    QCoro::waitFor(roster.markPhotoed(zhang, photo));
+
+    Harness h;
+    QCoro::waitFor(h.state->refreshTotal());
+    QCOMPARE(h.state->stats().folderCount, 2);
+    QCOMPARE(h.state->studentOfPhoto(photo), zhang);
+    QCOMPARE(h.state->studentOfPhoto(other), StudentPtr());
+
+    h.state->setViewing(photo);
+    QCoro::waitFor(h.state->deletePhoto(photo));
+    QVERIFY(!QFile::exists(photo));
+    QVERIFY(QFile::exists(photoRoot() + "/已删除/001_张三.jpg"));  // moved, never deleted
+    QVERIFY(!zhang->photographed());
+    QVERIFY(!h.state->viewing());
+    QTRY_COMPARE(h.state->stats().folderCount, 1);
+    QCOMPARE(h.state->thumbs(), QStringList{other});
+
+    // A photo that is gone meanwhile: the operator's text, nothing changes.
+    const QString error = test::waitForError(h.state->deletePhoto(photo));
+    QVERIFY2(error.startsWith(QStringLiteral("照片不在照片文件夹中：")), qPrintable(error));
+
+    h.state->setViewing(other);
+    h.state->retake(zhang);
+    QCOMPARE(h.state->subject(), zhang);
+    QVERIFY(!h.state->batch());
+    QVERIFY(!h.state->viewing());
+    roster.waitForSaves();
 }
 
 void TestCaptureState::previewSideChoosesLeftAndRightNeverThePhoto_data() {

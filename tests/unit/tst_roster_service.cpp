@@ -77,6 +77,7 @@ private slots:
     void addNamesWithNothingUsableStillStoresTheCode();
     void batchesContinueAfterTheHighestNumber();
     void sameKeyDeletesAllMarksTheRecordItself();
+    void forgetPhotoClearsWhoeverItNames();
     void writesCompactJsonInMemberOrder();
     void studentNumbersAreKeptWhenKnown();
     void overlappingSavesEndWithTheLastList();
@@ -278,6 +279,26 @@ void TestRosterService::sameKeyDeletesAllMarksTheRecordItself() {
     QCOMPARE(roster().students()[0]->name, QStringLiteral("c"));
     // The older snapshot is unchanged.
     QCOMPARE(snapshot.size(), 3);
+}
+
+void TestRosterService::forgetPhotoClearsWhoeverItNames() {
+    loadFrom(R"([{"seq":1,"classCode":"71","name":"a","photoLabel":"/photos/001_a.jpg"},
+                 {"seq":2,"classCode":"71","name":"b","photoLabel":"\\photos\\002_b.jpg"},
+                 {"seq":3,"classCode":"71","name":"c","photoLabel":"/photos/003_c.jpg"}])");
+    const auto snapshot = roster().students();
+    QCOMPARE(roster().studentWithPhoto("/photos/003_c.jpg"), snapshot[2]);
+    QCOMPARE(roster().studentWithPhoto("/photos/004_d.jpg"), StudentPtr());
+    // Either separator names the same photo.
+    QList<StudentPtr> forgotten = QCoro::waitFor(roster().forgetPhoto("/photos/002_b.jpg"));
+    QCOMPARE(forgotten, QList<StudentPtr>{snapshot[1]});
+    QVERIFY(!snapshot[1]->photographed());
+    QVERIFY(snapshot[0]->photographed() && snapshot[2]->photographed());
+    QCOMPARE(roster().studentWithPhoto("/photos/002_b.jpg"), StudentPtr());
+    roster().waitForSaves();
+    QVERIFY(!readFile(roster().file()).contains("002_b"));
+    // A photo nobody has changes nothing.
+    QVERIFY(QCoro::waitFor(roster().forgetPhoto("/photos/009_x.jpg")).isEmpty());
+    QVERIFY(snapshot[0]->photographed() && snapshot[2]->photographed());
 }
 
 void TestRosterService::writesCompactJsonInMemberOrder() {

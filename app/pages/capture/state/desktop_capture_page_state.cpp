@@ -140,6 +140,38 @@ QCoro::Task<> DesktopCapturePageState::refreshTotal() {
     pushStats();
 }
 
+QCoro::Task<> DesktopCapturePageState::deletePhoto(QString path) {
+    const QPointer<DesktopCapturePageState> self(this);
+    QCoro::Task<QString> moving = m_env.storage->moveToDeleted(path);
+    co_await moving;
+    if (!self)
+        co_return;
+    if (m_viewing == path)
+        setViewing(std::nullopt);
+    startDetached(refreshTotal(), QStringLiteral("photo folder listing"));
+    try {
+        QCoro::Task<QList<StudentPtr>> forgetting = m_env.roster->forgetPhoto(path);
+        co_await forgetting;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            (QStringLiteral("照片已移到“已删除”，名单未能更新：") + QString::fromUtf8(e.what()))
+                .toStdString());
+    }
+    if (self)
+        pushStats();  // the roster's figures
+}
+
+StudentPtr DesktopCapturePageState::studentOfPhoto(const QString& path) const {
+    return m_env.roster->studentWithPhoto(path);
+}
+
+void DesktopCapturePageState::retake(StudentPtr student) {
+    if (!student || m_ui.processing)
+        return;
+    m_sequence.chooseStudent(std::move(student), false);
+    setViewing(std::nullopt);
+}
+
 void DesktopCapturePageState::setViewing(std::optional<QString> path) {
     m_viewing = std::move(path);
     emit viewingChanged();

@@ -85,6 +85,18 @@ public:
     void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
     void clearStudent() { m_sequence.clearStudent(); }
 
+    // The viewer's actions. deletePhoto moves the photo into the photo folder's "已删除"
+    // (it is never deleted), clears the photoLabel of the roster students it was theirs,
+    // closes the viewer on it and lists the folder again. Throws std::runtime_error with the
+    // operator's text when the photo cannot be moved (nothing changed then) or the roster
+    // cannot be saved (the photo is moved).
+    QCoro::Task<> deletePhoto(QString path);
+    // The roster student the photo at `path` belongs to, or null.
+    StudentPtr studentOfPhoto(const QString& path) const;
+    // That student becomes current again to be photographed anew (not as a batch); the viewer
+    // closes. Nothing happens while a capture runs.
+    void retake(StudentPtr student);
+
     // One frame of the loop after its read: crop, scale, preview, hand-off. Public so that the
     // frame-loop benchmark measures exactly what the loop does.
     void processFrame(const cv::Mat& frame);
