@@ -94,6 +94,9 @@ void CaptureBottomPanel::rebuild() {
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(6));
+    // A photo that could not be saved is said above everything else until one is saved.
+    if (!ui.saveError.isEmpty())
+        column->addWidget(text(ui.saveError, kAmber, kHintPx, true));
     if (ui.processing || ui.starting) {
         auto* row = new QHBoxLayout;
         row->setSpacing(px(6));
@@ -108,6 +111,8 @@ void CaptureBottomPanel::rebuild() {
         column->addLayout(row);
     } else if (!ui.status.isEmpty()) {
         column->addWidget(text(ui.status, kAmber, kStatusPx, false));
+    } else if (ui.waitLeave && !ui.saveError.isEmpty()) {
+        column->addWidget(text(QStringLiteral("请离开座位，重新入座后再拍"), QStringLiteral("white"), kHintPx, false));
     } else if (ui.waitLeave) {
         // On a dark backing: the line sits over the student's collar, often white.
         QLabel* saved = text(QStringLiteral("✓ 已保存：") + ui.savedName.value_or(QString()),
