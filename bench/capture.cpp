@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     state.dispose();
     const std::vector<double> first(samples.begin(), samples.begin() + std::min<size_t>(1, samples.size()));
     const std::vector<double> later(samples.begin() + qsizetype(first.size()), samples.end());
-    bench::report("capture_first", first, "ms", intraOpThreads(2), "1280x720 camera");
-    bench::report("capture_to_saved", later, "ms", intraOpThreads(2), "1280x720 camera");
+    bench::report("capture_first", first, "ms", ortThreads(), "1280x720 camera");
+    bench::report("capture_to_saved", later, "ms", ortThreads(), "1280x720 camera");
     return int(samples.size()) == kCaptures ? 0 : 1;
 }

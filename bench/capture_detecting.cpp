@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     QCoro::Task<> captureRun = run();
     QCoreApplication::exec();
 
-    const int threads = intraOpThreads(2);
+    const int threads = ortThreads();
     bench::report("capture_while_detecting", samples, "ms", threads, "1280x720 camera",
                   {{"peak_rss_mb", bench::peakMemoryMb()}});
     bench::report("detector_during_captures", detectorMs, "ms", threads, "500x643");

@@ -9,7 +9,7 @@
 // at the same spacing, timed to the microsecond: once as the station sets up its sessions
 // (detect.session) and once as a bare ONNX Runtime session with the library's own defaults
 // (detect.bare_session: a thread pool of its own that spins), for comparison.
-// QUORVEL_THREADS sets the threads.
+// QUORVEL_THREADS sets the threads (inference/onnx_env.h: ortThreads).
 #include <QCoreApplication>
 #include <QTimer>
 #include <array>
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     if (const int status = QCoreApplication::exec(); status != 0)
         return status;
 
-    const int threads = intraOpThreads(2);
+    const int threads = ortThreads();
     const QString input = QStringLiteral("%1x%2").arg(analysis.cols).arg(analysis.rows);
     const QJsonObject extra{
         {"faces", qint64(faces)}, {"interval_ms", intervalMs}, {"peak_mb", bench::peakMemoryMb()}};

@@ -95,7 +95,7 @@ void stationFrameRate(cv::Size size) {
     }
     const Stats stats = state.stats();
     state.dispose();
-    bench::report("station_fps_30fps_source", perSecond, "fps", intraOpThreads(2), sizeText(size) + " video",
+    bench::report("station_fps_30fps_source", perSecond, "fps", ortThreads(), sizeText(size) + " video",
                   {{"min", perSecond.empty() ? 0 : *std::min_element(perSecond.begin(), perSecond.end())},
                    {"station_fps", stats.fps},
                    {"detector_ms_smoothed", stats.reviewMs}});
