@@ -1,5 +1,6 @@
 // quorvel idphoto --out DIR IMAGE... — makes each photo into an ID photo the way the station
-// does after its trigger and writes DIR/<name without extension>.jpg. One JSON line per
+// does after its trigger and writes DIR/<name without extension>.jpg, with its cut-out in
+// DIR/.quorvel/<name>.png as the station keeps it. One JSON line per
 // photo: input, output, face (in the 7:9 crop's pixels) or null, milliseconds of each step,
 // error or null. Keeps going after a bad photo; exits 1 when any failed, 2 on bad usage.
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "platform/file_bytes.h"
 #include "platform/atomic_file.h"
 #include "inference/face_detector.h"
+#include "services/cutout_files.h"
 #include "services/id_photo_pipeline.h"
 #include "services/matting_service.h"
 
@@ -83,6 +85,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
             QElapsedTimer clock;
             clock.start();
             writeFileAtomically(output, run.photo.jpeg);
+            keepCutout(output, run.photo.cutoutPng);
             writeMs = double(clock.nsecsElapsed()) / 1e6;
             written.insert(output);
         } catch (const std::exception& e) {
