@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include "platform/off_thread.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
+#include "services/cutout_files.h"
 
 namespace quorvel {
 
@@ -30,15 +32,21 @@ QString StorageService::sanitize(const QString& name) {
     return safe;
 }
 
-QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
+QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, QByteArray cutoutPng) {
     const QString folder = m_folder;
     // The full path as the operator's file explorer shows it: it is what the roster stores.
     const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + sanitize(name));
-    QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
+    QCoro::Task<QString> write = runOffThread([folder, path, bytes, cutoutPng] {
         if (!QDir().mkpath(folder))
             throw std::runtime_error(
                 (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
         writeFileAtomically(path, bytes);
+        try {
+            keepCutout(path, cutoutPng);
+        } catch (const std::exception&) {
+            // No stale cut-out may stay beside the new photo.
+            QFile::remove(cutoutPathFor(path));
+        }
         return path;
     });
     co_return co_await write;

@@ -6,6 +6,7 @@
 
 #include "platform/paths.h"
 #include "sandbox.h"
+#include "services/cutout_files.h"
 #include "services/storage_service.h"
 
 using namespace quorvel;
@@ -18,6 +19,7 @@ private slots:
     void emptyNameGetsAStampedName();
     void savesIntoANewPhotoFolder();
     void writeErrorCarriesTheFileSystemText();
+    void cutoutIsKeptAndReplacedWithThePhoto();
 };
 
 void TestStorageService::sanitize_data() {
@@ -73,6 +75,22 @@ void TestStorageService::writeErrorCarriesTheFileSystemText() {
     const QString error = test::waitForError(StorageService::instance().saveImage("blocked.jpg", "x"));
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
+    const QString folder = photoRoot();
+    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", "cut-out"));
+    const QString cutout = folder + "/.quorvel/002_李四.png";
+    QCOMPARE(cutoutPathFor(path), cutout);
+    QFile kept(cutout);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("cut-out"));
+    kept.close();
+    // The hidden folder is not a photo; a photo saved again without a cut-out takes the old
+    // one away with it.
+    QVERIFY(!QCoro::waitFor(StorageService::instance().listPhotos()).join('|').contains(".quorvel"));
+    QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "again"));
+    QVERIFY(!QFile::exists(cutout));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestStorageService)

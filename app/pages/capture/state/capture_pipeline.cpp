@@ -16,7 +16,7 @@ StatusCallback postedToUiThread(StatusCallback status) {
     };
 }
 
-QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
     QCoro::Task<PhotoStage> staging = runOffThread(
@@ -25,8 +25,7 @@ QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<Face
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering =
         runOffThread([stage] { return render(stage); });
-    const RenderResult result = co_await rendering;
-    co_return result.jpeg;
+    co_return co_await rendering;
 }
 
 }  // namespace quorvel

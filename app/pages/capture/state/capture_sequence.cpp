@@ -97,8 +97,8 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     }
 
     try {
-        QCoro::Task<QByteArray> processing = m_services.process(captured.jpeg, captured.face, status);
-        const QByteArray idPhoto = co_await processing;
+        QCoro::Task<RenderResult> processing = m_services.process(captured.jpeg, captured.face, status);
+        const RenderResult idPhoto = co_await processing;
         if (!guard.alive())
             co_return;
         m_screen.setStatus(QStringLiteral("保存中…"));
@@ -107,7 +107,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             const QString name = QStringLiteral("证件照_") +
                                  timeStamp(QDateTime::fromMSecsSinceEpoch(m_services.nowMicros() / 1000)) +
                                  QStringLiteral(".jpg");
-            QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
+            QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto.jpeg, idPhoto.cutoutPng);
             co_await saving;
             if (!guard.alive())
                 co_return;
@@ -119,7 +119,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         }
 
         const QString name = student->fileBaseName() + QStringLiteral(".jpg");
-        QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
+        QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto.jpeg, idPhoto.cutoutPng);
         const QString path = co_await saving;
         if (!guard.alive())
             co_return;

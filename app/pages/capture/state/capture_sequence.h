@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "models/face_box.h"
+#include "models/photo_stage.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "services/stage_preparation.h"
@@ -22,9 +23,9 @@ class StorageService;
 class TtsService;
 
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
-// reporting its progress texts through `status` on the UI thread; the finished ID photo's
-// JPEG bytes, or an exception with the operator-facing text.
-using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
+// reporting its progress texts through `status` on the UI thread; the finished ID photo (its
+// JPEG bytes and cut-out), or an exception with the operator-facing text.
+using PhotoPipeline = std::function<QCoro::Task<RenderResult>(
     QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
 
 class CaptureSequence : public QObject {
