@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "platform/qt_tts_engine.h"
+#include "platform/platform_tts_engine.h"
 
 namespace quorvel {
 
@@ -27,7 +27,7 @@ TtsService& TtsService::instance() {
 
 TtsEngine& TtsService::engine() {
     if (!m_engine)
-        setEngineForTesting(std::make_unique<QtTtsEngine>());
+        setEngineForTesting(makePlatformTtsEngine());
     return *m_engine;
 }
 

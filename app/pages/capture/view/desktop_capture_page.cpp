@@ -6,6 +6,7 @@
 
 #include "pages/capture/view/capture_live_view.h"
 #include "pages/capture/view/capture_thumb_strip.h"
+#include "pages/update/view/automatic_update_check.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/photo_viewer.h"
 
@@ -45,6 +46,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
+    // Once per start of the screen, a second after it.
+    startAutomaticUpdateCheck(this);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }
