@@ -108,7 +108,6 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names,
     }
     sortBySeq();
     m_lastClassCode = code;
-    // Futures are named locals: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
     QFuture<QString> settingsSaved = persistSettings();
@@ -116,14 +115,12 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names,
     co_return added;
 }
 
-void RosterService::markPhotoed(const Student& student, const QString& label) {
-    const QString key = student.key();
-    const auto it = std::find_if(m_students.begin(), m_students.end(),
-                                 [&](const StudentPtr& s) { return s->key() == key; });
-    if (it == m_students.end())
-        return;
-    (*it)->photoLabel = label;
-    persist();
+QCoro::Task<> RosterService::markPhotoed(StudentPtr student, QString label) {
+    if (!student || !m_students.contains(student))
+        co_return;
+    student->photoLabel = label;
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
 }
 
 QCoro::Task<> RosterService::deleteStudent(Student student) {

@@ -79,7 +79,7 @@ void TestStorageService::writeErrorCarriesTheFileSystemText() {
 
 void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
     const QString folder = photoRoot();
-    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", "cut-out"));
+    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
     const QString cutout = folder + "/.quorvel/002_李四.png";
     QCOMPARE(cutoutPathFor(path), cutout);
     QFile kept(cutout);

@@ -12,6 +12,7 @@
 #include "models/photo_stage.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
+#include "services/capture_frame.h"
 #include "services/stage_preparation.h"
 
 namespace quorvel {
@@ -37,6 +38,7 @@ public:
         RosterService* roster = nullptr;
         TtsService* tts = nullptr;
         std::function<qint64()> nowMicros;  // local wall clock, microseconds since the epoch
+        FaceFinder findFaces;               // finds the face again for levelling; none: rough landmarks
     };
 
     CaptureSequence(Services services, CameraSession& camera, ReviewHandoff& review,
