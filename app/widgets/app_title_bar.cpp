@@ -73,12 +73,29 @@ WindowButton::WindowButton(LineIcon icon, int iconSize, std::function<void()> on
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    nameAfterIcon();
 }
 
 void WindowButton::setIcon(LineIcon icon, int iconSize) {
     m_icon = icon;
     m_iconSize = iconSize;
+    nameAfterIcon();
     update();
+}
+
+void WindowButton::nameAfterIcon() {
+    // An icon button is named by its tooltip, which screen readers take as its name too.
+    QString name;
+    switch (m_icon) {
+        case LineIcon::Back: name = QStringLiteral("返回"); break;
+        case LineIcon::Minimize: name = QStringLiteral("最小化"); break;
+        case LineIcon::Maximize: name = QStringLiteral("最大化"); break;
+        case LineIcon::Restore: name = QStringLiteral("还原"); break;
+        case LineIcon::Close: name = QStringLiteral("关闭"); break;
+        default: break;
+    }
+    setToolTip(name);
+    setAccessibleName(name);
 }
 
 QColor WindowButton::highlight() const {

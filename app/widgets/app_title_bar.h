@@ -38,6 +38,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void nameAfterIcon();
+
     LineIcon m_icon;
     int m_iconSize;
     std::optional<QColor> m_tint;

@@ -16,6 +16,9 @@ enum class LineIcon {
     Close,        // cross
     VideoCamera,  // camera body with its lens cone
     BrokenImage,  // picture torn in two
+    Save,         // floppy disk
+    Printer,      // printer with a sheet coming out
+    IdPhoto,      // portrait-format photo with a head and shoulders
 };
 
 // Paints the icon into box (a square gives the intended proportions) in colour.

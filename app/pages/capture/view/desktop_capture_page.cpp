@@ -1,12 +1,15 @@
 #include "pages/capture/view/desktop_capture_page.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "pages/capture/view/capture_live_view.h"
 #include "pages/capture/view/capture_thumb_strip.h"
+#include "pages/print_layout/view/print_layout_page.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "tarnavo_app.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/photo_viewer.h"
 
@@ -41,6 +44,17 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     side->setObjectName(QStringLiteral("sidePanel"));
     side->setFixedWidth(kSidePanelWidth);
     side->setStyleSheet(QStringLiteral("QWidget#sidePanel { background: #F4F6FB; }"));
+    // Until the side panel is built, its column holds the way to the print layout screen.
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(16, 16, 16, 16);
+    auto* printLayout = new QPushButton(QStringLiteral("排版打印证件照"));
+    printLayout->setProperty("filled", true);
+    connect(printLayout, &QPushButton::clicked, this, [this] {
+        if (TarnavoApp* app = TarnavoApp::of(this))
+            app->push(new PrintLayoutPage);
+    });
+    sideColumn->addStretch();
+    sideColumn->addWidget(printLayout);
     row->addWidget(side);
     layout->addWidget(body, 1);
 
