@@ -6,13 +6,16 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "services/unsaved_photos.h"
+
 namespace quorvel {
 
 class StorageService {
 public:
     // The process-wide service over the photo folder, created on first use.
     static StorageService& instance();
-    explicit StorageService(QString folder) : m_folder(std::move(folder)) {}
+    explicit StorageService(QString folder, QString unsavedFolder = unsavedPhotoFolder())
+        : m_folder(std::move(folder)), m_unsavedFolder(std::move(unsavedFolder)) {}
 
     const QString& folder() const { return m_folder; }
 
@@ -21,10 +24,11 @@ public:
     // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
     // the photo then gets the first free name with "_2", "_3", … before its ending. Then keeps
     // the photo's cut-out beside it (services/cutout_files.h; without one, an older photo's
-    // cut-out of that name goes). The writes run off the UI thread. Returns the full path;
-    // throws std::runtime_error with the file system's text when the folder cannot be made or
-    // the photo cannot be written. A cut-out that cannot be kept does not fail the save: the
-    // photo is then exported on white only.
+    // cut-out of that name goes). The writes run off the UI thread. Returns the full path.
+    // When the folder cannot be made or the file cannot be written, the bytes are kept in the
+    // unsaved folder and it throws std::runtime_error with the Chinese cause and where the
+    // photo was kept ("照片文件夹不可写：…；照片已暂存到 …"). A cut-out that cannot be kept does
+    // not fail the save: the photo is then exported on white only.
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace,
                                    QByteArray cutoutPng = {});
 
@@ -38,6 +42,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_unsavedFolder;
 };
 
 }  // namespace quorvel
