@@ -33,9 +33,9 @@ QCoro::Task<double> capture(cv::Mat frame, int previewWidth, std::optional<Detec
         return prepareCapturedFrame(frame, previewWidth, face, silent, &findFacesForLevelling);
     });
     const CapturedFrame captured = co_await preparing;
-    QCoro::Task<QByteArray> processing = processCapturedPhoto(captured.jpeg, captured.face, silent);
-    const QByteArray photo = co_await processing;
-    if (photo.isEmpty())
+    QCoro::Task<RenderResult> processing = processCapturedPhoto(captured.jpeg, captured.face, silent);
+    const RenderResult photo = co_await processing;
+    if (photo.jpeg.isEmpty())
         throw std::runtime_error("no ID photo");
     co_return double(clock.nsecsElapsed()) / 1e6;
 }
