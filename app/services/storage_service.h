@@ -22,18 +22,22 @@ public:
     enum class Existing { Replace, Keep };
     // Writes the JPEG bytes as they are into the folder under sanitize(name), flushed before
     // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
-    // the photo then gets the first free name with "_2", "_3", … before its ending. The write
-    // runs off the UI thread. Returns the full path. When the folder cannot be made or the
-    // file cannot be written, the bytes are kept in the unsaved folder and it throws
-    // std::runtime_error with the Chinese cause and where the photo was kept
-    // ("照片文件夹不可写：…；照片已暂存到 …").
-    QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace);
+    // the photo then gets the first free name with "_2", "_3", … before its ending. Then keeps
+    // the photo's cut-out beside it (services/cutout_files.h; without one, an older photo's
+    // cut-out of that name goes). The writes run off the UI thread. Returns the full path.
+    // When the folder cannot be made or the file cannot be written, the bytes are kept in the
+    // unsaved folder and it throws std::runtime_error with the Chinese cause and where the
+    // photo was kept ("照片文件夹不可写：…；照片已暂存到 …"). A cut-out that cannot be kept does
+    // not fail the save: the photo is then exported on white only.
+    QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace,
+                                   QByteArray cutoutPng = {});
 
     // The sub-folder that photos taken back go to; they are never deleted.
     static inline const QString kDeletedFolder = QStringLiteral("已删除");
 
     // Moves the photo at `path`, one of the folder's files, into the sub-folder "已删除" under
-    // its own name, or the first free one with "_2", "_3", … as Existing::Keep does. The move
+    // its own name, or the first free one with "_2", "_3", … as Existing::Keep does; its
+    // cut-out moves along into the sub-folder's own ".quorvel". The move
     // runs off the UI thread. Returns the new full path; throws std::runtime_error with an
     // operator text when the file is not the folder's or cannot be moved.
     QCoro::Task<QString> moveToDeleted(QString path);
