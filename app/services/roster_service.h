@@ -29,8 +29,9 @@ public:
 
     // Adds the names (white space removed, empty ones skipped) under the trimmed class code,
     // numbered from nextSeq, then saves both files. Returns how many were added. Throws
-    // std::runtime_error with the file system's text when a save fails; the in-memory
-    // change stays.
+    // std::runtime_error with the file system's text when a save fails; then the batch and
+    // the class code are taken back out of memory (and out of the roster file when only the
+    // settings failed), so that saving again adds the names once.
     QCoro::Task<int> addNames(QString classCode, QStringList names);
 
     // Marks the first record with the student's key and starts a save without waiting;
@@ -53,6 +54,7 @@ private:
     RosterService();
     qint64 nextSeq() const;
     void sortBySeq();
+    void undoAdd(const QList<StudentPtr>& added, const QString& previousCode);
     // Each returns the save's error text, "" on success.
     QFuture<QString> persist();
     QFuture<QString> persistSettings();

@@ -118,23 +118,27 @@ AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, 
     WindowManager& windows = WindowManager::instance();
     if (showBack) {
         auto* back = new WindowButton(LineIcon::Back, 20, [this] {
-            if (TarnavoApp* app = TarnavoApp::of(this); app && app->canPop())
-                app->pop();
+            if (NavigationStack* stack = NavigationStack::of(this))
+                stack->popTop();
         });
         back->setObjectName(QStringLiteral("back"));
+        back->setLabel(QStringLiteral("返回"));
         row->addWidget(back);
     }
     row->addWidget(new CaptionArea(m_title, this));
     for (QWidget* action : actions) row->addWidget(action);
     auto* minimize = new WindowButton(LineIcon::Minimize, 20, [&windows] { windows.minimize(); });
     minimize->setObjectName(QStringLiteral("minimize"));
+    minimize->setLabel(QStringLiteral("最小化"));
     m_maximize = new WindowButton(LineIcon::Maximize, 17, [this, &windows] {
         m_maximized ? windows.unmaximize() : windows.maximize();
     });
     m_maximize->setObjectName(QStringLiteral("maximize"));
+    m_maximize->setLabel(QStringLiteral("最大化"));
     auto* close = new WindowButton(
         LineIcon::Close, 20, [&windows] { windows.close(); }, kCloseTint);
     close->setObjectName(QStringLiteral("close"));
+    close->setLabel(QStringLiteral("关闭"));
     row->addWidget(minimize);
     row->addWidget(m_maximize);
     row->addWidget(close);
@@ -155,6 +159,12 @@ void AppTitleBar::onWindowUnmaximize() {
 
 void AppTitleBar::showMaximizeState() {
     m_maximize->setIcon(m_maximized ? LineIcon::Restore : LineIcon::Maximize, 17);
+    m_maximize->setLabel(m_maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
+}
+
+void WindowButton::setLabel(const QString& label) {
+    setToolTip(label);
+    setAccessibleName(label);
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {

@@ -5,15 +5,12 @@
 #include <QVBoxLayout>
 
 #include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/photo_viewer.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kSidePanelWidth = 280;
-}
 
 DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
     : QWidget(parent), m_state(new DesktopCapturePageState(std::move(environment), this)) {
@@ -35,12 +32,7 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     m_centre->addWidget(m_liveView);
     row->addWidget(m_centre, 1);
 
-    // The side panel's column; its content comes with the roster and print screens.
-    auto* side = new QWidget;
-    side->setObjectName(QStringLiteral("sidePanel"));
-    side->setFixedWidth(kSidePanelWidth);
-    side->setStyleSheet(QStringLiteral("QWidget#sidePanel { background: #F4F6FB; }"));
-    row->addWidget(side);
+    row->addWidget(new CaptureSidePanel(*m_state));
     layout->addWidget(body, 1);
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
