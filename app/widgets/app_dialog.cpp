@@ -11,7 +11,6 @@ namespace quorvel {
 
 AppDialog::AppDialog(QWidget* parent, const QString& title) : QDialog(parent) {
     setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
@@ -45,9 +44,12 @@ QPushButton* AppDialog::addButton(const QString& text, int answer) {
 
 QCoro::Task<int> AppDialog::ask() {
     open();
-    // A named local: GCC 12 mishandles temporaries inside co_await expressions.
+    // The awaiter resumes through a queued call on the dialog, so the dialog must outlive its
+    // finished signal: it goes afterwards, not on close. A named local: GCC 12 mishandles
+    // temporaries inside co_await expressions.
     auto closed = qCoro(this, &QDialog::finished);
     const int answer = co_await closed;
+    deleteLater();
     co_return answer;
 }
 

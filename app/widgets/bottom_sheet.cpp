@@ -57,7 +57,6 @@ private:
 
 BottomSheet::BottomSheet(QWidget* parent, const QList<SheetEntry>& entries)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("bottomSheet"));
     setStyleSheet(QStringLiteral("QDialog#bottomSheet { background: white; border-top-left-radius: 16px;"
@@ -87,6 +86,7 @@ QCoro::Task<std::optional<int>> BottomSheet::choose() {
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     auto closed = qCoro(this, &QDialog::finished);
     const int code = co_await closed;
+    deleteLater();
     if (code <= QDialog::Accepted)
         co_return std::nullopt;
     co_return code - QDialog::Accepted - 1;

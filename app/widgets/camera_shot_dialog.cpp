@@ -17,7 +17,6 @@ CameraShotDialog::CameraShotDialog(CameraSession* camera, QWidget* parent)
     : QDialog(parent), m_camera(camera) {
     setWindowTitle(QStringLiteral("拍照识别名单"));
     setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     m_view = new QLabel(QStringLiteral("摄像头未就绪"));
     m_view->setAlignment(Qt::AlignCenter);
@@ -72,6 +71,7 @@ QCoro::Task<std::optional<cv::Mat>> CameraShotDialog::shoot() {
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     auto closed = qCoro(this, &QDialog::finished);
     co_await closed;
+    deleteLater();
     co_return taken;
 }
 

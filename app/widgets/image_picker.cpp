@@ -16,7 +16,6 @@ QCoro::Task<std::optional<QString>> pickFile(QWidget* parent) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("选择名单图片"),
                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                    QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp *.tif *.tiff)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);
     // Qt's own dialog: the same on every platform, and reachable by tests and automation.
@@ -27,6 +26,7 @@ QCoro::Task<std::optional<QString>> pickFile(QWidget* parent) {
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     auto closed = qCoro(dialog, &QDialog::finished);
     const int answer = co_await closed;
+    dialog->deleteLater();
     if (answer != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
     QCoro::Task<QString> saved = runOffThread([chosen] { return savePickedImageFile(chosen); });

@@ -25,11 +25,12 @@ struct FakeRosterSources {
     RosterSources sources() {
         return {[this](ImageSource source, QWidget*) -> QCoro::Task<std::optional<QString>> {
                     asked << source;
-                    co_return picked;
+                    // A copy: QCoro's return_value moves from what it is given.
+                    co_return std::optional<QString>(picked);
                 },
                 [this](QString path) -> QCoro::Task<OcrRosterResult> {
                     recognized << path;
-                    co_return result;
+                    co_return OcrRosterResult(result);
                 }};
     }
 };
@@ -71,6 +72,12 @@ inline void typeText(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// Whether the busy dialog of recognition is gone (closed, perhaps not yet deleted).
+inline bool busyDialogGone(QWidget* screen) {
+    auto* busy = screen->findChild<QDialog*>(QStringLiteral("ocrProgress"));
+    return !busy || !busy->isVisible();
 }
 
 // The modal dialog on top, when there is one.

@@ -2,6 +2,7 @@
 // switch only with several cameras, the roster card's figures, roster mode chosen on the
 // roster screen (a batch calls the student), back to free mode, and accessible names.
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <qcoro/qcorotimer.h>
@@ -27,6 +28,7 @@ RosterService& store() { return RosterService::instance(); }
 
 void fillStore(int n, int photographed) {
     store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
     QFile::remove(store().file());
     QCoro::waitFor(store().load());
     QStringList names;
@@ -106,7 +108,8 @@ private slots:
 void TestCaptureSidePanel::beforeTheFirstFrame() {
     fillStore(0, 0);
     PanelHarness h({0}, /*unplugged=*/true);
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTest::qWait(300);  // the camera is open but delivers nothing
+    QVERIFY(h.page->state().ui().starting);
     QCOMPARE(h.statValues(), (QStringList{"-", "-", "-", "-", "0 张", "0 张"}));
     QVERIFY(h.card("立即拍照")->selected());
     QVERIFY(!h.card("名单拍照")->selected());

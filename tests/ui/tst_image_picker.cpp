@@ -87,7 +87,7 @@ void TestImagePicker::fromFile() {
 void TestImagePicker::fromTheCameraDialog() {
     // The station's camera plays a video of the page; the dialog shows the session's frames.
     const QString video = test::sandboxDir() + "/page.avi";
-    const cv::Mat frame = toMat(m_page.image.scaled(1280, 1810, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const cv::Mat frame = toMat(m_page.image.scaled(1280, 1808, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     {
         cv::VideoWriter writer(video.toStdString(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
                                cv::Size(frame.cols, frame.rows));

@@ -26,6 +26,7 @@ RosterService& store() { return RosterService::instance(); }
 
 void fillStore(int n, int photographed = 0) {
     store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
     QFile::remove(store().file());
     QFile::remove(store().settingsFile());
     QCoro::waitFor(store().load());
@@ -223,6 +224,7 @@ void TestRosterPage::clearAsksFirst() {
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
     test::buttonNamed(test::openDialog(), "清空")->click();
+    QTRY_VERIFY(store().students().isEmpty());
     QTRY_COMPARE(h.fab()->text(), QString("拍照获取名单"));
     QVERIFY(store().students().isEmpty());
     QVERIFY(!test::buttonNamed(h.page, "连拍"));
@@ -285,11 +287,11 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     QCOMPARE(h.fakes.asked, QList<ImageSource>{ImageSource::Camera});
     auto* review = qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget());
     const RosterReviewParams& p = review->state().params();
-    QCOMPARE(p.imagePath, h.fakes.picked);
+    QCOMPARE(p.imagePath, std::optional<QString>("/tmp/page.jpg"));
     QCOMPARE(review->state().rows(), (QStringList{"张三", "李四"}));
     QCOMPARE(review->state().classCode(), QString("73"));
     QCOMPARE(p.elementCount, 3);
-    QVERIFY(!test::openDialog());  // the busy dialog is gone
+    QVERIFY(test::busyDialogGone(h.page));
     QCoro::waitFor(review->save());
     QTRY_COMPARE(h.toast(), QString("已新增 2 人，序号自动顺延"));
     QTRY_COMPARE(h.stats(), QString("共 2 人\u3000已拍 0 人\u3000未拍 2 人"));

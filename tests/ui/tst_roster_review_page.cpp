@@ -51,6 +51,7 @@ struct ReviewHarness {
 
 void resetStore() {
     store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
     QFile::remove(store().file());
     QFile::remove(store().settingsFile());
     QCoro::waitFor(store().load());
@@ -168,11 +169,12 @@ void TestRosterReviewPage::removeButtonOnlyWithTwoRows() {
 void TestRosterReviewPage::dragFirstRowBelowTheThird() {
     ReviewHarness h({{"甲", "乙", "丙", "丁"}, std::nullopt, "71", "", 0});
     auto* rows = h.page->findChild<ReviewRows*>();
-    QWidget* handle = h.fields()[0]->parentWidget()->findChildren<QWidget*>().last();
+    QWidget* handle =
+        h.fields()[0]->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).last();
     QVERIFY(handle->accessibleName() == "拖动调整顺序");
     QWidget* third = h.fields()[2]->parentWidget();
     // Below the third row's middle, above the fourth's.
-    const QPoint target = rows->mapTo(handle, QPoint(10, third->geometry().bottom() - 2));
+    const QPoint target = handle->mapFrom(rows, QPoint(10, third->geometry().bottom() - 2));
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
@@ -206,7 +208,7 @@ void TestRosterReviewPage::appendPage() {
     QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
     QTRY_COMPARE(h.toast(), message);
     QCOMPARE(h.fakes.asked, QList<ImageSource>{ImageSource::PhotoLibrary});
-    QVERIFY(!h.page->findChild<QDialog*>("ocrProgress"));
+    QVERIFY(test::busyDialogGone(h.page));
     rows.replace(1, rows[1] == "李四" ? "李 四" : rows[1]);
     QCOMPARE(h.rowTexts(), rows);
     QCOMPARE(h.code()->text(), QString("71"));  // the first page's code stays

@@ -18,6 +18,7 @@ RosterService& store() { return RosterService::instance(); }
 
 void resetStore() {
     store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
     QFile::remove(store().file());
     QFile::remove(store().settingsFile());
     QCoro::waitFor(store().load());
