@@ -1,5 +1,6 @@
 #include "bench_util.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,28 @@ double peakMemoryMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+namespace {
+// A "VmRSS:   1234 kB" line of /proc/self/status, in megabytes.
+double statusMb(const QByteArray& key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+}  // namespace
+
+double residentMb() { return statusMb("VmRSS:"); }
+double peakResidentMb() { return statusMb("VmHWM:"); }
+
+void resetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");  // resets the peak resident set size to the current one
 }
 
 }  // namespace quorvel::bench

@@ -15,4 +15,10 @@ void report(const QString& name, const std::vector<double>& samples, const QStri
 // Peak resident memory of this process in megabytes.
 double peakMemoryMb();
 
+// Resident memory now, and the peak since the last resetPeakResident(), in megabytes (Linux;
+// 0 where /proc is missing).
+double residentMb();
+double peakResidentMb();
+void resetPeakResident();
+
 }  // namespace quorvel::bench

@@ -1,34 +1,29 @@
 #pragma once
 // The face detector the station runs: an ONNX Runtime session of the SCRFD model and the
-// decoding of its outputs (services/scrfd_decoder.h). The detection worker owns one; tools
+// decoding of its outputs (inference/scrfd_decoder.h). The detection worker owns one; tools
 // and photo processing may own their own and get exactly the same faces for the same image.
 //
 // Threading: an object may be created on any thread, but is used by one thread at a time
 // (detect() runs the session). Move-only.
-#include <onnxruntime_cxx_api.h>
 #include <QByteArray>
 #include <QString>
 #include <opencv2/core.hpp>
-#include <string>
 #include <vector>
 
-#include "models/detected_face.h"
 #include "inference/onnx_env.h"
+#include "inference/onnx_model.h"
+#include "models/detected_face.h"
 
 namespace quorvel {
 
 // Where the station's detector model lives: assets/models/det_500m.onnx.
 QString scrfdModelPath();
 
-// The whole contents of a model file. Throws std::runtime_error "无法读取模型文件：<path>"
-// when it cannot be read.
-QByteArray readModelFile(const QString& path);
-
 class FaceDetector {
 public:
     // A CPU session over the model bytes with `threads` intra-op threads (QUORVEL_THREADS or
     // 2 by default) and all graph optimisations. Throws Ort::Exception (a std::exception)
-    // when ONNX Runtime rejects the bytes or the model has no input.
+    // when ONNX Runtime rejects the bytes, std::runtime_error when the model has no input.
     explicit FaceDetector(const QByteArray& modelBytes, int threads = intraOpThreads(2));
 
     // The same over a model file; throws as readModelFile() and the constructor do.
@@ -40,9 +35,7 @@ public:
     std::vector<DetectedFace> detect(const cv::Mat& frame);
 
 private:
-    Ort::Session session_;
-    std::string inputName_;
-    std::vector<std::string> outputNames_;
+    OnnxModel m_model;
 };
 
 }  // namespace quorvel

@@ -28,23 +28,18 @@ std::size_t strideSlot(int stride) {
 }
 
 // Files each output under its stride and kind; a later output of the same kind and stride
-// replaces an earlier one. Outputs that are not float tensors carry nothing we can read.
-std::array<StrideOutputs, 3> classify(const std::vector<Ort::Value>& outputs) {
+// replaces an earlier one.
+std::array<StrideOutputs, 3> classify(std::span<const FloatTensor> outputs) {
     std::array<StrideOutputs, 3> filed{};
-    for (const Ort::Value& output : outputs) {
-        if (!output.IsTensor())
-            continue;
-        const auto info = output.GetTensorTypeAndShapeInfo();
-        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-            continue;
-        const std::vector<std::int64_t> dims = dimsOf(output);
-        const std::size_t count = info.GetElementCount();
+    for (const FloatTensor& output : outputs) {
+        const std::vector<std::int64_t>& dims = output.shape();
+        const std::span<const float> values = output.values();
+        const std::size_t count = values.size();
         if (dims.empty() || count == 0)
             continue;
         const std::int64_t last = dims.back();
         if (last < 1)
             continue;
-        const std::span<const float> values(output.GetTensorData<float>(), count);
         StrideOutputs& slot = filed[strideSlot(strideFromAnchors(std::int64_t(count) / last))];
         if (last == 1)
             slot.scores = values;
@@ -147,7 +142,7 @@ std::vector<float> scrfdInput(const cv::Mat& frame) {
     return planar;
 }
 
-std::vector<DetectedFace> decodeScrfdOutputs(const std::vector<Ort::Value>& outputs, int frameWidth,
+std::vector<DetectedFace> decodeScrfdOutputs(std::span<const FloatTensor> outputs, int frameWidth,
                                              int frameHeight) {
     const std::array<StrideOutputs, 3> filed = classify(outputs);
     std::vector<DetectedFace> faces;
@@ -182,10 +177,6 @@ int strideFromAnchors(std::int64_t rows) {
         return 8;
     const long stride = std::lround(kScrfdInputSize / std::sqrt(double(rows) / 2.0));
     return stride == 16 || stride == 32 ? int(stride) : 8;
-}
-
-std::vector<std::int64_t> dimsOf(const Ort::Value& output) {
-    return output.GetTensorTypeAndShapeInfo().GetShape();
 }
 
 }  // namespace quorvel

@@ -9,11 +9,12 @@
 // from the anchor centre, in strides), each with (448 / s)² × A rows, A anchors per cell.
 // Leading dimensions of size 1 are allowed. Anchor i = A·(F·r + c) + m of a stride sits at
 // (c·s, r·s), the cell's top-left corner.
-#include <onnxruntime_cxx_api.h>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <span>
 #include <vector>
 
+#include "inference/onnx_model.h"
 #include "models/detected_face.h"
 
 namespace quorvel {
@@ -33,7 +34,7 @@ std::vector<float> scrfdInput(const cv::Mat& frame);
 // height) are dropped. Outputs of another shape are ignored and a stride with a kind
 // missing contributes nothing. Throws std::out_of_range when a stride's score count is not
 // a whole multiple of its cell count, or its box or landmark output is too short for it.
-std::vector<DetectedFace> decodeScrfdOutputs(const std::vector<Ort::Value>& outputs, int frameWidth,
+std::vector<DetectedFace> decodeScrfdOutputs(std::span<const FloatTensor> outputs, int frameWidth,
                                              int frameHeight);
 
 // Non-maximum suppression: the faces by score, highest first, passing over every face whose
@@ -45,8 +46,5 @@ std::vector<DetectedFace> nms(std::vector<DetectedFace> faces);
 // The stride (8, 16 or 32) of an output with `rows` rows, assuming two anchors per cell:
 // round(448 / √(rows / 2)) when that is a stride, 8 otherwise (and for rows ≤ 0).
 int strideFromAnchors(std::int64_t rows);
-
-// The shape of an output tensor, outermost dimension first.
-std::vector<std::int64_t> dimsOf(const Ort::Value& output);
 
 }  // namespace quorvel

@@ -6,7 +6,6 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "inference/onnx_env.h"
 
 namespace quorvel {
 
@@ -35,7 +34,7 @@ cv::Size inputSize(cv::Size page) {
 }  // namespace
 
 TextDetector::TextDetector(const QString& modelPath, int threads)
-    : m_session(openSession(modelPath, cpuSessionOptions(threads))) {}
+    : m_model(modelPath, threads) {}
 
 std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
     const cv::Size size = inputSize(bgr.size());
@@ -51,12 +50,13 @@ std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
         channels[size_t(c)].convertTo(plane, CV_32F, 1.0 / (255.0 * kStd[size_t(c)]),
                                       -kMean[size_t(c)] / kStd[size_t(c)]);
     }
-    Ort::Value result = runOnFloats(m_session, input, {1, 3, size.height, size.width});
+    const std::array<FloatInput, 1> inputs{FloatInput{input, {1, 3, size.height, size.width}}};
+    const std::array<std::size_t, 1> probability{0};
+    FloatTensor result = std::move(m_model.run(inputs, probability).at(0));
 
-    const std::vector<int64_t> mapShape = result.GetTensorTypeAndShapeInfo().GetShape();
-    if (mapShape != std::vector<int64_t>{1, 1, size.height, size.width})
+    if (result.shape() != std::vector<int64_t>{1, 1, size.height, size.width})
         throw std::runtime_error("text detection returned a map of an unexpected shape");
-    const cv::Mat map(size, CV_32F, result.GetTensorMutableData<float>());
+    const cv::Mat map(size, CV_32F, result.values().data());
     return boxesFromMap(map, bgr.size());
 }
 

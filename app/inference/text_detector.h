@@ -5,11 +5,11 @@
 // model marks a shrunken core of each line).
 //
 // Not thread-safe: one thread at a time per detector (the session is not shared).
-#include <onnxruntime_cxx_api.h>
-
 #include <QString>
 #include <opencv2/core.hpp>
 #include <vector>
+
+#include "inference/onnx_model.h"
 
 namespace quorvel {
 
@@ -29,7 +29,7 @@ public:
     static std::vector<cv::Rect> boxesFromMap(const cv::Mat& probability, cv::Size pageSize);
 
 private:
-    Ort::Session m_session;
+    OnnxModel m_model;
 };
 
 }  // namespace quorvel

@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "inference/onnx_env.h"
 
 namespace quorvel {
 
@@ -39,7 +39,7 @@ QStringList readCharacters(const QString& path) {
 }  // namespace
 
 TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath, int threads)
-    : m_session(openSession(modelPath, cpuSessionOptions(threads))),
+    : m_model(modelPath, threads),
       m_characters(readCharacters(charactersPath)) {}
 
 std::vector<ReadText> TextLineReader::read(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes) {
@@ -78,14 +78,16 @@ void TextLineReader::readBatch(const cv::Mat& bgr, const std::vector<cv::Rect>& 
         }
     }
 
-    const Ort::Value output = runOnFloats(m_session, input, {count, 3, kHeight, width});
+    const std::array<FloatInput, 1> inputs{FloatInput{input, {count, 3, kHeight, width}}};
+    const std::array<std::size_t, 1> scoresOutput{0};
+    const FloatTensor output = std::move(m_model.run(inputs, scoresOutput).at(0));
 
-    const std::vector<int64_t> scoresShape = output.GetTensorTypeAndShapeInfo().GetShape();
+    const std::vector<int64_t>& scoresShape = output.shape();
     if (scoresShape.size() != 3 || scoresShape[0] != count ||
         scoresShape[2] != m_characters.size() + 2)
         throw std::runtime_error("text recognition returned scores of an unexpected shape");
     const int steps = int(scoresShape[1]);
-    const float* scores = output.GetTensorData<float>();
+    const float* scores = output.values().data();
     for (int n = 0; n < count; ++n)
         results[order[first + size_t(n)]] = decode(
             scores + size_t(n) * size_t(steps) * size_t(scoresShape[2]), steps, m_characters);

@@ -5,12 +5,12 @@
 // the character list in order, the class after them a space).
 //
 // Not thread-safe: one thread at a time per reader (the session is not shared).
-#include <onnxruntime_cxx_api.h>
-
 #include <QString>
 #include <QStringList>
 #include <opencv2/core.hpp>
 #include <vector>
+
+#include "inference/onnx_model.h"
 
 namespace quorvel {
 
@@ -39,7 +39,7 @@ private:
                    const std::vector<size_t>& order, size_t first, size_t last,
                    std::vector<ReadText>& results);
 
-    Ort::Session m_session;
+    OnnxModel m_model;
     QStringList m_characters;
 };
 

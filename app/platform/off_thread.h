@@ -19,12 +19,14 @@ struct OffThreadOutcome {
     QString error;
 };
 
-// `work` runs on a pool thread; what it throws comes back as std::runtime_error with the same
-// text. The caller must not touch what `work` uses until the task completes.
+// `work` runs on a thread of `pool` (the global pool by default); what it throws comes back as
+// std::runtime_error with the same text. The caller must not touch what `work` uses until the
+// task completes.
 template <typename Work>
-auto runOffThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
+auto runOffThread(Work work, QThreadPool* pool = QThreadPool::globalInstance())
+    -> QCoro::Task<std::invoke_result_t<Work>> {
     using T = std::invoke_result_t<Work>;
-    QFuture<OffThreadOutcome<T>> future = QtConcurrent::run([work = std::move(work)]() {
+    QFuture<OffThreadOutcome<T>> future = QtConcurrent::run(pool, [work = std::move(work)]() {
         OffThreadOutcome<T> outcome;
         try {
             outcome.value.emplace(work());

@@ -1,20 +1,24 @@
 #pragma once
 // Portrait matting: separates the person from the background of a staged photo.
 //
-// The robust video matting model (RVM) is tried first; the portrait model (MODNet contract) takes
-// over when RVM fails or finds almost no person. The raw matte is then refined to the largest
-// person region with edges that follow the photo's own edges.
+// The robust video matting model (inference/rvm_matting.h) is tried first; the portrait model
+// (inference/modnet_matting.h) takes over when RVM fails or finds almost no person. The raw
+// matte is then refined to the largest person region with edges that follow the photo's own
+// edges.
 //
 // Threads: every operation may be called from any thread (the station runs matting through
 // QtConcurrent). Each ONNX Runtime session is created on first use from the model file's
 // bytes, kept for the life of the service and used by one thread at a time (a mutex per
-// session); a failed creation is not remembered, the next use tries again. Images passed in are never changed; every matte returned
-// is a new 8-bit single-channel image owned by the caller (0 background, 255 person).
-#include <onnxruntime_cxx_api.h>
+// session); a failed creation is not remembered, the next use tries again. Images passed in
+// are never changed; every matte returned is a new 8-bit single-channel image owned by the
+// caller (0 background, 255 person).
 #include <QString>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <optional>
+
+#include "inference/modnet_matting.h"
+#include "inference/rvm_matting.h"
 
 namespace quorvel {
 
@@ -45,22 +49,21 @@ public:
     // Fraction of the matte's pixels above 32.
     static double coverage(const cv::Mat& matte);
 
-    // The sizes the models run at for an image of the given size: RVM on the even top-left
-    // part, MODNet on a copy whose shorter side is about 512, both sides multiples of 32.
-    static cv::Size rvmInputSize(cv::Size image);
-    static cv::Size modnetInputSize(cv::Size image);
-
 private:
+    // A model's wrapper, created from its file on first use.
+    template <typename Matting>
     struct Model {
         QString path;
-        std::mutex mutex;  // held for session creation and every run
-        std::optional<Ort::Session> session;
+        std::mutex mutex;  // held for the wrapper's creation and every run
+        std::optional<Matting> matting;
     };
-    // The model's session, created now when there is none yet. Caller holds model.mutex.
-    static Ort::Session& session(Model& model);
+    // The raw matte of the model at the image's size: its input is prepared, the model run
+    // under its mutex (created first when there is none yet), the matte scaled back.
+    template <typename Matting>
+    static cv::Mat infer(Model<Matting>& model, const cv::Mat& image);
 
-    Model rvm_;
-    Model modnet_;
+    Model<RvmMatting> m_rvm;
+    Model<ModnetMatting> m_modnet;
 };
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "inference/onnx_env.h"
 #include "services/boot_log.h"
 #include "inference/face_detector.h"
+#include "inference/onnx_model.h"
 
 namespace quorvel {
 

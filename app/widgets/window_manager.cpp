@@ -31,7 +31,18 @@ void WindowManager::setContent(QWidget* content) {
     m_window->layout()->addWidget(content);
 }
 
+void WindowManager::bindHostFrame(std::unique_ptr<HostFrame> frame) { m_hostFrame = std::move(frame); }
+
+void WindowManager::hostMaximizedChanged(bool maximized) {
+    if (maximized == m_wasMaximized)
+        return;
+    m_wasMaximized = maximized;
+    emit maximized ? this->maximized() : unmaximized();
+}
+
 void WindowManager::applyOptions(const WindowOptions& options) {
+    if (m_hostFrame)
+        return m_hostFrame->applyOptions(options);
     m_window->setWindowFlag(Qt::FramelessWindowHint, true);
     m_window->setWindowState(Qt::WindowNoState);
     m_window->resize(options.size);
@@ -45,26 +56,33 @@ void WindowManager::applyOptions(const WindowOptions& options) {
 }
 
 void WindowManager::show() {
+    if (m_hostFrame) {
+        m_hostFrame->show();
+        m_hostFrame->maximize();
+        return;
+    }
     m_window->show();
     m_window->activateWindow();
     m_window->setFocus();
     maximize();
 }
 
-bool WindowManager::isMaximized() const { return m_window->isMaximized(); }
-void WindowManager::minimize() { m_window->showMinimized(); }
-void WindowManager::maximize() { m_window->showMaximized(); }
-void WindowManager::unmaximize() { m_window->showNormal(); }
-void WindowManager::close() { m_window->close(); }
+bool WindowManager::isMaximized() const { return m_hostFrame ? m_hostFrame->isMaximized() : m_window->isMaximized(); }
+void WindowManager::minimize() { m_hostFrame ? m_hostFrame->minimize() : m_window->showMinimized(); }
+void WindowManager::maximize() { m_hostFrame ? m_hostFrame->maximize() : m_window->showMaximized(); }
+void WindowManager::unmaximize() { m_hostFrame ? m_hostFrame->unmaximize() : m_window->showNormal(); }
+void WindowManager::close() { m_hostFrame ? m_hostFrame->close() : void(m_window->close()); }
 
 void WindowManager::startDragging() {
+    if (m_hostFrame)
+        return m_hostFrame->startDragging();
     if (QWindow* handle = m_window->windowHandle())
         handle->startSystemMove();
 }
 
 Qt::Edges WindowManager::edgesAt(const QPoint& p) const {
     Qt::Edges edges;
-    if (m_window->isMaximized())
+    if (isMaximized())
         return edges;
     if (p.x() < kResizeBorder)
         edges |= Qt::LeftEdge;
@@ -93,6 +111,10 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const Qt::Edges edges = edgesAt(m_window->mapFromGlobal(mouse->globalPosition().toPoint()));
         if (event->type() == QEvent::MouseButtonPress && edges && mouse->button() == Qt::LeftButton) {
+            if (m_hostFrame) {
+                m_hostFrame->startResizing(edges);
+                return true;
+            }
             if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemResize(edges))
                 return true;
         }

@@ -7,6 +7,9 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+#include "widgets/host_frame.h"
 
 namespace quorvel {
 
@@ -36,6 +39,11 @@ public:
     void close();
     void startDragging();
 
+    // From now on the operations act on the host's window; its state changes come back
+    // through hostMaximizedChanged.
+    void bindHostFrame(std::unique_ptr<HostFrame> frame);
+    void hostMaximizedChanged(bool maximized);
+
 signals:
     void maximized();
     void unmaximized();
@@ -48,6 +56,7 @@ private:
     Qt::Edges edgesAt(const QPoint& windowPos) const;
 
     QWidget* m_window;
+    std::unique_ptr<HostFrame> m_hostFrame;
     bool m_wasMaximized = false;
 };
 

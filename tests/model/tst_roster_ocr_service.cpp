@@ -73,9 +73,7 @@ private slots:
         const OcrRosterResult firstResult = QCoro::waitFor(firstTask);
         QCOMPARE(firstResult.names, first.names);
         QCOMPARE(firstResult.classCode, std::optional<QString>(layouts[4].classCode));
-        // The heading "初二（7）班学生名单" starts with the run 初二, which holds no heading
-        // word: it stands first among the candidates, for the operator to strike out.
-        QCOMPARE(secondResult.names, QStringList{QStringLiteral("初二")} + second.names);
+        QCOMPARE(secondResult.names, second.names);
         QCOMPARE(secondResult.classCode, std::optional<QString>(layouts[5].classCode));
     }
 

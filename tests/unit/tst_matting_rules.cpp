@@ -179,8 +179,8 @@ private slots:
         QFETCH(QSize, rvm);
         QFETCH(QSize, modnet);
         const cv::Size size(image.width(), image.height());
-        QCOMPARE(MattingService::rvmInputSize(size), cv::Size(rvm.width(), rvm.height()));
-        QCOMPARE(MattingService::modnetInputSize(size), cv::Size(modnet.width(), modnet.height()));
+        QCOMPARE(RvmMatting::inputSize(size), cv::Size(rvm.width(), rvm.height()));
+        QCOMPARE(ModnetMatting::inputSize(size), cv::Size(modnet.width(), modnet.height()));
     }
 
     void missingModelFilesFail() {

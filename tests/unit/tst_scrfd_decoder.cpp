@@ -53,8 +53,8 @@ public:
 
     // Tensors over the level buffers (which must outlive them), in the order the shipped
     // model does not use: landmarks, boxes, scores, strides from 32 down.
-    std::vector<Ort::Value> values(bool batch) {
-        std::vector<Ort::Value> out;
+    std::vector<FloatTensor> values(bool batch) {
+        std::vector<FloatTensor> out;
         for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
             out.push_back(tensor(it->landmarks, 10, batch));
             out.push_back(tensor(it->boxes, 4, batch));
@@ -63,14 +63,11 @@ public:
         return out;
     }
 
-    static Ort::Value tensor(std::vector<float>& data, std::int64_t last, bool batch) {
-        static const Ort::MemoryInfo memory =
-            Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    static FloatTensor tensor(std::vector<float>& data, std::int64_t last, bool batch) {
         const std::int64_t n = std::int64_t(data.size()) / last;
         std::vector<std::int64_t> shape =
             batch ? std::vector<std::int64_t>{1, n, last} : std::vector<std::int64_t>{n, last};
-        return Ort::Value::CreateTensor<float>(memory, data.data(), data.size(), shape.data(),
-                                               shape.size());
+        return FloatTensor(floatTensorOver(data, shape));
     }
 
     std::vector<Level> levels;
@@ -329,7 +326,7 @@ private slots:
         compareFaces(decodeScrfdOutputs(synthetic.values(false), 640, 480), batched);
 
         std::vector<float> pairs(6272 * 2, 5.0f), fives(1568 * 5, 5.0f);
-        std::vector<Ort::Value> withOthers = synthetic.values(true);
+        std::vector<FloatTensor> withOthers = synthetic.values(true);
         withOthers.insert(withOthers.begin(), SyntheticOutputs::tensor(pairs, 2, true));
         withOthers.push_back(SyntheticOutputs::tensor(fives, 5, false));
         compareFaces(decodeScrfdOutputs(withOthers, 640, 480), batched);
@@ -339,7 +336,7 @@ private slots:
         SyntheticOutputs synthetic;
         synthetic.place(8, 10, 40, 0, 4.0f, {3, 3, 3, 3});
         synthetic.place(32, 2, 9, 0, 1.5f, {1, 1, 1, 1});
-        std::vector<Ort::Value> outputs = synthetic.values(true);
+        std::vector<FloatTensor> outputs = synthetic.values(true);
         outputs.erase(outputs.end() - 3);  // the stride-8 landmarks come third from the end
         const Faces faces = decodeScrfdOutputs(outputs, 448, 448);
         QCOMPARE(scoresOf(faces), QList<double>{1 / (1 + std::exp(-1.5))});
@@ -364,7 +361,7 @@ private slots:
         QFETCH(int, rows);
         SyntheticOutputs synthetic;
         std::vector<float> odd(std::size_t(rows) * std::size_t(kind), 0.0f);
-        std::vector<Ort::Value> outputs = synthetic.values(true);
+        std::vector<FloatTensor> outputs = synthetic.values(true);
         outputs.push_back(SyntheticOutputs::tensor(odd, kind, true));  // replaces its twin
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, decodeScrfdOutputs(outputs, 448, 448));
     }

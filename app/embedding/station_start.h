@@ -1,0 +1,17 @@
+#pragma once
+// The station's start-up once the toolkit's application exists, shared by the plain entry
+// point and the embedded engine: the window options, the show action, the roster load and
+// the application root. UI thread.
+namespace quorvel {
+
+// Names the application (settings and data folders follow the names).
+void nameApplication();
+
+// Prepares and shows the frameless window, loads the roster store and starts the root.
+void startStation();
+
+// Waits for queued roster saves and releases the window: the last step before the
+// application object goes.
+void finishStation();
+
+}  // namespace quorvel

@@ -1,0 +1,232 @@
+#include "pages/print_layout/state/print_layout_page_state.h"
+
+#include <QDir>
+#include <stdexcept>
+
+#include "pages/print_layout/state/compose_page.h"
+#include "pages/print_layout/state/out_name.h"
+#include "pages/print_layout/state/photo_listing.h"
+#include "pages/print_layout/state/sheet_grid.h"
+#include "platform/atomic_file.h"
+#include "platform/background_pool.h"
+#include "platform/off_thread.h"
+#include "platform/open_folder.h"
+#include "platform/paths.h"
+#include "platform/print_image.h"
+#include "platform/tasks.h"
+#include "services/storage_service.h"
+
+namespace quorvel {
+
+namespace {
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The sheet written whole to path; the file system's own text comes after ours.
+void writeSheet(const QString& path, const QByteArray& sheet) {
+    try {
+        writeFileAtomically(path, sheet);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("无法写入 %1（%2）").arg(path, errorText(e)).toStdString());
+    }
+}
+
+}  // namespace
+
+PrintLayoutEnvironment PrintLayoutEnvironment::station() {
+    PrintLayoutEnvironment env;
+    env.photoFolder = StorageService::instance().folder();
+    env.tempFolder = quorvel::tempFolder();
+    env.printFile = [](QString path) { return printImageFile(std::move(path)); };
+    env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
+    env.now = [] { return QDateTime::currentDateTime(); };
+    return env;
+}
+
+PrintLayoutPageState::PrintLayoutPageState(PrintLayoutEnvironment environment, QObject* parent)
+    : QObject(parent),
+      m_env(std::move(environment)),
+      m_spec(&specs().front()),
+      m_paper(&papers().front()) {
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this,
+            [this] { startDetached(compose(), QStringLiteral("sheet composition")); });
+}
+
+PrintLayoutPageState::~PrintLayoutPageState() { dispose(); }
+
+int PrintLayoutPageState::cols() const { return quorvel::cols(*m_paper, *m_spec); }
+int PrintLayoutPageState::rows() const { return quorvel::rows(*m_paper, *m_spec); }
+int PrintLayoutPageState::perPage() const { return quorvel::perPage(*m_paper, *m_spec); }
+
+QString PrintLayoutPageState::infoLine() const {
+    if (perPage() < 1)
+        return QStringLiteral("当前规格超出相纸尺寸，无法排版");
+    return QStringLiteral("每页 %1 列 × %2 行 = %3 张 · 已选 %4 张")
+        .arg(cols())
+        .arg(rows())
+        .arg(perPage())
+        .arg(m_selected.size());
+}
+
+QString PrintLayoutPageState::photoDir(const QString& sub) const {
+    if (sub.isEmpty())
+        return m_env.photoFolder;
+    return m_env.photoFolder + QDir::separator() + sub;
+}
+
+void PrintLayoutPageState::initState() {
+    startDetached(loadFiles(), QStringLiteral("print photo listing"));
+}
+
+void PrintLayoutPageState::dispose() {
+    m_disposed = true;
+    m_debounce.stop();
+}
+
+QCoro::Task<> PrintLayoutPageState::loadFiles() {
+    const AliveGuard guard(this);
+    const QString folder = photoDir();
+    QStringList listed;
+    try {
+        QCoro::Task<QStringList> listing = runOffThread([folder] { return listPhotos(folder); });
+        listed = co_await listing;
+    } catch (const std::exception&) {
+        // Listing is a convenience: a folder that cannot be read offers no photos.
+    }
+    if (!guard.alive())
+        co_return;
+    m_files = std::move(listed);
+    m_selected.removeIf([this](const QString& path) { return !m_files.contains(path); });
+    emit filesChanged();
+    emit selectionChanged();
+    scheduleCompose();
+}
+
+void PrintLayoutPageState::toggle(const QString& path) {
+    if (m_selected.contains(path)) {
+        m_selected.removeOne(path);
+    } else if (m_selected.size() < perPage()) {
+        m_selected.append(path);
+    } else {
+        emit message(QStringLiteral("当前一页最多排 %1 张，先取消勾选再换").arg(perPage()));
+    }
+    emit selectionChanged();
+    scheduleCompose();
+}
+
+void PrintLayoutPageState::setSpec(const Spec& entry) {
+    m_spec = &entry;
+    emit sizeChanged();
+    scheduleCompose();
+}
+
+void PrintLayoutPageState::setPaper(const Paper& entry) {
+    m_paper = &entry;
+    emit sizeChanged();
+    scheduleCompose();
+}
+
+void PrintLayoutPageState::scheduleCompose() {
+    if (!m_disposed)
+        m_debounce.start();
+}
+
+QCoro::Task<> PrintLayoutPageState::compose() {
+    const AliveGuard guard(this);
+    QStringList work;
+    for (const QString& path : std::as_const(m_files))
+        if (m_selected.contains(path))
+            work << path;
+    // Every request is newer than any composition still running: their results are dropped.
+    const quint64 generation = ++m_generation;
+    if (work.isEmpty()) {
+        if (m_disposed)
+            co_return;
+        m_sheet.reset();
+        m_error.reset();
+        m_busy = false;  // nothing that still counts is running
+        emit previewChanged();
+        co_return;
+    }
+    m_busy = true;
+    m_error.reset();
+    emit previewChanged();
+    const Paper paper = *m_paper;
+    const Spec spec = *m_spec;
+    try {
+        // The capture screen underneath keeps its frame rate: sheets get the spare CPU.
+        QCoro::Task<QByteArray> drawing = runOffThread([work, paper, spec] { return composePage(work, paper, spec); },
+                     &backgroundPool());
+        QByteArray sheet = co_await drawing;
+        if (!guard.alive() || generation != m_generation)
+            co_return;
+        m_sheet = std::move(sheet);
+        m_busy = false;
+    } catch (const std::exception& e) {
+        if (!guard.alive() || generation != m_generation)
+            co_return;
+        m_busy = false;
+        m_error = QStringLiteral("排版失败：") + errorText(e);
+    }
+    emit previewChanged();
+}
+
+QCoro::Task<> PrintLayoutPageState::print() {
+    if (!m_sheet)
+        co_return;
+    const AliveGuard guard(this);
+    const QByteArray sheet = *m_sheet;
+    const QString path = m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
+                         QString::number(m_env.now().toMSecsSinceEpoch()) +
+                         QStringLiteral(".jpg");
+    QString failure;
+    try {
+        QCoro::Task<bool> writing = runOffThread([path, sheet] {
+            writeSheet(path, sheet);
+            return true;
+        });
+        co_await writing;
+        QCoro::Task<> printing = m_env.printFile(path);
+        co_await printing;
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!guard.alive() || failure.isNull())
+        co_return;
+    emit message(QStringLiteral("打印失败：") + failure);
+}
+
+QCoro::Task<> PrintLayoutPageState::exportSheet() {
+    if (!m_sheet)
+        co_return;
+    const AliveGuard guard(this);
+    const QByteArray sheet = *m_sheet;
+    const QString folder = photoDir(QStringLiteral("排版"));
+    const QString path = folder + QDir::separator() + outName(*m_spec, *m_paper, m_env.now());
+    QString failure;
+    try {
+        QCoro::Task<bool> writing = runOffThread([folder, path, sheet] {
+            if (!QDir().mkpath(folder))
+                throw std::runtime_error(
+                    QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
+            writeSheet(path, sheet);
+            return true;
+        });
+        co_await writing;
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!guard.alive())
+        co_return;
+    if (!failure.isNull()) {
+        emit message(QStringLiteral("导出失败：") + failure);
+        co_return;
+    }
+    m_env.openFolder(folder);
+    emit message(QStringLiteral("已导出：") + path);
+}
+
+}  // namespace quorvel

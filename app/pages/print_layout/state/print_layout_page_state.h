@@ -1,0 +1,106 @@
+#pragma once
+// The print layout screen's behaviour, without any widget: the photos offered and ticked, the
+// chosen paper and ID size, the debounced composition of the sheet with its busy and error
+// states, printing and exporting. UI thread only; composing runs on the thread pool and file
+// work off the UI thread, and every step that waits checks afterwards that the state has not
+// been disposed. A later composition always wins: the result of an older one that finishes
+// late is dropped.
+//
+// Observable values are plain getters with a change signal; each view piece listens only to
+// the ones it shows.
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "pages/print_layout/state/sheet_sizes.h"
+
+namespace quorvel {
+
+// What the state talks to; the defaults are the station's own.
+struct PrintLayoutEnvironment {
+    QString photoFolder;  // where photo storage saves the ID photos
+    QString tempFolder;   // where print files go
+    // Hands a file to the printer; throws std::runtime_error with the operator-facing reason.
+    std::function<QCoro::Task<>(QString path)> printFile;
+    // Shows a folder in the file manager, silently doing nothing when it cannot.
+    std::function<void(QString folder)> openFolder;
+    std::function<QDateTime()> now;  // local wall clock
+
+    static PrintLayoutEnvironment station();
+};
+
+class PrintLayoutPageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 350;
+
+    explicit PrintLayoutPageState(PrintLayoutEnvironment environment = PrintLayoutEnvironment::station(),
+                                  QObject* parent = nullptr);
+    ~PrintLayoutPageState() override;
+
+    // Observable values.
+    const QStringList& files() const { return m_files; }
+    const QStringList& selected() const { return m_selected; }  // in the order of ticking
+    bool isSelected(const QString& path) const { return m_selected.contains(path); }
+    const Spec& spec() const { return *m_spec; }
+    const Paper& paper() const { return *m_paper; }
+    const std::optional<QByteArray>& sheet() const { return m_sheet; }
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& error() const { return m_error; }
+    // Export and print act on the sheet; not while a composition runs.
+    bool canOutput() const { return m_sheet.has_value() && !m_busy; }
+
+    int cols() const;
+    int rows() const;
+    int perPage() const;
+    // "每页 5 列 × 2 行 = 10 张 · 已选 3 张", or the notice that the size does not fit.
+    QString infoLine() const;
+
+    // The photo folder, or its sub-folder `sub`.
+    QString photoDir(const QString& sub = {}) const;
+
+    // Screen created: lists the photo folder.
+    void initState();
+    // Screen torn down: the pending composition is cancelled, running work drops its result.
+    void dispose();
+    bool disposed() const { return m_disposed; }
+
+    QCoro::Task<> loadFiles();
+    void toggle(const QString& path);
+    // entry must be one of specs() / papers().
+    void setSpec(const Spec& entry);
+    void setPaper(const Paper& entry);
+
+    void scheduleCompose();
+    QCoro::Task<> compose();
+    QCoro::Task<> print();
+    QCoro::Task<> exportSheet();  // `export` is a C++ keyword
+
+signals:
+    void filesChanged();
+    void selectionChanged();
+    void sizeChanged();     // spec or paper
+    void previewChanged();  // sheet, busy or error
+    // A transient message for the bottom of the screen.
+    void message(const QString& text);
+
+private:
+    PrintLayoutEnvironment m_env;
+    QStringList m_files;
+    QStringList m_selected;
+    const Spec* m_spec;
+    const Paper* m_paper;
+    std::optional<QByteArray> m_sheet;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    QTimer m_debounce;
+    quint64 m_generation = 0;  // of the newest composition request
+    bool m_disposed = false;
+};
+
+}  // namespace quorvel
