@@ -5,6 +5,8 @@
 //
 // push<T>() gives a task that completes when that screen is popped: with the value the screen
 // closed with, or with nothing when it was left by its back arrow or torn down with the stack.
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
@@ -12,8 +14,6 @@
 #include <any>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotask.h>
 
 namespace quorvel {
 

@@ -3,10 +3,10 @@
 // filter, the list's reset and a repaint of the visible rows, all on the UI thread), and
 // saving a recognised page of 45 names to the store (both files written).
 //   bench_roster_screen [ROUNDS]
+#include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <qcoro/qcorotask.h>
 
 #include "bench_util.h"
 #include "navigation_stack.h"
@@ -20,7 +20,9 @@ using namespace quorvel;
 
 namespace {
 
-double msSince(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+double msSince(const QElapsedTimer& clock) {
+    return clock.nsecsElapsed() / 1e6;
+}
 
 void resetRoster() {
     RosterService& store = RosterService::instance();
@@ -30,7 +32,9 @@ void resetRoster() {
 }
 
 RosterSources noSources() {
-    return {[](ImageSource, QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+    return {[](ImageSource, QWidget*) -> QCoro::Task<std::optional<QString>> {
+                co_return std::nullopt;
+            },
             [](QString) -> QCoro::Task<OcrRosterResult> { co_return OcrRosterResult{}; }};
 }
 
@@ -104,9 +108,9 @@ int main(int argc, char** argv) {
     bench::report("roster_screen_open", opens, "ms", 1, "3000 students");
 
     // Keystrokes as an operator types and corrects searches.
-    const QStringList typed{"1",  "12", "123", "12",  "1",  "",    "0",   "07", "007", "07", "0",  "",
-                            "7",  "73", "7",   "",    "学", "",    "2",   "29", "299", "2999", "299", "29",
-                            "2",  "",   "9",   "99",  "9",  ""};
+    const QStringList typed{"1",   "12",   "123", "12", "1", "", "0",  "07", "007", "07",
+                            "0",   "",     "7",   "73", "7", "", "学", "",   "2",   "29",
+                            "299", "2999", "299", "29", "2", "", "9",  "99", "9",   ""};
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("rosterSearch"));
     std::vector<double> keys;
     for (int i = 0; i < std::max(1, rounds / 10); ++i)

@@ -17,8 +17,9 @@ QString savePickedImage(const cv::Mat& image) {
     cv::Mat bounded = image;
     if (image.cols > kPickedImageMaxWidth) {
         const double scale = double(kPickedImageMaxWidth) / image.cols;
-        cv::resize(image, bounded, cv::Size(kPickedImageMaxWidth, std::max(1, int(image.rows * scale + 0.5))), 0,
-                   0, cv::INTER_AREA);
+        cv::resize(image, bounded,
+                   cv::Size(kPickedImageMaxWidth, std::max(1, int(image.rows * scale + 0.5))), 0, 0,
+                   cv::INTER_AREA);
     }
     const QByteArray jpeg = encodeImage(".jpg", bounded, {cv::IMWRITE_JPEG_QUALITY, 92});
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorvel_pick_XXXXXX.jpg"));

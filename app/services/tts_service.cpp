@@ -1,9 +1,9 @@
 #include "services/tts_service.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
-#include <qcoro/qcorofuture.h>
 
 #include "platform/qt_tts_engine.h"
 
@@ -66,12 +66,14 @@ void TtsService::adopt(TtsEngine* engine) {
     m_engine = engine;
     m_ready = false;
     // Runs where the engine reports, answered on the UI thread with the utterance it ended.
-    connect(engine, &TtsEngine::utteranceEnded, engine,
-            [this] {
-                const quint64 id = m_speaking;
-                QMetaObject::invokeMethod(this, [this, id] { ended(id); }, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
+    connect(
+        engine, &TtsEngine::utteranceEnded, engine,
+        [this] {
+            const quint64 id = m_speaking;
+            QMetaObject::invokeMethod(
+                this, [this, id] { ended(id); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
 void TtsService::setEngineForTesting(std::unique_ptr<TtsEngine> engine) {
@@ -79,7 +81,8 @@ void TtsService::setEngineForTesting(std::unique_ptr<TtsEngine> engine) {
     startThread();
     TtsEngine* given = engine.release();
     given->moveToThread(m_thread);
-    QMetaObject::invokeMethod(m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
 }
 
 void TtsService::setWaitLimitForTesting(std::chrono::milliseconds base,
@@ -132,7 +135,8 @@ QCoro::Task<> TtsService::speak(QString text) {
         // An engine may report the end (a failure) before say() returns.
         m_speaking = id;
         if (!attempt([&] { return tts.say(text); }))
-            QMetaObject::invokeMethod(this, [this, id] { ended(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { ended(id); }, Qt::QueuedConnection);
     });
     co_await over;
 }

@@ -56,7 +56,7 @@ private:
     // the first job that needs one). Starts the thread on first use.
     void post(std::function<void(TtsEngine&)> job);
     void startThread();
-    void adopt(TtsEngine* engine);  // engine thread
+    void adopt(TtsEngine* engine);   // engine thread
     void ensure(TtsEngine& engine);  // engine thread
     // Utterance `id` is over (engine thread → UI thread).
     void ended(quint64 id);
@@ -64,7 +64,7 @@ private:
     void release();
 
     QThread* m_thread = nullptr;
-    QObject* m_context = nullptr;  // lives on the engine thread; jobs are queued to it
+    QObject* m_context = nullptr;   // lives on the engine thread; jobs are queued to it
     TtsEngine* m_engine = nullptr;  // engine thread only
     std::atomic<bool> m_ready = false;
     std::atomic<quint64> m_speaking = 0;  // the utterance the engine was last asked to say

@@ -1,11 +1,11 @@
 #include "widgets/app_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace quorvel {
 
@@ -27,7 +27,9 @@ AppDialog::AppDialog(QWidget* parent, const QString& title) : QDialog(parent) {
     layout->addLayout(m_buttons);
 }
 
-void AppDialog::addContent(QWidget* content) { m_content->addWidget(content); }
+void AppDialog::addContent(QWidget* content) {
+    m_content->addWidget(content);
+}
 
 QPushButton* AppDialog::addButton(const QString& text, int answer) {
     auto* button = new QPushButton(text);
@@ -65,9 +67,10 @@ QWidget* AppDialog::textContent(const QString& text, int pixelSize, const QStrin
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(QStringLiteral("font-size: %1px;%2")
-                             .arg(pixelSize)
-                             .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px;%2")
+            .arg(pixelSize)
+            .arg(colour.isEmpty() ? QString() : QStringLiteral(" color: %1;").arg(colour)));
     return label;
 }
 

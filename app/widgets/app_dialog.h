@@ -2,9 +2,9 @@
 // The station's modal dialog: a bold title, content, and a row of text buttons at the foot.
 // Opened window-modal and awaited, so the event loop (and the camera loop under it) keeps
 // running while it is up. UI thread only.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
 class QVBoxLayout;

@@ -1,9 +1,9 @@
 #include "widgets/bottom_sheet.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "tarnavo_app.h"
 
@@ -37,16 +37,19 @@ protected:
         p.setPen(QColor(0x1B, 0x1B, 0x1F));
         const int textLeft = 66;
         if (m_entry.subtitle.isEmpty()) {
-            p.drawText(QRect(textLeft, 0, width() - textLeft - 16, height()), Qt::AlignVCenter, m_entry.title);
+            p.drawText(QRect(textLeft, 0, width() - textLeft - 16, height()), Qt::AlignVCenter,
+                       m_entry.title);
             return;
         }
-        p.drawText(QRect(textLeft, 10, width() - textLeft - 16, 26), Qt::AlignVCenter, m_entry.title);
+        p.drawText(QRect(textLeft, 10, width() - textLeft - 16, 26), Qt::AlignVCenter,
+                   m_entry.title);
         QFont sub = font();
         sub.setPixelSize(13);
         p.setFont(sub);
         p.setPen(QColor(0x6B, 0x6F, 0x7A));
-        p.drawText(QRect(textLeft, 36, width() - textLeft - 16, 22), Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(m_entry.subtitle, Qt::ElideRight, width() - textLeft - 16));
+        p.drawText(
+            QRect(textLeft, 36, width() - textLeft - 16, 22), Qt::AlignVCenter,
+            p.fontMetrics().elidedText(m_entry.subtitle, Qt::ElideRight, width() - textLeft - 16));
     }
 
 private:
@@ -59,14 +62,16 @@ BottomSheet::BottomSheet(QWidget* parent, const QList<SheetEntry>& entries)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("bottomSheet"));
-    setStyleSheet(QStringLiteral("QDialog#bottomSheet { background: white; border-top-left-radius: 16px;"
-                                 " border-top-right-radius: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("QDialog#bottomSheet { background: white; border-top-left-radius: 16px;"
+                       " border-top-right-radius: 16px; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(0);
     for (int i = 0; i < entries.size(); ++i) {
         auto* row = new SheetRow(entries[i], this);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { done(QDialog::Accepted + 1 + i); });
+        connect(row, &QAbstractButton::clicked, this,
+                [this, i] { done(QDialog::Accepted + 1 + i); });
         layout->addWidget(row);
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // A modal sheet rising from the bottom edge of the window: a list of entries, each with an
 // icon, a title and an optional subtitle. Choosing an entry closes the sheet first. UI thread.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include "widgets/line_icons.h"
 

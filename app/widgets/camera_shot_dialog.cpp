@@ -1,11 +1,11 @@
 #include "widgets/camera_shot_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <opencv2/imgproc.hpp>
-#include <qcoro/qcorosignal.h>
 
 namespace quorvel {
 
@@ -55,9 +55,11 @@ void CameraShotDialog::onFrame(const cv::Mat& frame) {
     }
     m_shoot->setEnabled(true);
     // The preview only needs the label's size: scale first, convert the small image.
-    const double scale = std::min(double(m_view->width()) / frame.cols, double(m_view->height()) / frame.rows);
+    const double scale =
+        std::min(double(m_view->width()) / frame.cols, double(m_view->height()) / frame.rows);
     cv::Mat small;
-    cv::resize(frame, small, cv::Size(std::max(1, int(frame.cols * scale)), std::max(1, int(frame.rows * scale))),
+    cv::resize(frame, small,
+               cv::Size(std::max(1, int(frame.cols * scale)), std::max(1, int(frame.rows * scale))),
                0, 0, cv::INTER_AREA);
     cv::cvtColor(small, small, cv::COLOR_BGR2RGB);
     const QImage image(small.data, small.cols, small.rows, int(small.step), QImage::Format_RGB888);
@@ -66,7 +68,8 @@ void CameraShotDialog::onFrame(const cv::Mat& frame) {
 
 QCoro::Task<std::optional<cv::Mat>> CameraShotDialog::shoot() {
     std::optional<cv::Mat> taken;
-    connect(this, &CameraShotDialog::shotTaken, this, [&taken](const cv::Mat& frame) { taken = frame; });
+    connect(this, &CameraShotDialog::shotTaken, this,
+            [&taken](const cv::Mat& frame) { taken = frame; });
     open();
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     auto closed = qCoro(this, &QDialog::finished);

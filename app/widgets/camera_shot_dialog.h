@@ -1,12 +1,12 @@
 #pragma once
 // The image picker's camera: the live picture of the capture screen's camera session and a
 // "拍照" button that takes the next full-resolution frame the session reads. UI thread only.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <opencv2/core.hpp>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "pages/capture/state/camera_session.h"
 

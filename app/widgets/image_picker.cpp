@@ -1,8 +1,8 @@
 #include "widgets/image_picker.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QFileDialog>
 #include <QStandardPaths>
-#include <qcoro/qcorosignal.h>
 
 #include "platform/off_thread.h"
 #include "platform/picked_image.h"
@@ -13,15 +13,17 @@ namespace quorvel {
 namespace {
 
 QCoro::Task<std::optional<QString>> pickFile(QWidget* parent) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("选择名单图片"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp *.tif *.tiff)"));
+    auto* dialog =
+        new QFileDialog(parent, QStringLiteral("选择名单图片"),
+                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                        QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp *.tif *.tiff)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);
     // Qt's own dialog: the same on every platform, and reachable by tests and automation.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     QString chosen;
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& file) { chosen = file; });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [&chosen](const QString& file) { chosen = file; });
     dialog->open();
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     auto closed = qCoro(dialog, &QDialog::finished);

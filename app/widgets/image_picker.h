@@ -6,10 +6,10 @@
 //
 // The station has one camera with one owner, the capture screen's camera session: the camera
 // dialog shows the frames that session reads and never opens the device itself.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "pages/capture/state/camera_session.h"
 

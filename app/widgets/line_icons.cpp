@@ -156,17 +156,20 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             paintBrokenImage(painter, b, s);
             break;
         case LineIcon::Camera:
-            paintCameraBody(painter, QRectF(b.left() + s * 0.12, b.top() + s * 0.32, s * 0.76, s * 0.5), s);
+            paintCameraBody(painter,
+                            QRectF(b.left() + s * 0.12, b.top() + s * 0.32, s * 0.76, s * 0.5), s);
             break;
         case LineIcon::CameraGroup:
             paintPerson(painter, b.topLeft() + QPointF(s * 0.32, s * 0.24), s * 0.1);
             paintPerson(painter, b.topLeft() + QPointF(s * 0.62, s * 0.2), s * 0.09);
             painter.setBrush(painter.pen().color());
-            painter.drawRoundedRect(QRectF(b.left() + s * 0.5, b.top() + s * 0.6, s * 0.36, s * 0.26),
-                                    s * 0.04, s * 0.04);
+            painter.drawRoundedRect(
+                QRectF(b.left() + s * 0.5, b.top() + s * 0.6, s * 0.36, s * 0.26), s * 0.04,
+                s * 0.04);
             break;
         case LineIcon::CameraSwitch: {
-            paintCameraBody(painter, QRectF(b.left() + s * 0.12, b.top() + s * 0.32, s * 0.76, s * 0.5), s);
+            paintCameraBody(painter,
+                            QRectF(b.left() + s * 0.12, b.top() + s * 0.32, s * 0.76, s * 0.5), s);
             const QRectF ring(c - QPointF(s * 0.14, s * 0.1), QSizeF(s * 0.28, s * 0.28));
             painter.drawArc(ring, 30 * 16, 120 * 16);
             painter.drawArc(ring, 210 * 16, 120 * 16);
@@ -191,8 +194,9 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
         }
         case LineIcon::Scanner: {
             const qreal m = s * 0.1, l = s * 0.2;
-            for (const QPointF& corner : {b.topLeft() + QPointF(m, m), b.topRight() + QPointF(-m, m),
-                                          b.bottomLeft() + QPointF(m, -m), b.bottomRight() + QPointF(-m, -m)}) {
+            for (const QPointF& corner :
+                 {b.topLeft() + QPointF(m, m), b.topRight() + QPointF(-m, m),
+                  b.bottomLeft() + QPointF(m, -m), b.bottomRight() + QPointF(-m, -m)}) {
                 const qreal dx = corner.x() < c.x() ? l : -l, dy = corner.y() < c.y() ? l : -l;
                 painter.drawLine(corner, corner + QPointF(dx, 0));
                 painter.drawLine(corner, corner + QPointF(0, dy));
@@ -204,14 +208,18 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             painter.drawPolyline(QPolygonF({b.topLeft() + QPointF(s * 0.12, s * 0.3),
                                             b.topLeft() + QPointF(s * 0.12, s * 0.88),
                                             b.topLeft() + QPointF(s * 0.7, s * 0.88)}));
-            paintPicture(painter, QRectF(b.left() + s * 0.26, b.top() + s * 0.14, s * 0.62, s * 0.6), s);
+            paintPicture(painter,
+                         QRectF(b.left() + s * 0.26, b.top() + s * 0.14, s * 0.62, s * 0.6), s);
             break;
         case LineIcon::NotePen:
-            paintPage(painter, QRectF(b.left() + s * 0.16, b.top() + s * 0.12, s * 0.52, s * 0.72), s, 3);
-            painter.drawLine(b.topLeft() + QPointF(s * 0.5, s * 0.86), b.topLeft() + QPointF(s * 0.88, s * 0.44));
+            paintPage(painter, QRectF(b.left() + s * 0.16, b.top() + s * 0.12, s * 0.52, s * 0.72),
+                      s, 3);
+            painter.drawLine(b.topLeft() + QPointF(s * 0.5, s * 0.86),
+                             b.topLeft() + QPointF(s * 0.88, s * 0.44));
             break;
         case LineIcon::School: {
-            const QPointF roof[] = {b.topLeft() + QPointF(s * 0.12, s * 0.5), b.topLeft() + QPointF(s * 0.5, s * 0.26),
+            const QPointF roof[] = {b.topLeft() + QPointF(s * 0.12, s * 0.5),
+                                    b.topLeft() + QPointF(s * 0.5, s * 0.26),
                                     b.topLeft() + QPointF(s * 0.88, s * 0.5)};
             painter.drawPolyline(roof, std::size(roof));
             painter.drawRect(QRectF(b.left() + s * 0.2, b.top() + s * 0.5, s * 0.6, s * 0.36));
@@ -227,7 +235,8 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
             painter.setPen(pen);
-            const QPointF mark[] = {b.topLeft() + QPointF(s * 0.2, s * 0.52), b.topLeft() + QPointF(s * 0.42, s * 0.72),
+            const QPointF mark[] = {b.topLeft() + QPointF(s * 0.2, s * 0.52),
+                                    b.topLeft() + QPointF(s * 0.42, s * 0.72),
                                     b.topLeft() + QPointF(s * 0.8, s * 0.3)};
             painter.drawPolyline(mark, std::size(mark));
             break;
@@ -238,7 +247,8 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             break;
         case LineIcon::Search:
             painter.drawEllipse(b.topLeft() + QPointF(s * 0.42, s * 0.42), s * 0.24, s * 0.24);
-            painter.drawLine(b.topLeft() + QPointF(s * 0.6, s * 0.6), b.topLeft() + QPointF(s * 0.86, s * 0.86));
+            painter.drawLine(b.topLeft() + QPointF(s * 0.6, s * 0.6),
+                             b.topLeft() + QPointF(s * 0.86, s * 0.86));
             break;
         case LineIcon::Person:
             paintPerson(painter, c + QPointF(0, -s * 0.16), s * 0.15);
@@ -249,18 +259,25 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
                     painter.drawRect(QRectF(b.left() + s * x, b.top() + s * y, s * 0.3, s * 0.3));
             break;
         case LineIcon::OpenFolder: {
-            const QPointF back[] = {b.topLeft() + QPointF(s * 0.12, s * 0.78), b.topLeft() + QPointF(s * 0.12, s * 0.22),
-                                    b.topLeft() + QPointF(s * 0.4, s * 0.22), b.topLeft() + QPointF(s * 0.48, s * 0.32),
-                                    b.topLeft() + QPointF(s * 0.8, s * 0.32), b.topLeft() + QPointF(s * 0.8, s * 0.44)};
+            const QPointF back[] = {b.topLeft() + QPointF(s * 0.12, s * 0.78),
+                                    b.topLeft() + QPointF(s * 0.12, s * 0.22),
+                                    b.topLeft() + QPointF(s * 0.4, s * 0.22),
+                                    b.topLeft() + QPointF(s * 0.48, s * 0.32),
+                                    b.topLeft() + QPointF(s * 0.8, s * 0.32),
+                                    b.topLeft() + QPointF(s * 0.8, s * 0.44)};
             painter.drawPolyline(back, std::size(back));
-            const QPointF flap[] = {b.topLeft() + QPointF(s * 0.12, s * 0.78), b.topLeft() + QPointF(s * 0.26, s * 0.44),
-                                    b.topLeft() + QPointF(s * 0.92, s * 0.44), b.topLeft() + QPointF(s * 0.76, s * 0.78),
+            const QPointF flap[] = {b.topLeft() + QPointF(s * 0.12, s * 0.78),
+                                    b.topLeft() + QPointF(s * 0.26, s * 0.44),
+                                    b.topLeft() + QPointF(s * 0.92, s * 0.44),
+                                    b.topLeft() + QPointF(s * 0.76, s * 0.78),
                                     b.topLeft() + QPointF(s * 0.12, s * 0.78)};
             painter.drawPolyline(flap, std::size(flap));
             break;
         }
         case LineIcon::Monitor:
-            painter.drawRoundedRect(QRectF(b.left() + s * 0.12, b.top() + s * 0.18, s * 0.76, s * 0.5), s * 0.04, s * 0.04);
+            painter.drawRoundedRect(
+                QRectF(b.left() + s * 0.12, b.top() + s * 0.18, s * 0.76, s * 0.5), s * 0.04,
+                s * 0.04);
             painter.drawLine(c + QPointF(0, s * 0.18), c + QPointF(0, s * 0.3));
             painter.drawLine(c + QPointF(-s * 0.18, s * 0.3), c + QPointF(s * 0.18, s * 0.3));
             break;
@@ -271,9 +288,12 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             break;
         }
         case LineIcon::Bolt: {
-            const QPointF bolt[] = {b.topLeft() + QPointF(s * 0.58, s * 0.1), b.topLeft() + QPointF(s * 0.26, s * 0.56),
-                                    b.topLeft() + QPointF(s * 0.5, s * 0.56), b.topLeft() + QPointF(s * 0.42, s * 0.9),
-                                    b.topLeft() + QPointF(s * 0.74, s * 0.44), b.topLeft() + QPointF(s * 0.5, s * 0.44)};
+            const QPointF bolt[] = {b.topLeft() + QPointF(s * 0.58, s * 0.1),
+                                    b.topLeft() + QPointF(s * 0.26, s * 0.56),
+                                    b.topLeft() + QPointF(s * 0.5, s * 0.56),
+                                    b.topLeft() + QPointF(s * 0.42, s * 0.9),
+                                    b.topLeft() + QPointF(s * 0.74, s * 0.44),
+                                    b.topLeft() + QPointF(s * 0.5, s * 0.44)};
             painter.setBrush(colour);
             painter.drawPolygon(bolt, std::size(bolt));
             break;
@@ -281,17 +301,25 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
         case LineIcon::Box: {
             const QRectF box(b.left() + s * 0.16, b.top() + s * 0.3, s * 0.68, s * 0.54);
             painter.drawRect(box);
-            painter.drawLine(QPointF(box.left(), box.top()), QPointF(box.left() + s * 0.1, b.top() + s * 0.16));
-            painter.drawLine(QPointF(box.left() + s * 0.1, b.top() + s * 0.16), QPointF(box.right() - s * 0.1, b.top() + s * 0.16));
-            painter.drawLine(QPointF(box.right() - s * 0.1, b.top() + s * 0.16), QPointF(box.right(), box.top()));
-            painter.drawLine(QPointF(c.x() - s * 0.1, box.top() + s * 0.14), QPointF(c.x() + s * 0.1, box.top() + s * 0.14));
+            painter.drawLine(QPointF(box.left(), box.top()),
+                             QPointF(box.left() + s * 0.1, b.top() + s * 0.16));
+            painter.drawLine(QPointF(box.left() + s * 0.1, b.top() + s * 0.16),
+                             QPointF(box.right() - s * 0.1, b.top() + s * 0.16));
+            painter.drawLine(QPointF(box.right() - s * 0.1, b.top() + s * 0.16),
+                             QPointF(box.right(), box.top()));
+            painter.drawLine(QPointF(c.x() - s * 0.1, box.top() + s * 0.14),
+                             QPointF(c.x() + s * 0.1, box.top() + s * 0.14));
             break;
         }
         case LineIcon::Diagnostics: {
-            painter.drawRoundedRect(b.adjusted(s * 0.16, s * 0.12, -s * 0.16, -s * 0.12), s * 0.05, s * 0.05);
-            const QPointF pulse[] = {b.topLeft() + QPointF(s * 0.24, s * 0.54), b.topLeft() + QPointF(s * 0.38, s * 0.54),
-                                     b.topLeft() + QPointF(s * 0.46, s * 0.34), b.topLeft() + QPointF(s * 0.56, s * 0.7),
-                                     b.topLeft() + QPointF(s * 0.64, s * 0.54), b.topLeft() + QPointF(s * 0.76, s * 0.54)};
+            painter.drawRoundedRect(b.adjusted(s * 0.16, s * 0.12, -s * 0.16, -s * 0.12), s * 0.05,
+                                    s * 0.05);
+            const QPointF pulse[] = {b.topLeft() + QPointF(s * 0.24, s * 0.54),
+                                     b.topLeft() + QPointF(s * 0.38, s * 0.54),
+                                     b.topLeft() + QPointF(s * 0.46, s * 0.34),
+                                     b.topLeft() + QPointF(s * 0.56, s * 0.7),
+                                     b.topLeft() + QPointF(s * 0.64, s * 0.54),
+                                     b.topLeft() + QPointF(s * 0.76, s * 0.54)};
             painter.drawPolyline(pulse, std::size(pulse));
             break;
         }

@@ -10,34 +10,34 @@
 namespace quorvel {
 
 enum class LineIcon {
-    Back,         // arrow to the left
-    Minimize,     // horizontal line
-    Maximize,     // single square
-    Restore,      // two overlapping squares
-    Close,        // cross
-    VideoCamera,  // camera body with its lens cone
-    BrokenImage,  // picture torn in two
-    Camera,       // still camera: body, lens, viewfinder bump
-    CameraGroup,  // two people behind a small camera
-    CameraSwitch, // camera with two turning arrows
-    Sparkle,      // four-pointed star with a small one beside it
-    DeleteOutline,// waste bin
-    Scanner,      // page inside four scanning corners
-    PhotoLibrary, // picture with a second one behind it
-    NotePen,      // page with lines and a pen across it
-    School,       // building with a gable and a flag
-    Plus,         // plus sign
-    Check,        // check mark
-    DragHandle,   // three short horizontal lines
-    Search,       // magnifying glass
-    Person,       // head and shoulders
-    Grid,         // four squares
-    OpenFolder,   // folder with an open flap
-    Monitor,      // screen on a stand
-    Speedometer,  // dial with a needle
-    Bolt,         // lightning bolt
-    Box,          // parcel
-    Diagnostics,  // page with a pulse line
+    Back,           // arrow to the left
+    Minimize,       // horizontal line
+    Maximize,       // single square
+    Restore,        // two overlapping squares
+    Close,          // cross
+    VideoCamera,    // camera body with its lens cone
+    BrokenImage,    // picture torn in two
+    Camera,         // still camera: body, lens, viewfinder bump
+    CameraGroup,    // two people behind a small camera
+    CameraSwitch,   // camera with two turning arrows
+    Sparkle,        // four-pointed star with a small one beside it
+    DeleteOutline,  // waste bin
+    Scanner,        // page inside four scanning corners
+    PhotoLibrary,   // picture with a second one behind it
+    NotePen,        // page with lines and a pen across it
+    School,         // building with a gable and a flag
+    Plus,           // plus sign
+    Check,          // check mark
+    DragHandle,     // three short horizontal lines
+    Search,         // magnifying glass
+    Person,         // head and shoulders
+    Grid,           // four squares
+    OpenFolder,     // folder with an open flap
+    Monitor,        // screen on a stand
+    Speedometer,    // dial with a needle
+    Bolt,           // lightning bolt
+    Box,            // parcel
+    Diagnostics,    // page with a pulse line
 };
 
 // Paints the icon into box (a square gives the intended proportions) in colour.

@@ -2,8 +2,8 @@
 // The dialogs in which the roster screens report what recognition could not do: no text at
 // all, the recognizer's error, and the diagnostics with the raw recognised text. Each is
 // modal with one "确定" button and is awaited until closed. UI thread only.
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 class QWidget;
 

@@ -8,11 +8,11 @@
 
 namespace quorvel {
 
-OcrProgress::OcrProgress(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+OcrProgress::OcrProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("ocrProgress"));
-    setStyleSheet(QStringLiteral("QDialog#ocrProgress { background: white; border-radius: 12px; }"));
+    setStyleSheet(
+        QStringLiteral("QDialog#ocrProgress { background: white; border-radius: 12px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 20, 28, 20);
     row->setSpacing(16);
@@ -22,7 +22,9 @@ OcrProgress::OcrProgress(QWidget* parent)
     row->addWidget(label);
 }
 
-void OcrProgress::start() { open(); }
+void OcrProgress::start() {
+    open();
+}
 
 void OcrProgress::finish() {
     done(QDialog::Accepted);

@@ -23,10 +23,11 @@ Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> ac
     : QFrame(window), m_text(text) {
     setObjectName(QStringLiteral("toast"));
     setAccessibleName(text);
-    setStyleSheet(QStringLiteral(
-        "QFrame#toast { background: #323232; border-radius: 8px; }"
-        "QLabel { color: white; font-size: 14px; }"
-        "QPushButton { color: #A8C7FA; font-size: 14px; font-weight: bold; border: none; padding: 4px 8px; }"));
+    setStyleSheet(
+        QStringLiteral("QFrame#toast { background: #323232; border-radius: 8px; }"
+                       "QLabel { color: white; font-size: 14px; }"
+                       "QPushButton { color: #A8C7FA; font-size: 14px; font-weight: bold; border: "
+                       "none; padding: 4px 8px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 10, 10, 10);
     auto* label = new QLabel(text);

@@ -81,13 +81,14 @@ inline bool busyDialogGone(QWidget* screen) {
 }
 
 // The modal dialog on top, when there is one.
-inline QDialog* openDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
+inline QDialog* openDialog() {
+    return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
 
 // Every text the dialog's labels show, joined by line breaks.
 inline QString dialogText(QDialog* dialog) {
     QStringList texts;
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        texts << label->text();
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
     return texts.join('\n');
 }
 

@@ -1,11 +1,11 @@
 // The capture screen's side panel: its figures before the first frame and after, the camera
 // switch only with several cameras, the roster card's figures, roster mode chosen on the
 // roster screen (a batch calls the student), back to free mode, and accessible names.
+#include <qcoro/qcorotimer.h>
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <qcoro/qcorotimer.h>
 
 #include "capture_fakes.h"
 #include "navigation_stack.h"
@@ -24,7 +24,9 @@ using namespace quorvel;
 
 namespace {
 
-RosterService& store() { return RosterService::instance(); }
+RosterService& store() {
+    return RosterService::instance();
+}
 
 void fillStore(int n, int photographed) {
     store().waitForSaves();
@@ -32,8 +34,7 @@ void fillStore(int n, int photographed) {
     QFile::remove(store().file());
     QCoro::waitFor(store().load());
     QStringList names;
-    for (int i = 1; i <= n; ++i)
-        names << QStringLiteral("学生%1").arg(i);
+    for (int i = 1; i <= n; ++i) names << QStringLiteral("学生%1").arg(i);
     if (n)
         QCoro::waitFor(store().addNames("71", names));
     for (const StudentPtr& s : store().students())
@@ -63,7 +64,8 @@ struct PanelHarness {
         env.storage = &StorageService::instance();
         env.roster = &store();
         env.tts = &TtsService::instance();
-        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<QByteArray> {
+        env.process = [this](QByteArray jpeg, std::optional<FaceBox>,
+                             StatusCallback) -> QCoro::Task<QByteArray> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return jpeg;
         };
@@ -81,8 +83,7 @@ struct PanelHarness {
     }
     QStringList statValues() const {
         QStringList values;
-        for (SideInfoRow* row : panel()->findChildren<SideInfoRow*>())
-            values << row->value();
+        for (SideInfoRow* row : panel()->findChildren<SideInfoRow*>()) values << row->value();
         return values;
     }
     RosterPage* rosterPage() const { return qobject_cast<RosterPage*>(stack.currentWidget()); }
@@ -115,7 +116,8 @@ void TestCaptureSidePanel::beforeTheFirstFrame() {
     QVERIFY(!h.card("名单拍照")->selected());
     QCOMPARE(h.card("名单拍照")->subtitle(), QString("导入名单，自动编号、语音叫号"));
     QVERIFY(!h.panel()->findChild<QWidget*>("subjectCard")->isVisible());
-    QVERIFY2(!test::buttonNamed(h.panel(), "排版打印证件照")->isEnabled(), "no print layout screen yet");
+    QVERIFY2(!test::buttonNamed(h.panel(), "排版打印证件照")->isEnabled(),
+             "no print layout screen yet");
 }
 
 void TestCaptureSidePanel::figuresOnceFramesArrive() {
@@ -167,13 +169,11 @@ void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
     auto* subject = h.panel()->findChild<QWidget*>("subjectCard");
     QVERIFY(subject->isVisible());
     QStringList texts;
-    for (QLabel* l : subject->findChildren<QLabel*>())
-        texts << l->text();
+    for (QLabel* l : subject->findChildren<QLabel*>()) texts << l->text();
     QCOMPARE(texts, (QStringList{"013", "学生13"}));
     QTRY_COMPARE(h.speech->said(), QStringList{"请拍摄 学生13"});
     QStringList guide;
-    for (QLabel* l : h.panel()->findChildren<QLabel*>())
-        guide << l->text();
+    for (QLabel* l : h.panel()->findChildren<QLabel*>()) guide << l->text();
     QVERIFY(guide.contains("4. 语音叫号，拍完自动切换下一位学生"));
 }
 
@@ -225,7 +225,9 @@ void TestCaptureSidePanel::nothingWhileACaptureRuns() {
 
 void TestCaptureSidePanel::controlsHaveAccessibleNames() {
     PanelHarness h({0});
-    auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    auto name = [](QObject* o) {
+        return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+    };
     QCOMPARE(name(h.card("立即拍照")), QString("立即拍照"));
     QCOMPARE(name(h.card("名单拍照")), QString("名单拍照"));
     QCOMPARE(name(test::buttonNamed(h.panel(), "打开保存文件夹")), QString("打开保存文件夹"));

@@ -24,15 +24,15 @@ namespace {
 // Share of the page's names that recognition returned.
 double recall(const QStringList& printed, const QStringList& found) {
     int hits = 0;
-    for (const QString& name : printed)
-        hits += found.contains(name);
+    for (const QString& name : printed) hits += found.contains(name);
     return double(hits) / printed.size();
 }
 
 cv::Mat toMat(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     cv::Mat bgr;
-    cv::cvtColor(cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()), rgb.bytesPerLine()),
+    cv::cvtColor(cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                         rgb.bytesPerLine()),
                  bgr, cv::COLOR_RGB2BGR);
     return bgr;
 }
@@ -87,20 +87,22 @@ void TestImagePicker::fromFile() {
 void TestImagePicker::fromTheCameraDialog() {
     // The station's camera plays a video of the page; the dialog shows the session's frames.
     const QString video = test::sandboxDir() + "/page.avi";
-    const cv::Mat frame = toMat(m_page.image.scaled(1280, 1808, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const cv::Mat frame =
+        toMat(m_page.image.scaled(1280, 1808, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     {
         cv::VideoWriter writer(video.toStdString(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
                                cv::Size(frame.cols, frame.rows));
         QVERIFY(writer.isOpened());
-        for (int i = 0; i < 20; ++i)
-            writer.write(frame);
+        for (int i = 0; i < 20; ++i) writer.write(frame);
     }
     qputenv("QUORVEL_CAMERA", video.toLocal8Bit());
     int opens = 0;  // of the station's camera, device 0
-    CameraSession camera([&opens](int index, bool configured) {
-        opens += index == 0;
-        return openCamera(index, configured);
-    }, [] { return QDateTime::currentMSecsSinceEpoch() * 1000; });
+    CameraSession camera(
+        [&opens](int index, bool configured) {
+            opens += index == 0;
+            return openCamera(index, configured);
+        },
+        [] { return QDateTime::currentMSecsSinceEpoch() * 1000; });
     QCoro::Task<> started = camera.start();
     QTRY_VERIFY_WITH_TIMEOUT(camera.frameWidth() > 0, 10000);
     const int opensBefore = opens;

@@ -22,7 +22,9 @@ using namespace quorvel;
 
 namespace {
 
-RosterService& store() { return RosterService::instance(); }
+RosterService& store() {
+    return RosterService::instance();
+}
 
 void fillStore(int n, int photographed = 0) {
     store().waitForSaves();
@@ -31,8 +33,7 @@ void fillStore(int n, int photographed = 0) {
     QFile::remove(store().settingsFile());
     QCoro::waitFor(store().load());
     QStringList names;
-    for (int i = 1; i <= n; ++i)
-        names << QStringLiteral("学生%1").arg(i);
+    for (int i = 1; i <= n; ++i) names << QStringLiteral("学生%1").arg(i);
     if (n)
         QCoro::waitFor(store().addNames("71", names));
     for (const StudentPtr& s : store().students())
@@ -68,7 +69,8 @@ struct RosterHarness {
         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 4; ++step) {
             const QPoint at = from - QPoint(dx * step / 4, 0);
-            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, {});
             QApplication::sendEvent(viewport, &move);
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(dx, 0));
@@ -123,7 +125,8 @@ void TestRosterPage::emptyRoster() {
             shown << label->text();
     QVERIFY(shown.contains("还没有学生名单"));
     QVERIFY(shown.contains("只想拍单张？返回首页点\"立即拍照\"，无需名单"));
-    QVERIFY(test::buttonNamed(h.page->findChild<QWidget*>("emptyAdd")->parentWidget(), "拍照获取名单"));
+    QVERIFY(
+        test::buttonNamed(h.page->findChild<QWidget*>("emptyAdd")->parentWidget(), "拍照获取名单"));
 }
 
 void TestRosterPage::searchAndFilter_data() {
@@ -137,9 +140,10 @@ void TestRosterPage::searchAndFilter_data() {
     QTest::newRow("7: everybody of class 71") << "7" << false << everybody;
     QTest::newRow("17") << "17" << false << QStringList{"017  学生17"};
     QTest::newRow("nobody") << "王" << false << QStringList{};
-    QTest::newRow("pending 学生1x") << "学生1" << true
-                                  << QStringList{"013  学生13", "014  学生14", "015  学生15", "016  学生16",
-                                                 "017  学生17", "018  学生18", "019  学生19"};
+    QTest::newRow("pending 学生1x")
+        << "学生1" << true
+        << QStringList{"013  学生13", "014  学生14", "015  学生15", "016  学生16",
+                       "017  学生17", "018  学生18", "019  学生19"};
 }
 
 void TestRosterPage::searchAndFilter() {
@@ -152,8 +156,7 @@ void TestRosterPage::searchAndFilter() {
     if (onlyPending)
         QTest::mouseClick(h.page->findChild<QPushButton*>("onlyPending"), Qt::LeftButton);
     QStringList shown;
-    for (int i = 0; i < h.rows(); ++i)
-        shown << h.row(i);
+    for (int i = 0; i < h.rows(); ++i) shown << h.row(i);
     QCOMPARE(shown, rows);
     QCOMPARE(h.stats(), QString("共 20 人\u3000已拍 12 人\u3000未拍 8 人"));
 }
@@ -161,7 +164,8 @@ void TestRosterPage::searchAndFilter() {
 void TestRosterPage::tappingReturnsTheStudent() {
     fillStore(5, 2);
     RosterHarness h;
-    QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {}, h.list()->visualRect(h.list()->model()->index(1, 0)).center());
+    QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {},
+                      h.list()->visualRect(h.list()->model()->index(1, 0)).center());
     const auto choice = h.result();
     QVERIFY(choice);
     QCOMPARE(choice->student->seq, 2);  // photographed, chosen again
@@ -217,7 +221,8 @@ void TestRosterPage::clearAsksFirst() {
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
     QCOMPARE(test::openDialog()->windowTitle(), QString("清空名单？"));
-    QVERIFY(test::dialogText(test::openDialog()).contains("仅清空本机名单记录，不会删除已保存的照片。"));
+    QVERIFY(test::dialogText(test::openDialog())
+                .contains("仅清空本机名单记录，不会删除已保存的照片。"));
     test::buttonNamed(test::openDialog(), "取消")->click();
     QTRY_VERIFY(!test::openDialog());
     QCOMPARE(h.rows(), 3);
@@ -302,7 +307,8 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs_data() {
     QTest::addColumn<int>("elements");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("error") << "文件不存在: /x.jpg" << 0 << "识别失败" << "文件不存在: /x.jpg";
+    QTest::newRow("error") << "文件不存在: /x.jpg" << 0 << "识别失败"
+                           << "文件不存在: /x.jpg";
     QTest::newRow("no text") << "" << 0 << "没识别到任何文字"
                              << "文字识别没识别到任何文字元素。可能原因：\n• 照片太模糊或光线太暗";
 }
@@ -318,7 +324,8 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
     h.fakes.result.elementCount = elements;
     h.addThrough("从相册选图识别");
     QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == title);
-    QVERIFY2(test::dialogText(test::openDialog()).contains(text), qPrintable(test::dialogText(test::openDialog())));
+    QVERIFY2(test::dialogText(test::openDialog()).contains(text),
+             qPrintable(test::dialogText(test::openDialog())));
     test::buttonNamed(test::openDialog(), "确定")->click();
     QTRY_VERIFY(!test::openDialog());
     QCOMPARE(h.window.stack.currentWidget(), h.page);
@@ -335,9 +342,9 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(h.list());
     QVERIFY(list);
     QStringList rows;
-    for (int i = 0; i < list->childCount(); ++i)
-        rows << list->child(i)->text(QAccessible::Name);
-    QVERIFY2(rows.contains("001  学生1") && rows.contains("003  学生3"), qPrintable(rows.join('|')));
+    for (int i = 0; i < list->childCount(); ++i) rows << list->child(i)->text(QAccessible::Name);
+    QVERIFY2(rows.contains("001  学生1") && rows.contains("003  学生3"),
+             qPrintable(rows.join('|')));
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestRosterPage)

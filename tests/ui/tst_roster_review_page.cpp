@@ -19,7 +19,9 @@ using namespace quorvel;
 
 namespace {
 
-RosterService& store() { return RosterService::instance(); }
+RosterService& store() {
+    return RosterService::instance();
+}
 
 struct ReviewHarness {
     test::StackWindow window;
@@ -36,8 +38,7 @@ struct ReviewHarness {
     QList<QLineEdit*> fields() const { return page->findChild<ReviewRows*>()->fields(); }
     QStringList rowTexts() const {
         QStringList texts;
-        for (QLineEdit* f : fields())
-            texts << f->text();
+        for (QLineEdit* f : fields()) texts << f->text();
         return texts;
     }
     QPushButton* saveButton() const {
@@ -107,9 +108,15 @@ void TestRosterReviewPage::saveValidationMessages_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("code 7") << "7" << "张三" << "年班级：格式为两位数字，如 71、93";
-    QTest::newRow("no code") << "" << "张三" << "年班级：请填写年班级";
-    QTest::newRow("no name") << "71" << " " << "请至少填写一个姓名";
+    QTest::newRow("code 7") << "7"
+                            << "张三"
+                            << "年班级：格式为两位数字，如 71、93";
+    QTest::newRow("no code") << ""
+                             << "张三"
+                             << "年班级：请填写年班级";
+    QTest::newRow("no name") << "71"
+                             << " "
+                             << "请至少填写一个姓名";
 }
 
 void TestRosterReviewPage::saveValidationMessages() {
@@ -138,8 +145,7 @@ void TestRosterReviewPage::saveAddsCleanedNamesAndCloses() {
     QTRY_VERIFY(h.closed->isReady());
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(3));
     QStringList names;
-    for (const StudentPtr& s : store().students())
-        names << s->seqPadded() + s->name + s->classCode;
+    for (const StudentPtr& s : store().students()) names << s->seqPadded() + s->name + s->classCode;
     QCOMPARE(names, (QStringList{"001老生72", "002张三71", "003李四71", "004李四71"}));
 }
 
@@ -169,14 +175,17 @@ void TestRosterReviewPage::removeButtonOnlyWithTwoRows() {
 void TestRosterReviewPage::dragFirstRowBelowTheThird() {
     ReviewHarness h({{"甲", "乙", "丙", "丁"}, std::nullopt, "71", "", 0});
     auto* rows = h.page->findChild<ReviewRows*>();
-    QWidget* handle =
-        h.fields()[0]->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).last();
+    QWidget* handle = h.fields()[0]
+                          ->parentWidget()
+                          ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                          .last();
     QVERIFY(handle->accessibleName() == "拖动调整顺序");
     QWidget* third = h.fields()[2]->parentWidget();
     // Below the third row's middle, above the fourth's.
     const QPoint target = handle->mapFrom(rows, QPoint(10, third->geometry().bottom() - 2));
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton,
+                     Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
     QTRY_COMPARE(h.rowTexts(), (QStringList{"乙", "丙", "甲", "丁"}));
@@ -187,12 +196,13 @@ void TestRosterReviewPage::appendPage_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("withAction");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("new and known names") << QStringList{"李四", "王五"} << "已追加 1 个姓名" << false
-                                         << QStringList{"张三", "李四", "王五"};
-    QTest::newRow("all names known") << QStringList{"张三", "李四"} << "没有识别到新姓名，可手动添加" << false
-                                     << QStringList{"张三", "李四"};
-    QTest::newRow("no candidate names") << QStringList{} << "没有识别到新姓名，可手动添加" << true
-                                        << QStringList{"张三", "李四"};
+    QTest::newRow("new and known names") << QStringList{"李四", "王五"} << "已追加 1 个姓名"
+                                         << false << QStringList{"张三", "李四", "王五"};
+    QTest::newRow("all names known")
+        << QStringList{"张三", "李四"} << "没有识别到新姓名，可手动添加" << false
+        << QStringList{"张三", "李四"};
+    QTest::newRow("no candidate names")
+        << QStringList{} << "没有识别到新姓名，可手动添加" << true << QStringList{"张三", "李四"};
 }
 
 void TestRosterReviewPage::appendPage() {
@@ -235,7 +245,8 @@ void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
     QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "识别诊断");
     QString text = test::dialogText(test::openDialog());
-    QVERIFY2(text.contains("错误：模型文件缺失") && text.contains("文字识别原始文本："), qPrintable(text));
+    QVERIFY2(text.contains("错误：模型文件缺失") && text.contains("文字识别原始文本："),
+             qPrintable(text));
     QCOMPARE(test::openDialog()->findChild<QPlainTextEdit*>()->toPlainText(), QString("(空)"));
     test::buttonNamed(test::openDialog(), "确定")->click();
     QTRY_VERIFY(!test::openDialog());
@@ -244,7 +255,8 @@ void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
     QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "没识别到任何文字");
     text = test::dialogText(test::openDialog());
-    QVERIFY2(text.contains("文字识别没识别到任何文字元素。建议：") && !text.contains("ML Kit"), qPrintable(text));
+    QVERIFY2(text.contains("文字识别没识别到任何文字元素。建议：") && !text.contains("ML Kit"),
+             qPrintable(text));
     test::buttonNamed(test::openDialog(), "确定")->click();
     QTRY_VERIFY(!test::openDialog());
     QCOMPARE(h.rowTexts(), QStringList{"张三"});
@@ -268,7 +280,8 @@ void TestRosterReviewPage::rawTextButtonOnlyForRecognisedPages() {
     QCOMPARE(raw->toolTip(), QString("查看原始识别结果"));
     QTest::mouseClick(raw, Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
-    QCOMPARE(test::openDialog()->findChild<QPlainTextEdit*>()->toPlainText(), QString("张三\n李四"));
+    QCOMPARE(test::openDialog()->findChild<QPlainTextEdit*>()->toPlainText(),
+             QString("张三\n李四"));
     QVERIFY(!test::dialogText(test::openDialog()).contains("错误："));
     test::buttonNamed(test::openDialog(), "确定")->click();
 }

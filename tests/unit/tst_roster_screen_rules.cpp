@@ -1,9 +1,9 @@
 // The roster screens' rules without widgets: the class-code field's input and validation,
 // reordering, appending a further page, saving (validation texts, failed writes, duplicates),
 // and the roster screen's search, filter, statistics and batch start.
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
-#include <qcoro/qcorotask.h>
 
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/state/roster_review_state.h"
@@ -14,7 +14,9 @@ using namespace quorvel;
 
 namespace {
 
-RosterService& store() { return RosterService::instance(); }
+RosterService& store() {
+    return RosterService::instance();
+}
 
 void resetStore() {
     store().waitForSaves();
@@ -28,7 +30,8 @@ void resetStore() {
 void fillStore(int n, const QList<int>& photographed = {}, const QStringList& codes = {"71"}) {
     resetStore();
     for (int i = 1; i <= n; ++i)
-        QCoro::waitFor(store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
+        QCoro::waitFor(
+            store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
     for (const StudentPtr& s : store().students())
         if (photographed.contains(int(s->seq)))
             store().markPhotoed(*s, QStringLiteral("/photos/%1.jpg").arg(s->seq));
@@ -37,8 +40,7 @@ void fillStore(int n, const QList<int>& photographed = {}, const QStringList& co
 
 QList<qint64> seqs(const QList<StudentPtr>& students) {
     QList<qint64> result;
-    for (const StudentPtr& s : students)
-        result << s->seq;
+    for (const StudentPtr& s : students) result << s->seq;
     return result;
 }
 
@@ -71,17 +73,39 @@ void TestRosterScreenRules::codeEdits_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");  // the field's text as the edit would leave it
     QTest::addColumn<QString>("accepted");
-    QTest::newRow("digit typed") << "" << "7" << "7";
-    QTest::newRow("second digit typed") << "7" << "71" << "71";
-    QTest::newRow("zero typed") << "7" << "70" << "7";
-    QTest::newRow("letter typed") << "7" << "7a" << "7";
-    QTest::newRow("full-width digit typed") << "7" << "7１" << "7";
-    QTest::newRow("third digit at the end") << "71" << "712" << "71";
-    QTest::newRow("third digit in front") << "71" << "371" << "71";
-    QTest::newRow("paste with junk") << "" << "7a-1" << "71";
-    QTest::newRow("paste too long") << "" << "123" << "12";
-    QTest::newRow("paste over a selection") << "71" << "93" << "93";
-    QTest::newRow("deleting") << "71" << "7" << "7";
+    QTest::newRow("digit typed") << ""
+                                 << "7"
+                                 << "7";
+    QTest::newRow("second digit typed") << "7"
+                                        << "71"
+                                        << "71";
+    QTest::newRow("zero typed") << "7"
+                                << "70"
+                                << "7";
+    QTest::newRow("letter typed") << "7"
+                                  << "7a"
+                                  << "7";
+    QTest::newRow("full-width digit typed") << "7"
+                                            << "7１"
+                                            << "7";
+    QTest::newRow("third digit at the end") << "71"
+                                            << "712"
+                                            << "71";
+    QTest::newRow("third digit in front") << "71"
+                                          << "371"
+                                          << "71";
+    QTest::newRow("paste with junk") << ""
+                                     << "7a-1"
+                                     << "71";
+    QTest::newRow("paste too long") << ""
+                                    << "123"
+                                    << "12";
+    QTest::newRow("paste over a selection") << "71"
+                                            << "93"
+                                            << "93";
+    QTest::newRow("deleting") << "71"
+                              << "7"
+                              << "7";
 }
 
 void TestRosterScreenRules::codeEdits() {
@@ -94,12 +118,18 @@ void TestRosterScreenRules::codeEdits() {
 void TestRosterScreenRules::validateCode_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "请填写年班级";
-    QTest::newRow("blank") << "  " << "请填写年班级";
-    QTest::newRow("one digit") << "7" << "格式为两位数字，如 71、93";
-    QTest::newRow("zero") << "70" << "格式为两位数字，如 71、93";
-    QTest::newRow("valid, padded") << " 93 " << "";
-    QTest::newRow("valid") << "71" << "";
+    QTest::newRow("empty") << ""
+                           << "请填写年班级";
+    QTest::newRow("blank") << "  "
+                           << "请填写年班级";
+    QTest::newRow("one digit") << "7"
+                               << "格式为两位数字，如 71、93";
+    QTest::newRow("zero") << "70"
+                          << "格式为两位数字，如 71、93";
+    QTest::newRow("valid, padded") << " 93 "
+                                   << "";
+    QTest::newRow("valid") << "71"
+                           << "";
 }
 
 void TestRosterScreenRules::validateCode() {
@@ -261,11 +291,13 @@ void TestRosterScreenRules::failedDeleteAndClearAreReported() {
     QFile::remove(store().file());
     QVERIFY(QDir().mkpath(store().file() + "/blocked"));
     const auto deleted = QCoro::waitFor(state.deleteStudent(state.students()[1]));
-    QVERIFY2(deleted && deleted->startsWith("删除失败："), qPrintable(deleted.value_or("no message")));
+    QVERIFY2(deleted && deleted->startsWith("删除失败："),
+             qPrintable(deleted.value_or("no message")));
     // The list shows what the store holds.
     QCOMPARE(seqs(state.students()), seqs(store().students()));
     const auto cleared = QCoro::waitFor(state.clear());
-    QVERIFY2(cleared && cleared->startsWith("清空失败："), qPrintable(cleared.value_or("no message")));
+    QVERIFY2(cleared && cleared->startsWith("清空失败："),
+             qPrintable(cleared.value_or("no message")));
     QCOMPARE(state.students().size(), store().students().size());
     QDir(store().file()).removeRecursively();
     fillStore(2);

@@ -80,10 +80,10 @@ private:
 };
 
 // The engine's calls arrive from its thread: wait for them, then start counting afresh.
-#define EXPECT_CALLS(expected)                     \
-    do {                                           \
-        QTRY_COMPARE(fake->calls(), (expected));   \
-        fake->clearCalls();                        \
+#define EXPECT_CALLS(expected)                   \
+    do {                                         \
+        QTRY_COMPARE(fake->calls(), (expected)); \
+        fake->clearCalls();                      \
     } while (false)
 
 const QStringList kSettings{"setLocale zh_CN", "setRate 0.95", "setVolume 1", "setPitch 1"};
@@ -243,12 +243,13 @@ void TestTtsService::blockedEngineNeverHoldsTheCaller() {
     QTimer::singleShot(20, [&] { ticked = true; });
     QTRY_VERIFY_WITH_TIMEOUT(ticked, 200);
     QVERIFY(first.isReady());
-    QTRY_VERIFY2_WITH_TIMEOUT(second.isReady(), "the wait limit ends a speak the engine never answers",
-                              2000);
+    QTRY_VERIFY2_WITH_TIMEOUT(second.isReady(),
+                              "the wait limit ends a speak the engine never answers", 2000);
     QVERIFY(clock.elapsed() >= 300);
     // Released at last, the engine works off what was asked of it in order.
     fake->blocked.release();
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 郑十", "stop", "stop", "say 名单全部拍摄完成"}));
+    EXPECT_CALLS((kSettings +
+                  QStringList{"stop", "say 请拍摄 郑十", "stop", "stop", "say 名单全部拍摄完成"}));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestTtsService)

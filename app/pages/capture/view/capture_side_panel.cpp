@@ -24,7 +24,8 @@ QString sizeText(int width, int height) {
     return width == 0 ? QStringLiteral("-") : QStringLiteral("%1×%2").arg(width).arg(height);
 }
 QString figure(double value, const char* unit) {
-    return value == 0 ? QStringLiteral("-") : QString::number(std::round(value), 'f', 0) + QLatin1String(unit);
+    return value == 0 ? QStringLiteral("-")
+                      : QString::number(std::round(value), 'f', 0) + QLatin1String(unit);
 }
 QLabel* guideLine(const QString& text) {
     auto* label = new QLabel(text);
@@ -55,11 +56,13 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     column->setSpacing(8);
 
     column->addWidget(new SectionTitle(QStringLiteral("拍照模式")));
-    m_freeCard = new ModeCard(LineIcon::Camera, QStringLiteral("立即拍照"), QColor::fromRgba(kFreeAccent));
+    m_freeCard =
+        new ModeCard(LineIcon::Camera, QStringLiteral("立即拍照"), QColor::fromRgba(kFreeAccent));
     m_freeCard->setSubtitle(QStringLiteral("无需名单，合格后自动拍摄"));
     connect(m_freeCard, &ModeCard::clicked, this, [this] { m_state.switchToFree(); });
     column->addWidget(m_freeCard);
-    m_rosterCard = new ModeCard(LineIcon::CameraGroup, QStringLiteral("名单拍照"), QColor::fromRgba(kRosterAccent));
+    m_rosterCard = new ModeCard(LineIcon::CameraGroup, QStringLiteral("名单拍照"),
+                                QColor::fromRgba(kRosterAccent));
     connect(m_rosterCard, &ModeCard::clicked, this,
             [this] { startDetached(openRosterPicker(), QStringLiteral("roster picker")); });
     column->addWidget(m_rosterCard);
@@ -67,15 +70,18 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     m_subjectCard = new QWidget;
     m_subjectCard->setObjectName(QStringLiteral("subjectCard"));
     m_subjectCard->setAttribute(Qt::WA_StyledBackground);
-    m_subjectCard->setStyleSheet(QStringLiteral("QWidget#subjectCard { background: white; border: 1px solid #0F9D58;"
-                                                " border-radius: 10px; }"));
+    m_subjectCard->setStyleSheet(
+        QStringLiteral("QWidget#subjectCard { background: white; border: 1px solid #0F9D58;"
+                       " border-radius: 10px; }"));
     auto* subject = new QVBoxLayout(m_subjectCard);
     subject->setContentsMargins(14, 10, 14, 10);
     subject->setSpacing(2);
     m_subjectSeq = new QLabel;
-    m_subjectSeq->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #0F9D58; border: none;"));
+    m_subjectSeq->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: bold; color: #0F9D58; border: none;"));
     m_subjectName = new QLabel;
-    m_subjectName->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1B1B1F; border: none;"));
+    m_subjectName->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: bold; color: #1B1B1F; border: none;"));
     subject->addWidget(m_subjectSeq);
     subject->addWidget(m_subjectName);
     column->addWidget(m_subjectCard);
@@ -85,17 +91,20 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     auto* print = new PanelButton(LineIcon::Grid, QStringLiteral("排版打印证件照"), {});
     print->setEnabled(false);
     column->addWidget(print);
-    column->addWidget(new PanelButton(LineIcon::OpenFolder, QStringLiteral("打开保存文件夹"), [this] { openSaveFolder(); }));
+    column->addWidget(new PanelButton(LineIcon::OpenFolder, QStringLiteral("打开保存文件夹"),
+                                      [this] { openSaveFolder(); }));
 
     column->addWidget(new SectionTitle(QStringLiteral("拍照设置")));
-    m_switchCamera = new PanelButton(LineIcon::CameraSwitch, QStringLiteral("切换摄像头"), [this] { m_state.switchDevice(); });
+    m_switchCamera = new PanelButton(LineIcon::CameraSwitch, QStringLiteral("切换摄像头"),
+                                     [this] { m_state.switchDevice(); });
     column->addWidget(m_switchCamera);
-    const QList<QPair<LineIcon, QString>> rows{{LineIcon::VideoCamera, QStringLiteral("采集分辨率")},
-                                               {LineIcon::Monitor, QStringLiteral("预览分辨率")},
-                                               {LineIcon::Speedometer, QStringLiteral("实时帧率")},
-                                               {LineIcon::Bolt, QStringLiteral("审查耗时")},
-                                               {LineIcon::Camera, QStringLiteral("本次拍摄")},
-                                               {LineIcon::Box, QStringLiteral("文件夹累计")}};
+    const QList<QPair<LineIcon, QString>> rows{
+        {LineIcon::VideoCamera, QStringLiteral("采集分辨率")},
+        {LineIcon::Monitor, QStringLiteral("预览分辨率")},
+        {LineIcon::Speedometer, QStringLiteral("实时帧率")},
+        {LineIcon::Bolt, QStringLiteral("审查耗时")},
+        {LineIcon::Camera, QStringLiteral("本次拍摄")},
+        {LineIcon::Box, QStringLiteral("文件夹累计")}};
     for (const auto& [icon, label] : rows) {
         auto* row = new SideInfoRow(icon, label);
         m_stats.append(row);
@@ -106,7 +115,8 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     auto* guide = new QWidget;
     guide->setObjectName(QStringLiteral("guideBox"));
     guide->setAttribute(Qt::WA_StyledBackground);
-    guide->setStyleSheet(QStringLiteral("QWidget#guideBox { background: white; border-radius: 8px; }"));
+    guide->setStyleSheet(
+        QStringLiteral("QWidget#guideBox { background: white; border-radius: 8px; }"));
     auto* lines = new QVBoxLayout(guide);
     lines->setContentsMargins(12, 10, 12, 10);
     lines->setSpacing(4);
@@ -130,8 +140,10 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     outer->addWidget(foot);
 
     connect(&m_state, &DesktopCapturePageState::statsChanged, this, &CaptureSidePanel::buildStats);
-    connect(&m_state, &DesktopCapturePageState::subjectChanged, this, &CaptureSidePanel::buildSubjectCard);
-    connect(&m_state, &DesktopCapturePageState::devicesChanged, this, &CaptureSidePanel::showDevices);
+    connect(&m_state, &DesktopCapturePageState::subjectChanged, this,
+            &CaptureSidePanel::buildSubjectCard);
+    connect(&m_state, &DesktopCapturePageState::devicesChanged, this,
+            &CaptureSidePanel::showDevices);
     buildStats();
     buildSubjectCard();
     showDevices();
@@ -152,7 +164,8 @@ void CaptureSidePanel::buildStats() {
     } else {
         const auto done = std::count_if(students.begin(), students.end(),
                                         [](const StudentPtr& st) { return st->photographed(); });
-        m_rosterCard->setSubtitle(QStringLiteral("已拍 %1 / 共 %2 人").arg(done).arg(students.size()));
+        m_rosterCard->setSubtitle(
+            QStringLiteral("已拍 %1 / 共 %2 人").arg(done).arg(students.size()));
     }
 }
 
@@ -170,11 +183,14 @@ void CaptureSidePanel::buildSubjectCard() {
 }
 
 void CaptureSidePanel::buildGuideText() {
-    m_lastGuideLine->setText(m_state.subject() ? QStringLiteral("4. 语音叫号，拍完自动切换下一位学生")
-                                               : QStringLiteral("4. 拍完离开画面，自动准备下一位"));
+    m_lastGuideLine->setText(m_state.subject()
+                                 ? QStringLiteral("4. 语音叫号，拍完自动切换下一位学生")
+                                 : QStringLiteral("4. 拍完离开画面，自动准备下一位"));
 }
 
-void CaptureSidePanel::showDevices() { m_switchCamera->setVisible(m_state.devices().size() > 1); }
+void CaptureSidePanel::showDevices() {
+    m_switchCamera->setVisible(m_state.devices().size() > 1);
+}
 
 QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     if (m_state.ui().processing)
@@ -193,6 +209,8 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     co_await choosing;
 }
 
-void CaptureSidePanel::openSaveFolder() { openFolder(m_state.environment().storage->folder()); }
+void CaptureSidePanel::openSaveFolder() {
+    openFolder(m_state.environment().storage->folder());
+}
 
 }  // namespace quorvel

@@ -3,9 +3,9 @@
 // roster student, the print layout and the photo folder, the camera switch, the frame loop's
 // figures and a short guide, with a foot line. Follows the state's stats (the roster figures
 // are read again on every change), subject, devices and ui. UI thread only.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QVBoxLayout;

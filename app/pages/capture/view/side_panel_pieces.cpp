@@ -13,8 +13,10 @@ const QColor kText(0x1B, 0x1B, 0x1F);
 const QColor kDim(0x6B, 0x6F, 0x7A);
 
 QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 }  // namespace
 
@@ -24,22 +26,25 @@ SectionTitle::SectionTitle(const QString& text, QWidget* parent) : QWidget(paren
     row->setSpacing(8);
     auto* bar = new QWidget;
     bar->setFixedSize(4, 16);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(TarnavoApp::primaryColor().name()));
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                           .arg(TarnavoApp::primaryColor().name()));
     row->addWidget(bar);
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #1B1B1F;"));
     row->addWidget(label, 1);
 }
 
-PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap, QWidget* parent)
+PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,
+                         QWidget* parent)
     : QPushButton(lineIcon(icon, 18, TarnavoApp::primaryColor()), label, parent) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; border: 1px solid #DDE1EA; border-radius: 8px; font-size: 14px;"
-        " color: #1B1B1F; } QPushButton:hover { background: #EEF2FC; }"
-        " QPushButton:disabled { color: #9A9DA8; background: #F1F2F5; }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: white; border: 1px solid #DDE1EA; border-radius: "
+                       "8px; font-size: 14px;"
+                       " color: #1B1B1F; } QPushButton:hover { background: #EEF2FC; }"
+                       " QPushButton:disabled { color: #9A9DA8; background: #F1F2F5; }"));
     if (onTap)
         connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }

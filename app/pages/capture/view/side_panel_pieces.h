@@ -24,7 +24,8 @@ public:
 class PanelButton : public QPushButton {
     Q_OBJECT
 public:
-    PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
+    PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,
+                QWidget* parent = nullptr);
 };
 
 // One line in a rounded box: icon, label, then the value right-aligned, cut with an ellipsis

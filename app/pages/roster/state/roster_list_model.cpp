@@ -26,17 +26,17 @@ QVariant RosterListModel::data(const QModelIndex& index, int role) const {
     if (!s)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return s->seqPadded() + QStringLiteral("  ") + s->name;
-    case SubtitleRole:
-        return s->classCode.isEmpty() ? QString() : QStringLiteral("年班级 ") + s->classCode;
-    case PhotographedRole:
-        return s->photographed();
-    case KeyRole:
-        return s->key();
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return s->seqPadded() + QStringLiteral("  ") + s->name;
+        case SubtitleRole:
+            return s->classCode.isEmpty() ? QString() : QStringLiteral("年班级 ") + s->classCode;
+        case PhotographedRole:
+            return s->photographed();
+        case KeyRole:
+            return s->key();
+        default:
+            return {};
     }
 }
 

@@ -5,11 +5,11 @@
 //
 // The store sends no change notifications: everything shown is read again from it by
 // rebuild(), which emits changed().
-#include <QObject>
+#include <qcoro/qcorotask.h>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "models/student.h"
 #include "pages/roster/state/roster_choice.h"

@@ -1,5 +1,6 @@
 #include "pages/roster/view/roster_list_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -12,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSwipeStart = 12;  // pixels to the left before a press becomes a swipe
+constexpr int kSwipeStart = 12;        // pixels to the left before a press becomes a swipe
 constexpr double kSwipeDelete = 0.35;  // share of the row width a swipe must reach
 
 const QColor kGreen(0x2E, 0x7D, 0x32);
@@ -29,19 +30,21 @@ public:
         return {200, RosterListView::kRowHeight};
     }
 
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QRect row = option.rect;
         const int offset = index.row() == m_view->swipeRow() ? m_view->swipeOffset() : 0;
         if (offset > 0) {
             p->fillRect(row, kRed);
-            paintLineIcon(*p, LineIcon::DeleteOutline, QRectF(row.right() - 48, row.center().y() - 12, 24, 24),
-                          Qt::white);
+            paintLineIcon(*p, LineIcon::DeleteOutline,
+                          QRectF(row.right() - 48, row.center().y() - 12, 24, 24), Qt::white);
             row.translate(-offset, 0);
         }
-        p->fillRect(row, (option.state & QStyle::State_MouseOver) && offset == 0 ? QColor(0xF1, 0xF3, 0xF9)
-                                                                                  : QColor(Qt::white));
+        p->fillRect(row, (option.state & QStyle::State_MouseOver) && offset == 0
+                             ? QColor(0xF1, 0xF3, 0xF9)
+                             : QColor(Qt::white));
         const bool done = index.data(RosterListModel::PhotographedRole).toBool();
         const QColor primary = TarnavoApp::primaryColor();
         const QRectF badge(row.left() + 16, row.center().y() - 20, 40, 40);
@@ -73,7 +76,8 @@ public:
             sub.setPixelSize(13);
             p->setFont(sub);
             p->setPen(QColor(0x6B, 0x6F, 0x7A));
-            p->drawText(QRect(left, row.top() + 34, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft, subtitle);
+            p->drawText(QRect(left, row.top() + 34, textWidth, 20),
+                        Qt::AlignVCenter | Qt::AlignLeft, subtitle);
         }
         p->setFont(font);
         p->setPen(done ? kGreen : primary);
@@ -104,7 +108,8 @@ RosterListView::RosterListView(QWidget* parent) : QListView(parent) {
 }
 
 void RosterListView::mousePressEvent(QMouseEvent* event) {
-    m_pressRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+    m_pressRow =
+        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
     m_pressPos = event->position().toPoint();
     m_swiping = false;
 }
@@ -137,6 +142,15 @@ void RosterListView::mouseReleaseEvent(QMouseEvent* event) {
     endSwipe();
     if (far)
         emit swiped(row);
+}
+
+void RosterListView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit tapped(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void RosterListView::endSwipe() {

@@ -28,6 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter on the current row taps it, for the keyboard and for automation.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void endSwipe();

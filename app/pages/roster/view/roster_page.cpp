@@ -26,7 +26,8 @@ namespace quorvel {
 namespace {
 
 const QString kNoTextAdvice = QStringLiteral(
-    "文字识别没识别到任何文字元素。可能原因：\n• 照片太模糊或光线太暗\n• 名单文字太小/太密\n• 拍摄角度太倾斜\n\n"
+    "文字识别没识别到任何文字元素。可能原因：\n• 照片太模糊或光线太暗\n• 名单文字太小/太密\n• "
+    "拍摄角度太倾斜\n\n"
     "建议：让文字占满画面，光线均匀，保持手机平稳对焦清晰后再拍。");
 
 QLabel* greyLine(const QString& text) {
@@ -72,7 +73,8 @@ RosterPage::RosterPage(RosterSources sources, RosterService& store, QWidget* par
     m_fab->setObjectName(QStringLiteral("addFab"));
     m_fab->setIcon(lineIcon(LineIcon::Camera, 20, Qt::white));
     m_fab->setCursor(Qt::PointingHandCursor);
-    connect(m_fab, &QPushButton::clicked, this, [this] { startDetached(showAddSheet(), "roster add sheet"); });
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { startDetached(showAddSheet(), "roster add sheet"); });
 
     connect(m_state, &RosterPageState::changed, this, &RosterPage::showState);
     showState();
@@ -91,13 +93,16 @@ QWidget* RosterPage::buildEmpty() {
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     column->addWidget(heading);
     column->addWidget(greyLine(QStringLiteral("名单用于批量拍摄：自动编号命名、语音叫号连拍")));
-    column->addWidget(greyLine(QStringLiteral("直接拍摄纸质名单（印刷/手写均可），抬头年班级自动转换")));
+    column->addWidget(
+        greyLine(QStringLiteral("直接拍摄纸质名单（印刷/手写均可），抬头年班级自动转换")));
     column->addWidget(greyLine(QStringLiteral("只想拍单张？返回首页点\"立即拍照\"，无需名单")));
-    auto* start = new QPushButton(lineIcon(LineIcon::Camera, 20, Qt::white), QStringLiteral("拍照获取名单"));
+    auto* start =
+        new QPushButton(lineIcon(LineIcon::Camera, 20, Qt::white), QStringLiteral("拍照获取名单"));
     start->setProperty("filled", true);
     start->setObjectName(QStringLiteral("emptyAdd"));
     start->setCursor(Qt::PointingHandCursor);
-    connect(start, &QPushButton::clicked, this, [this] { startDetached(showAddSheet(), "roster add sheet"); });
+    connect(start, &QPushButton::clicked, this,
+            [this] { startDetached(showAddSheet(), "roster add sheet"); });
     column->addSpacing(8);
     column->addWidget(start, 0, Qt::AlignHCenter);
     column->addStretch(2);
@@ -119,19 +124,23 @@ QWidget* RosterPage::buildList() {
     m_search->setObjectName(QStringLiteral("rosterSearch"));
     m_search->setPlaceholderText(QStringLiteral("搜索序号 / 姓名 / 年班级"));
     m_search->setAccessibleName(QStringLiteral("搜索序号 / 姓名 / 年班级"));
-    m_search->addAction(lineIcon(LineIcon::Search, 18, QColor(0x44, 0x47, 0x4F)), QLineEdit::LeadingPosition);
+    m_search->addAction(lineIcon(LineIcon::Search, 18, QColor(0x44, 0x47, 0x4F)),
+                        QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; padding: 0 8px; border: 1px solid #C4C6D0;"
-                                           " border-radius: 20px; background: white; }"));
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: 14px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                       " border-radius: 20px; background: white; }"));
     connect(m_search, &QLineEdit::textChanged, m_state, &RosterPageState::setQuery);
     filters->addWidget(m_search, 1);
     auto* pending = new QPushButton(QStringLiteral("仅未拍"));
     pending->setObjectName(QStringLiteral("onlyPending"));
     pending->setCheckable(true);
     pending->setCursor(Qt::PointingHandCursor);
-    pending->setStyleSheet(QStringLiteral(
-        "QPushButton { font-size: 14px; padding: 6px 14px; border: 1px solid #C4C6D0; border-radius: 8px;"
-        " background: white; } QPushButton:checked { background: #DAE2FF; border-color: #2D6CDF; }"));
+    pending->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 14px; padding: 6px 14px; border: 1px solid "
+                       "#C4C6D0; border-radius: 8px;"
+                       " background: white; } QPushButton:checked { background: #DAE2FF; "
+                       "border-color: #2D6CDF; }"));
     connect(pending, &QPushButton::toggled, m_state, &RosterPageState::setOnlyPending);
     filters->addWidget(pending);
     column->addLayout(filters);
@@ -150,16 +159,19 @@ void RosterPage::showState() {
         // The title bar's actions depend on whether there is a roster: a new bar for a change.
         QList<QWidget*> actions;
         if (!empty) {
-            auto* batch = new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
+            auto* batch =
+                new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
             batch->setObjectName(QStringLiteral("batch"));
             batch->setFlat(true);
             batch->setCursor(Qt::PointingHandCursor);
-            batch->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
-                                                " border: none; min-height: 56px; }"
-                                                " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
+            batch->setStyleSheet(
+                QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
+                               " border: none; min-height: 56px; }"
+                               " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
             connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
-            auto* clear = new WindowButton(LineIcon::DeleteOutline, 22,
-                                           [this] { startDetached(confirmClear(), "clear roster"); });
+            auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
+                startDetached(confirmClear(), "clear roster");
+            });
             clear->setObjectName(QStringLiteral("clear"));
             clear->setLabel(QStringLiteral("清空名单"));
             actions = {batch, clear};
@@ -215,7 +227,8 @@ QCoro::Task<> RosterPage::confirmClear() {
     const QPointer<RosterPage> self(this);
     const QPointer<QWidget> area = window();
     auto* dialog = new AppDialog(this, QStringLiteral("清空名单？"));
-    dialog->addContent(AppDialog::textContent(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。"), 14));
+    dialog->addContent(
+        AppDialog::textContent(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。"), 14));
     dialog->addButton(QStringLiteral("取消"), 0);
     dialog->addButton(QStringLiteral("清空"), 1);
     QCoro::Task<int> asked = dialog->ask();
@@ -237,9 +250,11 @@ void RosterPage::startBatch() {
 QCoro::Task<> RosterPage::showAddSheet() {
     const QPointer<RosterPage> self(this);
     auto* sheet = new BottomSheet(
-        this, {{LineIcon::Camera, QStringLiteral("拍照识别名单"), QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
+        this, {{LineIcon::Camera, QStringLiteral("拍照识别名单"),
+                QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
                {LineIcon::PhotoLibrary, QStringLiteral("从相册选图识别"), QString()},
-               {LineIcon::NotePen, QStringLiteral("手动录入"), QStringLiteral("不拍照，直接逐行填写姓名")}});
+               {LineIcon::NotePen, QStringLiteral("手动录入"),
+                QStringLiteral("不拍照，直接逐行填写姓名")}});
     QCoro::Task<std::optional<int>> choosing = sheet->choose();
     const std::optional<int> entry = co_await choosing;
     if (!entry || !self)
@@ -292,8 +307,8 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
         if (!stack)
             co_return;
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
-            RosterReviewParams{result.names, *path, result.classCode.value_or(QString()), result.rawText,
-                               result.elementCount},
+            RosterReviewParams{result.names, *path, result.classCode.value_or(QString()),
+                               result.rawText, result.elementCount},
             m_sources, m_store));
         const std::optional<int> added = co_await reviewing;
         if (!self)

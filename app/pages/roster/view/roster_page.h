@@ -5,8 +5,8 @@
 // Pushed by the capture screen's side panel; closes with a RosterChoice, or with nothing when
 // left by the back arrow. UI thread only; every step that waits checks afterwards that the
 // screen still exists.
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <QWidget>
 
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster/view/roster_sources.h"

@@ -1,10 +1,10 @@
 #pragma once
 // Where the roster screens get roster images and their names from: the image picker and the
 // roster recognizer. The station's are the real ones; tests put fakes at these edges.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "services/roster_ocr_service.h"
 #include "widgets/image_picker.h"
@@ -20,8 +20,9 @@ struct RosterSources {
     // The image picker over the given camera session, and RosterOcrService.
     static RosterSources station(CameraSession* camera) {
         const ImagePicker picker(camera);
-        return {[picker](ImageSource source, QWidget* parent) { return picker.pick(source, parent); },
-                [](QString path) { return RosterOcrService::instance().recognize(std::move(path)); }};
+        return {
+            [picker](ImageSource source, QWidget* parent) { return picker.pick(source, parent); },
+            [](QString path) { return RosterOcrService::instance().recognize(std::move(path)); }};
     }
 };
 

@@ -25,7 +25,8 @@ QString codeDigits(const QString& text) {
 }
 }  // namespace
 
-RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& store, QObject* parent)
+RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& store,
+                                     QObject* parent)
     : QObject(parent), m_params(std::move(params)), m_store(store) {
     m_classCode = m_params.classCode.isEmpty() ? m_store.lastClassCode() : m_params.classCode;
     for (const QString& name : std::as_const(m_params.names))
@@ -68,7 +69,9 @@ QString RosterReviewState::saveLabel() const {
     return QStringLiteral("保存名单（%1 行）").arg(m_rows.size());
 }
 
-QString RosterReviewState::cleanName(const QString& text) { return withoutWhiteSpace(text).trimmed(); }
+QString RosterReviewState::cleanName(const QString& text) {
+    return withoutWhiteSpace(text).trimmed();
+}
 
 int RosterReviewState::appendNames(const QStringList& names) {
     QSet<QString> existing;

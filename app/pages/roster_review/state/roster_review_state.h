@@ -4,11 +4,11 @@
 //
 // The rows are the batch, in display order; their texts follow the operator's edits through
 // setRowText(). rowsChanged() fires when rows are added, removed or moved (not on edits).
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace quorvel {
 

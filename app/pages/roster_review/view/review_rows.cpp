@@ -57,7 +57,8 @@ private:
 
 }  // namespace
 
-ReviewRows::ReviewRows(RosterReviewState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+ReviewRows::ReviewRows(RosterReviewState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, kSpaceBelow);
     m_layout->setSpacing(6);
@@ -66,8 +67,13 @@ ReviewRows::ReviewRows(RosterReviewState& state, QWidget* parent) : QWidget(pare
 }
 
 void ReviewRows::rebuild() {
-    for (QWidget* row : std::as_const(m_rows))
+    // The old rows leave the layout at once (the new ones take their places now); they are
+    // deleted later because one of them may be sending the change.
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_layout->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
     m_fields.clear();
     const QStringList& texts = m_state.rows();
@@ -79,23 +85,29 @@ void ReviewRows::rebuild() {
         auto* number = new QLabel(QString::number(i + 1));
         number->setFixedWidth(32);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; font-size: 15px;").arg(primary.name()));
+        number->setStyleSheet(
+            QStringLiteral("font-weight: bold; color: %1; font-size: 15px;").arg(primary.name()));
         line->addWidget(number);
         auto* field = new QLineEdit(texts[i]);
         field->setPlaceholderText(QStringLiteral("姓名（必填）"));
         field->setAccessibleName(QStringLiteral("第 %1 行姓名").arg(i + 1));
         field->setMinimumHeight(40);
-        field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 0 8px; border: 1px solid #C4C6D0;"
-                                            " border-radius: 6px; background: white; }"));
-        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) { m_state.setRowText(i, text); });
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { font-size: 15px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                           " border-radius: 6px; background: white; }"));
+        connect(field, &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { m_state.setRowText(i, text); });
         if (texts.size() >= 2) {
-            QAction* remove = field->addAction(lineIcon(LineIcon::Close, 16, QColor(0x6B, 0x6F, 0x7A)),
-                                               QLineEdit::TrailingPosition);
+            QAction* remove =
+                field->addAction(lineIcon(LineIcon::Close, 16, QColor(0x6B, 0x6F, 0x7A)),
+                                 QLineEdit::TrailingPosition);
             remove->setToolTip(QStringLiteral("删除此行"));
             remove->setText(QStringLiteral("删除此行"));
             // Removing rebuilds the rows, the field included: leave the action's event first.
-            connect(remove, &QAction::triggered, this,
-                    [this, i] { QMetaObject::invokeMethod(this, [this, i] { m_state.removeRow(i); }, Qt::QueuedConnection); });
+            connect(remove, &QAction::triggered, this, [this, i] {
+                QMetaObject::invokeMethod(
+                    this, [this, i] { m_state.removeRow(i); }, Qt::QueuedConnection);
+            });
         }
         line->addWidget(field, 1);
         line->addWidget(new DragHandle(*this, i));
@@ -118,7 +130,7 @@ void ReviewRows::dragTo(int, int y) {
     if (m_rows.isEmpty())
         return;
     m_indicatorY = position < m_rows.size() ? m_rows[position]->geometry().top() - 3
-                                             : m_rows.last()->geometry().bottom() + 3;
+                                            : m_rows.last()->geometry().bottom() + 3;
     update();
 }
 
@@ -126,7 +138,8 @@ void ReviewRows::drop(int from, int y) {
     m_indicatorY = -1;
     update();
     const int to = dropPosition(y);
-    QMetaObject::invokeMethod(this, [this, from, to] { m_state.moveRow(from, to); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, from, to] { m_state.moveRow(from, to); }, Qt::QueuedConnection);
 }
 
 void ReviewRows::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <exception>
 
 #include "navigation_stack.h"
@@ -74,24 +74,29 @@ QPushButton* textButton(LineIcon icon, const QString& text) {
     auto* button = new QPushButton(lineIcon(icon, 18, TarnavoApp::primaryColor()), text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); font-size: 14px; padding: 6px 10px;"
-                                         " border: none; } QPushButton:hover { background: rgba(45,108,223,0.08);"
-                                         " border-radius: 6px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); font-size: 14px; padding: 6px 10px;"
+                       " border: none; } QPushButton:hover { background: rgba(45,108,223,0.08);"
+                       " border-radius: 6px; }"));
     return button;
 }
 
 }  // namespace
 
-RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
-                                   QWidget* parent)
-    : QWidget(parent), m_state(new RosterReviewState(std::move(params), store, this)), m_sources(std::move(sources)) {
+RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
+                                   RosterService& store, QWidget* parent)
+    : QWidget(parent),
+      m_state(new RosterReviewState(std::move(params), store, this)),
+      m_sources(std::move(sources)) {
     const RosterReviewParams& p = m_state->params();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QList<QWidget*> actions;
     if (!p.rawText.isEmpty() || p.elementCount > 0) {
-        auto* raw = new WindowButton(LineIcon::Diagnostics, 22, [this] { startDetached(showRawTextDialog(), "raw text dialog"); });
+        auto* raw = new WindowButton(LineIcon::Diagnostics, 22, [this] {
+            startDetached(showRawTextDialog(), "raw text dialog");
+        });
         raw->setLabel(QStringLiteral("查看原始识别结果"));
         raw->setObjectName(QStringLiteral("rawText"));
         actions.append(raw);
@@ -126,8 +131,9 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     QPushButton* manual = textButton(LineIcon::Plus, QStringLiteral("手动添加"));
     connect(camera, &QPushButton::clicked, this,
             [this] { startDetached(appendFromSource(ImageSource::Camera), "append from camera"); });
-    connect(library, &QPushButton::clicked, this,
-            [this] { startDetached(appendFromSource(ImageSource::PhotoLibrary), "append from library"); });
+    connect(library, &QPushButton::clicked, this, [this] {
+        startDetached(appendFromSource(ImageSource::PhotoLibrary), "append from library");
+    });
     connect(manual, &QPushButton::clicked, this, [this] { m_state->addRow(); });
     flow->addWidget(camera);
     flow->addWidget(library);
@@ -153,7 +159,8 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     saveRow->addStretch(1);
     saveRow->addWidget(m_spinner);
     saveRow->addStretch(1);
-    connect(m_save, &QPushButton::clicked, this, [this] { startDetached(save(), "save roster batch"); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { startDetached(save(), "save roster batch"); });
     footRow->addWidget(m_save);
     layout->addWidget(foot);
 
@@ -175,9 +182,11 @@ QWidget* RosterReviewPage::buildCodeField() {
     m_code->setPlaceholderText(QStringLiteral("如 71、93"));
     m_code->setAccessibleName(QStringLiteral("年班级（必填）"));
     m_code->setMinimumHeight(44);
-    m_code->setStyleSheet(QStringLiteral("QLineEdit { font-size: 16px; padding: 0 8px; border: 1px solid #C4C6D0;"
-                                         " border-radius: 6px; background: white; }"));
-    m_code->addAction(lineIcon(LineIcon::School, 20, QColor(0x44, 0x47, 0x4F)), QLineEdit::LeadingPosition);
+    m_code->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: 16px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                       " border-radius: 6px; background: white; }"));
+    m_code->addAction(lineIcon(LineIcon::School, 20, QColor(0x44, 0x47, 0x4F)),
+                      QLineEdit::LeadingPosition);
     m_code->setValidator(new ClassCodeValidator(m_code));
     label->setBuddy(m_code);
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -251,7 +260,8 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
             co_return;
         busy->finish();
         if (result.error) {
-            QCoro::Task<> shown = showDebugDialog(this, *result.error, QString(), result.elementCount);
+            QCoro::Task<> shown =
+                showDebugDialog(this, *result.error, QString(), result.elementCount);
             co_await shown;
             co_return;
         }
@@ -266,9 +276,10 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
         } else if (result.names.isEmpty()) {
             Toast::show(area, QStringLiteral("没有识别到新姓名，可手动添加"),
                         ToastAction{QStringLiteral("查看原始结果"), [area, result] {
-                                        startDetached(showDebugDialog(area, QString(), result.rawText,
-                                                                      result.elementCount),
-                                                      "debug dialog");
+                                        startDetached(
+                                            showDebugDialog(area, QString(), result.rawText,
+                                                            result.elementCount),
+                                            "debug dialog");
                                     }});
         } else {
             Toast::show(area, QStringLiteral("没有识别到新姓名，可手动添加"));

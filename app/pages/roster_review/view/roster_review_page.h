@@ -4,9 +4,9 @@
 // saves it. Pushed by the roster screen; closes with the number of students added, or with
 // nothing when left by the back arrow. UI thread only; every step that waits checks
 // afterwards that the screen still exists.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include "pages/roster/view/roster_sources.h"
 #include "pages/roster_review/state/roster_review_state.h"
@@ -24,8 +24,8 @@ class ReviewRows;
 class RosterReviewPage : public QWidget {
     Q_OBJECT
 public:
-    RosterReviewPage(RosterReviewParams params, RosterSources sources,
-                     RosterService& store, QWidget* parent = nullptr);
+    RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
+                     QWidget* parent = nullptr);
 
     RosterReviewState& state() { return *m_state; }
 
