@@ -14,6 +14,7 @@
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/capture/view/side_panel_pieces.h"
 #include "pages/roster/view/roster_page.h"
+#include "pages/roster_review/view/review_rows.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "platform/paths.h"
 #include "portrait_video.h"
@@ -70,15 +71,12 @@ void TestRosterStation::batchOfThree() {
     auto* review = qobject_cast<RosterReviewPage*>(app.currentWidget());
     test::typeText(review->findChild<QLineEdit*>("classCode"), "71");
     const QStringList names{"张三", "李四", "王五"};
+    const auto nameFields = [review] { return review->findChild<ReviewRows*>()->fields(); };
     for (int i = 0; i < names.size(); ++i) {
         if (i)
             QTest::mouseClick(test::buttonNamed(review, "手动添加"), Qt::LeftButton);
-        QList<QLineEdit*> fields;
-        for (QLineEdit* field : review->findChildren<QLineEdit*>())
-            if (field->placeholderText() == "姓名（必填）" && field->isVisible())
-                fields << field;
-        QTRY_COMPARE(fields.size(), i + 1);
-        test::typeText(fields.last(), names[i]);
+        QTRY_COMPARE(nameFields().size(), i + 1);
+        test::typeText(nameFields().last(), names[i]);
     }
     QTest::mouseClick(test::buttonNamed(review, "保存名单（3 行）"), Qt::LeftButton);
     QTRY_COMPARE(app.currentWidget(), roster);
