@@ -14,9 +14,13 @@
 #include "bench_util.h"
 #include "inference/onnx_env.h"
 #include "services/crop_geometry.h"
+#include "services/dark_enhance.h"
+#include "services/exif_orientation.h"
 #include "services/image_codec.h"
+#include "services/matte_refine.h"
 #include "services/matting_service.h"
-#include "services/photo_processor.h"
+#include "services/photo_render.h"
+#include "services/stage_preparation.h"
 
 using namespace quorvel;
 
@@ -49,7 +53,6 @@ QByteArray photoOfSize(const cv::Mat& portrait, cv::Size size) {
 
 void benchSize(const QByteArray& jpeg, const QString& input, int samples, int threads) {
     MattingService& matting = MattingService::instance();
-    const PhotoProcessor& processor = PhotoProcessor::instance();
     const auto silent = [](const QString&) {};
     const auto report = [&](const QString& name, const std::vector<double>& ms) {
         bench::report(name, ms, QStringLiteral("ms"), threads, input,
@@ -62,36 +65,35 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     const cv::Mat bright = image * 1.6;
     const cv::Mat raw = matting.inferRvm(image);  // also creates the sessions before timing
     matting.inferModnet(image);
-    const PhotoStage stage = processor.prepareStage(jpeg, std::nullopt, silent);
-    const cv::Mat idPhoto = decodeImage(PhotoProcessor::render(stage).jpeg, cv::IMREAD_COLOR);
+    const PhotoStage stage = prepareStage(matting, jpeg, std::nullopt, silent);
+    const cv::Mat idPhoto = decodeImage(render(stage).jpeg, cv::IMREAD_COLOR);
 
     report("decode", timeIt(samples, [&] {
                decodeImage(jpeg, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
            }));
     report("orientation", timeIt(samples, [&] {
                cv::Mat copy = image;
-               PhotoProcessor::applyOrientation(copy, PhotoProcessor::readExifOrientation(jpeg));
+               applyOrientation(copy, readExifOrientation(jpeg));
            }));
     report("enhance_not_dark", timeIt(samples, [&] {
                cv::Mat copy = bright.clone();
-               PhotoProcessor::enhanceIfDark(copy);
+               enhanceIfDark(copy);
            }));
     report("enhance", timeIt(samples, [&] {
                cv::Mat copy = dark.clone();
-               PhotoProcessor::enhanceIfDark(copy);
+               enhanceIfDark(copy);
            }));
     report("rvm", timeIt(samples, [&] { matting.inferRvm(image); }));
     report("modnet_fallback", timeIt(samples, [&] { matting.inferModnet(image); }));
-    report("refine", timeIt(samples, [&] { MattingService::refine(image, raw); }));
+    report("refine", timeIt(samples, [&] { refine(image, raw); }));
     report("staging_png", timeIt(samples, [&] {
                encodeImage(".png", image);
                encodeImage(".png", raw);
            }));
-    report("render", timeIt(samples, [&] { PhotoProcessor::render(stage); }));
+    report("render", timeIt(samples, [&] { render(stage); }));
     report("jpeg", timeIt(samples, [&] { encodeJpeg95(idPhoto); }));
-    report("prepare_stage_and_render", timeIt(samples, [&] {
-               PhotoProcessor::render(processor.prepareStage(jpeg, std::nullopt, silent));
-           }));
+    report("prepare_stage_and_render",
+           timeIt(samples, [&] { render(prepareStage(matting, jpeg, std::nullopt, silent)); }));
 }
 
 }  // namespace

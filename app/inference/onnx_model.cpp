@@ -41,8 +41,8 @@ OnnxModel::OnnxModel(const QByteArray& modelBytes, int threads)
                              cpuSessionOptions(threads))) {}
 
 OnnxModel::OnnxModel(const QString& modelPath, int threads)
-    : OnnxModel(Ort::Session(ortEnv(), modelPath.toStdString().c_str(),
-                             cpuSessionOptions(threads))) {}
+    : OnnxModel(
+          Ort::Session(ortEnv(), modelPath.toStdString().c_str(), cpuSessionOptions(threads))) {}
 
 OnnxModel::OnnxModel(Ort::Session session) : m_session(std::move(session)) {
     // The session hands out names in its own allocations; ours outlive them.

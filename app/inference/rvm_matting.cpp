@@ -13,8 +13,7 @@ const std::vector<std::string> kInputNames{"src", "r1i", "r2i", "r3i", "r4i", "d
 }  // namespace
 
 RvmMatting::RvmMatting(const QByteArray& modelBytes, int threads)
-    : m_model(modelBytes, threads),
-      m_opacity(m_model.outputIndex("pha", "the RVM model")) {
+    : m_model(modelBytes, threads), m_opacity(m_model.outputIndex("pha", "the RVM model")) {
     if (m_model.inputNames() != kInputNames)
         throw std::runtime_error(
             "the RVM model's inputs are not src, r1i, r2i, r3i, r4i, downsample_ratio");

@@ -6,7 +6,6 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-
 namespace quorvel {
 
 namespace {
@@ -33,8 +32,7 @@ cv::Size inputSize(cv::Size page) {
 
 }  // namespace
 
-TextDetector::TextDetector(const QString& modelPath, int threads)
-    : m_model(modelPath, threads) {}
+TextDetector::TextDetector(const QString& modelPath, int threads) : m_model(modelPath, threads) {}
 
 std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
     const cv::Size size = inputSize(bgr.size());

@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-
 namespace quorvel {
 
 namespace {
@@ -39,8 +38,7 @@ QStringList readCharacters(const QString& path) {
 }  // namespace
 
 TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath, int threads)
-    : m_model(modelPath, threads),
-      m_characters(readCharacters(charactersPath)) {}
+    : m_model(modelPath, threads), m_characters(readCharacters(charactersPath)) {}
 
 std::vector<ReadText> TextLineReader::read(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes) {
     // Lines of similar shape share a batch, so little of a batch is padding.

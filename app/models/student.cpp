@@ -53,7 +53,8 @@ QByteArray Student::toJson() const {
     };
     return "{\"seq\":" + QByteArray::number(seq) + ",\"classCode\":" + text(classCode) +
            ",\"name\":" + text(name) +
-           ",\"photoLabel\":" + (photoLabel ? text(*photoLabel) : QByteArray("null")) + "}";
+           ",\"photoLabel\":" + (photoLabel ? text(*photoLabel) : QByteArray("null")) +
+           (studentId ? ",\"studentId\":" + text(*studentId) : QByteArray()) + "}";
 }
 
 Student Student::fromJson(const QJsonObject& object) {
@@ -74,6 +75,11 @@ Student Student::fromJson(const QJsonObject& object) {
     const QJsonValue label = object.value(QLatin1String("photoLabel"));
     if (!label.isUndefined() && !label.isNull())
         student.photoLabel = stringMember(object, "photoLabel");
+    // Added after the other members: a value of another type (a hand-edited number) leaves the
+    // student number unknown instead of making the whole roster unreadable.
+    const QJsonValue id = object.value(QLatin1String("studentId"));
+    if (id.isString())
+        student.studentId = id.toString();
     return student;
 }
 

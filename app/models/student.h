@@ -13,6 +13,9 @@ struct Student {
     QString name;
     QString classCode;                  // two digits 1–9, grade then class; "" for legacy records
     std::optional<QString> photoLabel;  // full path of the saved photo once photographed
+    // 学号 from an imported class list; absent when unknown. Initialised so that the records
+    // written as {seq, name, classCode, photoLabel} stay complete.
+    std::optional<QString> studentId = std::nullopt;
 
     QString key() const;           // "71|12"
     QString seqPadded() const;     // 7 → "007", 1234 → "1234"
@@ -20,7 +23,7 @@ struct Student {
     bool photographed() const { return photoLabel.has_value(); }
 
     // The compact JSON object {"seq":…,"classCode":…,"name":…,"photoLabel":…}, members in
-    // this order (QJsonObject would sort them).
+    // this order (QJsonObject would sort them), then "studentId" only when it is known.
     QByteArray toJson() const;
     // Throws std::runtime_error when a member has the wrong JSON type.
     static Student fromJson(const QJsonObject& object);

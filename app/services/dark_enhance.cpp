@@ -5,8 +5,6 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "services/photo_processor.h"
-
 namespace quorvel {
 
 double photoBrightness(const cv::Mat& image) {
@@ -50,7 +48,7 @@ const cv::Mat& midToneCurve() {
     return table;
 }
 
-void PhotoProcessor::enhanceIfDark(cv::Mat& image) {
+void enhanceIfDark(cv::Mat& image) {
     const std::optional<DarkCorrection> correction = darkCorrection(photoBrightness(image));
     if (!correction)
         return;

@@ -1,9 +1,14 @@
 #pragma once
-// The pieces of PhotoProcessor::enhanceIfDark: how dark a photo is and what is done about it.
+// Brightening of dark photos: how dark a photo is and what is done about it. Pure functions,
+// safe on any thread.
 #include <opencv2/core.hpp>
 #include <optional>
 
 namespace quorvel {
+
+// Brightens a dark B, G, R image in place (mean grey below 82): CLAHE on the lightness,
+// blended by darkness, plus a mid-tone lift below 62.
+void enhanceIfDark(cv::Mat& image);
 
 // Mean grey level (0–255) of a copy 120 pixels wide (INTER_AREA).
 double photoBrightness(const cv::Mat& image);

@@ -1,11 +1,8 @@
-// EXIF orientation of a photo and turning the decoded image upright. The bytes come from
-// outside (phones, cameras, files picked by the operator): every read is checked against the
-// end of the data, and anything malformed simply means "no orientation" (1).
+#include "services/exif_orientation.h"
+
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
-
-#include "services/photo_processor.h"
 
 namespace quorvel {
 
@@ -45,7 +42,7 @@ constexpr uint32_t kOrientationTag = 0x0112;
 
 }  // namespace
 
-int PhotoProcessor::readExifOrientation(const QByteArray& bytes) {
+int readExifOrientation(const QByteArray& bytes) {
     const qint64 length = bytes.size();
     if (length < 4 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8)
         return kNoOrientation;
@@ -66,7 +63,7 @@ int PhotoProcessor::readExifOrientation(const QByteArray& bytes) {
     return kNoOrientation;
 }
 
-int PhotoProcessor::readTiffOrientation(const QByteArray& bytes, qsizetype offset) {
+int readTiffOrientation(const QByteArray& bytes, qsizetype offset) {
     const qint64 t = offset;
     const std::optional<uint32_t> order = ByteReader(bytes, true).u8(t);
     if (!order)
@@ -92,7 +89,7 @@ int PhotoProcessor::readTiffOrientation(const QByteArray& bytes, qsizetype offse
     return kNoOrientation;
 }
 
-void PhotoProcessor::applyOrientation(cv::Mat& image, int orientation) {
+void applyOrientation(cv::Mat& image, int orientation) {
     cv::Mat turned;
     switch (orientation) {
         case 2:

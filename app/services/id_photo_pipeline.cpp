@@ -4,10 +4,11 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "inference/face_detector.h"
 #include "services/capture_frame.h"
 #include "services/crop_geometry.h"
-#include "inference/face_detector.h"
-#include "services/photo_processor.h"
+#include "services/photo_render.h"
+#include "services/stage_preparation.h"
 
 namespace quorvel {
 
@@ -17,12 +18,12 @@ double lap(QElapsedTimer& clock) {
 }
 }  // namespace
 
-void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, const PhotoProcessor& processor,
+void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
                  IdPhotoRun& run) {
     const auto silent = [](const QString&) {};
     QElapsedTimer clock;
     clock.start();
-    cv::Mat frame = PhotoProcessor::decodeOriented(photo);
+    cv::Mat frame = decodeOriented(photo);
     run.ms.decode = lap(clock);
 
     clock.restart();
@@ -44,11 +45,11 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, const PhotoPro
     run.ms.frame = lap(clock);
 
     clock.restart();
-    const PhotoStage stage = processor.prepareStage(captured.jpeg, captured.face, silent);
+    const PhotoStage stage = prepareStage(matting, captured.jpeg, captured.face, silent);
     run.ms.stage = lap(clock);
 
     clock.restart();
-    run.photo = PhotoProcessor::render(stage);
+    run.photo = render(stage);
     run.ms.render = lap(clock);
 }
 

@@ -3,7 +3,7 @@
 // crop, the station's face detector on the analysis image (at most 500 pixels wide), the
 // face scaled to the crop, levelling, prepareStage and render. Used by `quorvel idphoto`.
 //
-// Threads: synchronous; the detector and the processor are used by the calling thread only
+// Threads: synchronous; the detector and the matting service are used by the calling thread only
 // for the duration of the call.
 #include <QByteArray>
 #include <optional>
@@ -14,7 +14,7 @@
 namespace quorvel {
 
 class FaceDetector;
-class PhotoProcessor;
+class MattingService;
 
 // Milliseconds each step took; the steps not reached stay 0.
 struct IdPhotoTimings {
@@ -35,7 +35,7 @@ struct IdPhotoRun {
 // that catches the exception still has the timings and face of the steps before it. Throws
 // std::runtime_error("无法读取该图片，请换一张") for bytes that do not decode; failures of
 // the later steps propagate unchanged.
-void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, const PhotoProcessor& processor,
+void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
                  IdPhotoRun& run);
 
 }  // namespace quorvel

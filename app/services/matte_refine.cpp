@@ -1,8 +1,6 @@
-// Refinement of a raw matte: keep the person's largest region, holes included, and let the
-// edges follow the photo's own edges (guided filter).
-#include <opencv2/imgproc.hpp>
+#include "services/matte_refine.h"
 
-#include "services/matting_service.h"
+#include <opencv2/imgproc.hpp>
 
 namespace quorvel {
 
@@ -56,7 +54,7 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
 
 }  // namespace
 
-cv::Mat MattingService::refine(const cv::Mat& image, const cv::Mat& rawMatte) {
+cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte) {
     cv::Mat region = largestRegion(filledPersonMask(rawMatte));
 
     cv::Mat grey, guide, p;
@@ -69,7 +67,7 @@ cv::Mat MattingService::refine(const cv::Mat& image, const cv::Mat& rawMatte) {
     return filtered & region;
 }
 
-double MattingService::coverage(const cv::Mat& matte) {
+double coverage(const cv::Mat& matte) {
     if (matte.empty())
         return 0;
     return double(cv::countNonZero(matte > 32)) / double(matte.total());

@@ -6,6 +6,7 @@
 #include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
 #include "platform/paths.h"
+#include "services/matte_refine.h"
 
 namespace quorvel {
 

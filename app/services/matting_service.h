@@ -33,9 +33,9 @@ public:
     MattingService(const MattingService&) = delete;
     MattingService& operator=(const MattingService&) = delete;
 
-    // The refined matte of a B, G, R image, same size. RVM first; MODNet when RVM fails in any
-    // way or covers less than 2 % of the picture; the raw matte when refinement fails.
-    // Throws only what the MODNet run throws.
+    // The refined matte (services/matte_refine.h) of a B, G, R image, same size. RVM first; MODNet
+    // when RVM fails in any way or covers less than 2 % of the picture; the raw matte when
+    // refinement fails. Throws only what the MODNet run throws.
     cv::Mat inferAlpha(const cv::Mat& image);
 
     // The raw matte of each model, same size as the image. Throw std::runtime_error
@@ -43,11 +43,6 @@ public:
     // Virtual so that a test can script the model answers.
     virtual cv::Mat inferRvm(const cv::Mat& image);
     virtual cv::Mat inferModnet(const cv::Mat& image);
-
-    // Threshold, hole filling from the four corners, largest region, guided filter.
-    static cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte);
-    // Fraction of the matte's pixels above 32.
-    static double coverage(const cv::Mat& matte);
 
 private:
     // A model's wrapper, created from its file on first use.

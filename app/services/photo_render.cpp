@@ -1,5 +1,5 @@
-// Rendering of the finished ID photo from a stage: matte clean-up, removal of the old
-// background's colour from hair and edges, white background, head framing, colour balance.
+#include "services/photo_render.h"
+
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
@@ -7,7 +7,6 @@
 
 #include "services/id_photo_frame.h"
 #include "services/image_codec.h"
-#include "services/photo_processor.h"
 
 namespace quorvel {
 
@@ -39,10 +38,9 @@ cv::Mat backgroundEstimate(const cv::Mat& image, const cv::Mat& matte) {
     cv::resize(matte, smallMatte, half, 0, 0, cv::INTER_LINEAR);
     smallMatte.convertTo(weight, CV_32F, -1.0 / 255.0, 1.0);  // u = 1 − m / 255
     cv::Mat weighted, blurredWeight;
-    cv::GaussianBlur(smallFloat.mul(PhotoProcessor::expandCh3(weight)), weighted, cv::Size(31, 31),
-                     0);
+    cv::GaussianBlur(smallFloat.mul(expandCh3(weight)), weighted, cv::Size(31, 31), 0);
     cv::GaussianBlur(weight, blurredWeight, cv::Size(31, 31), 0);
-    const cv::Mat halfBackground = weighted / PhotoProcessor::expandCh3(blurredWeight + 1.0);
+    const cv::Mat halfBackground = weighted / expandCh3(blurredWeight + 1.0);
     cv::Mat background;
     cv::resize(halfBackground, background, image.size(), 0, 0, cv::INTER_LINEAR);
     return background;
@@ -95,13 +93,13 @@ cv::Mat onWhite(const cv::Mat& foreground, const cv::Mat& matte) {
 
 }  // namespace
 
-cv::Mat PhotoProcessor::expandCh3(const cv::Mat& single) {
+cv::Mat expandCh3(const cv::Mat& single) {
     cv::Mat three;
     cv::merge(std::vector<cv::Mat>{single, single, single}, three);
     return three;
 }
 
-std::optional<cv::Rect> PhotoProcessor::alphaBBox(const cv::Mat& matte) {
+std::optional<cv::Rect> alphaBBox(const cv::Mat& matte) {
     const cv::Rect covered = cv::boundingRect(matte > 24);
     // The box spans first to last pixel, so a single row or column gives no box.
     if (covered.width <= 1 || covered.height <= 1)
@@ -109,21 +107,20 @@ std::optional<cv::Rect> PhotoProcessor::alphaBBox(const cv::Mat& matte) {
     return cv::Rect(covered.x, covered.y, covered.width - 1, covered.height - 1);
 }
 
-std::optional<cv::Rect> PhotoProcessor::alphaBBox(const QByteArray& mattePng) {
+std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng) {
     const cv::Mat matte = decodeImage(mattePng, cv::IMREAD_GRAYSCALE);
     if (matte.empty())
         return std::nullopt;
     return alphaBBox(matte);
 }
 
-void PhotoProcessor::lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
-                                         int offsetX, int offsetY, int cropLeft, double scaleX,
-                                         double scaleY, int cropTop) {
+void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
+                         const OutputMapping& mapping) {
     if (!face)
         return;
-    const double fx = (face->x - cropLeft + offsetX) * scaleX;
-    const double fy = (face->y - cropTop + offsetY) * scaleY;
-    const double fw = face->w * scaleX, fh = face->h * scaleY;
+    const double fx = (face->x - mapping.cropLeft + mapping.offsetX) * mapping.scaleX;
+    const double fy = (face->y - mapping.cropTop + mapping.offsetY) * mapping.scaleY;
+    const double fw = face->w * mapping.scaleX, fh = face->h * mapping.scaleY;
     const auto edge = [](double v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
     const int x0 = edge(fx - 0.25 * fw, image.cols), x1 = edge(fx + 1.25 * fw, image.cols);
     const int y0 = edge(fy - 0.3 * fh, image.rows), y1 = edge(fy + 1.15 * fh, image.rows);
@@ -157,7 +154,7 @@ void PhotoProcessor::lightSkinCorrection(cv::Mat& image, const std::optional<Fac
     }
 }
 
-RenderResult PhotoProcessor::render(const PhotoStage& stage) {
+RenderResult render(const PhotoStage& stage) {
     const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
     const cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
     if (image.empty() || rawMatte.size() != image.size())
@@ -183,9 +180,13 @@ RenderResult PhotoProcessor::render(const PhotoStage& stage) {
     cv::Mat photo;
     cv::resize(canvas, photo, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
     canvas.release();
-    lightSkinCorrection(photo, stage.face, offsetX, offsetY, frame.cropLeft,
-                        double(kIdPhotoWidth) / frame.cropWidth,
-                        double(kIdPhotoHeight) / frame.cropHeight, frame.cropTop);
+    lightSkinCorrection(photo, stage.face,
+                        {.cropLeft = frame.cropLeft,
+                         .cropTop = frame.cropTop,
+                         .offsetX = offsetX,
+                         .offsetY = offsetY,
+                         .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
+                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight});
     return {encodeJpeg95(photo)};
 }
 

@@ -91,15 +91,19 @@ void RosterService::sortBySeq() {
                      [](const StudentPtr& a, const StudentPtr& b) { return a->seq < b->seq; });
 }
 
-QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names) {
+QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names,
+                                         QStringList studentIds) {
     const QString code = classCode.trimmed();
     qint64 n = nextSeq();
     QList<StudentPtr> added;
-    for (const QString& entry : names) {
-        const QString name = withoutWhiteSpace(entry).trimmed();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = withoutWhiteSpace(names[i]).trimmed();
         if (name.isEmpty())
             continue;
-        added.append(std::make_shared<Student>(Student{n++, name, code, std::nullopt}));
+        const QString id = withoutWhiteSpace(studentIds.value(i));
+        added.append(std::make_shared<Student>(
+            Student{n++, name, code, std::nullopt,
+                    id.isEmpty() ? std::nullopt : std::optional<QString>(id)}));
     }
     m_students.append(added);
     sortBySeq();

@@ -31,8 +31,9 @@ public:
     // numbered from nextSeq, then saves both files. Returns how many were added. Throws
     // std::runtime_error with the file system's text when a save fails; then the batch and
     // the class code are taken back out of memory (and out of the roster file when only the
-    // settings failed), so that saving again adds the names once.
-    QCoro::Task<int> addNames(QString classCode, QStringList names);
+    // settings failed), so that saving again adds the names once. `studentIds`, when given,
+    // holds the 学号 of the name at the same position ("" where unknown).
+    QCoro::Task<int> addNames(QString classCode, QStringList names, QStringList studentIds = {});
 
     // Marks the first record with the student's key and starts a save without waiting;
     // a failed save is not reported.

@@ -4,10 +4,10 @@
 #include <QMetaObject>
 #include <exception>
 
-#include "inference/onnx_env.h"
-#include "services/boot_log.h"
 #include "inference/face_detector.h"
+#include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
+#include "services/boot_log.h"
 
 namespace quorvel {
 

@@ -9,6 +9,7 @@
 #include "photo_fixtures.h"
 #include "platform/paths.h"
 #include "sandbox.h"
+#include "services/matte_refine.h"
 #include "services/matting_service.h"
 
 using namespace quorvel;
@@ -33,7 +34,7 @@ cv::Mat portrait(cv::Size size) {
 void looksLikePortrait(const cv::Mat& matte, cv::Size size) {
     QCOMPARE(matte.size(), size);
     QCOMPARE(matte.type(), CV_8UC1);
-    const double coverage = MattingService::coverage(matte);
+    const double coverage = quorvel::coverage(matte);
     QVERIFY2(coverage > 0.3 && coverage < 0.9, qPrintable(QString::number(coverage)));
     QVERIFY(matte.at<uchar>(size.height * 3 / 4, size.width / 2) > 200);
     QVERIFY(matte.at<uchar>(2, 2) < 30);
@@ -82,8 +83,7 @@ private slots:
         const cv::Mat image = portrait(cv::Size(560, 720));
         const cv::Mat alpha = matting.inferAlpha(image);
         looksLikePortrait(alpha, image.size());
-        QVERIFY(cv::norm(alpha, MattingService::refine(image, matting.inferModnet(image)),
-                         cv::NORM_INF) == 0);
+        QVERIFY(cv::norm(alpha, refine(image, matting.inferModnet(image)), cv::NORM_INF) == 0);
     }
 
     void failedSessionCreationIsRetried() {

@@ -5,13 +5,13 @@
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
+#include "inference/face_detector.h"
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "inference/face_detector.h"
 #include "services/id_photo_frame.h"
 #include "services/id_photo_pipeline.h"
 #include "services/image_codec.h"
-#include "services/photo_processor.h"
+#include "services/matting_service.h"
 
 using namespace quorvel;
 
@@ -56,7 +56,7 @@ private slots:
         QFETCH(QByteArray, photo);
         QVERIFY(!photo.isEmpty());
         IdPhotoRun run;
-        makeIdPhoto(photo, *detector, PhotoProcessor::instance(), run);
+        makeIdPhoto(photo, *detector, MattingService::instance(), run);
         QVERIFY(run.face.has_value());
         const cv::Mat id = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
         QCOMPARE(id.size(), cv::Size(kIdPhotoWidth, kIdPhotoHeight));
@@ -81,7 +81,7 @@ private slots:
     void undecodablePhotoFails() {
         IdPhotoRun run;
         try {
-            makeIdPhoto(QByteArray("not a photo"), *detector, PhotoProcessor::instance(), run);
+            makeIdPhoto(QByteArray("not a photo"), *detector, MattingService::instance(), run);
             QFAIL("an undecodable photo was processed");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取该图片，请换一张"));

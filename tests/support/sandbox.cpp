@@ -26,6 +26,10 @@ QString enterSandbox() {
         qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
         qputenv("TMPDIR", (root + "/tmp").toUtf8());
+        // Tests never reach the real update service: nothing listens on this port, so every
+        // update check of a station under test fails at once, unless a test points it at its
+        // own server.
+        qputenv("QUORVEL_UPDATE_URL", "https://127.0.0.1:9");
     }
     return sandbox()->path();
 }

@@ -11,7 +11,8 @@
 namespace quorvel::test {
 
 // Creates the sandbox and points HOME, USERPROFILE, XDG_DATA_HOME, XDG_CONFIG_HOME and
-// TMPDIR into it. Call before the QCoreApplication is made. Returns the sandbox folder.
+// TMPDIR into it, and the update service's address at a closed local port. Call before the
+// QCoreApplication is made. Returns the sandbox folder.
 QString enterSandbox();
 QString sandboxDir();
 

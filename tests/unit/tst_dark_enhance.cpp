@@ -6,7 +6,6 @@
 #include "photo_fixtures.h"
 #include "sandbox.h"
 #include "services/dark_enhance.h"
-#include "services/photo_processor.h"
 
 using namespace quorvel;
 
@@ -123,7 +122,7 @@ private slots:
         QFETCH(bool, curve);
         const cv::Mat original = image.clone();
         cv::Mat enhanced = image.clone();
-        PhotoProcessor::enhanceIfDark(enhanced);
+        enhanceIfDark(enhanced);
         if (strength == 0) {
             QVERIFY(same(enhanced, original));
             return;

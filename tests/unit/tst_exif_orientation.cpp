@@ -5,8 +5,8 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
+#include "services/exif_orientation.h"
 #include "services/image_codec.h"
-#include "services/photo_processor.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -111,7 +111,7 @@ private slots:
     void readsOrientation() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, orientation);
-        QCOMPARE(PhotoProcessor::readExifOrientation(bytes), orientation);
+        QCOMPARE(readExifOrientation(bytes), orientation);
     }
 
     void tiffReaderStaysInBounds_data() {
@@ -126,7 +126,7 @@ private slots:
     void tiffReaderStaysInBounds() {
         QFETCH(qsizetype, offset);
         const QByteArray tiff = tiffWithOrientation(8, false);
-        QCOMPARE(PhotoProcessor::readTiffOrientation(tiff, offset), offset == 0 ? 8 : 1);
+        QCOMPARE(readTiffOrientation(tiff, offset), offset == 0 ? 8 : 1);
     }
 
     void turnsImage_data() {
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QList<int>, rows);
         QFETCH(int, width);
         cv::Mat image = numbered();
-        PhotoProcessor::applyOrientation(image, orientation);
+        applyOrientation(image, orientation);
         QCOMPARE(image.cols, width);
         QCOMPARE(int(image.total()), int(rows.size()));
         for (int i = 0; i < rows.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
+#include "services/matte_refine.h"
 #include "services/matting_service.h"
 
 using namespace quorvel;
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(matting.rvmRuns, 1);
         QCOMPARE(matting.modnetRuns, fallsBack ? 1 : 0);
         const cv::Mat chosen = fallsBack ? ellipseMatte(kGrey) : rvm;
-        QVERIFY(same(alpha, MattingService::refine(kGrey, chosen)));
+        QVERIFY(same(alpha, refine(kGrey, chosen)));
     }
 
     void failingFirstModelFallsBack() {
@@ -68,7 +69,7 @@ private slots:
                                 [](const cv::Mat& image) { return ellipseMatte(image); });
         const cv::Mat alpha = matting.inferAlpha(kGrey);
         QCOMPARE(matting.modnetRuns, 1);
-        QVERIFY(same(alpha, MattingService::refine(kGrey, ellipseMatte(kGrey))));
+        QVERIFY(same(alpha, refine(kGrey, ellipseMatte(kGrey))));
     }
 
     void failingFallbackPropagates_data() {
@@ -101,7 +102,7 @@ private slots:
         cv::Mat raw = cv::Mat::zeros(100, 100, CV_8U);
         raw(cv::Rect(10, 10, 40, 40)).setTo(255);
         raw(cv::Rect(75, 75, 12, 12)).setTo(255);
-        const cv::Mat refined = MattingService::refine(kGrey, raw);
+        const cv::Mat refined = refine(kGrey, raw);
         QCOMPARE(cv::countNonZero(refined(cv::Rect(70, 70, 30, 30))), 0);
         QCOMPARE(int(refined.at<uchar>(30, 30)), 255);
         // Inside the kept region the values are those of the guided filter, which for a flat
@@ -116,7 +117,7 @@ private slots:
         cv::Mat raw = cv::Mat::zeros(100, 100, CV_8U);
         raw(cv::Rect(60, 10, 20, 20)).setTo(255);  // first in row order: label 1
         raw(cv::Rect(10, 60, 20, 20)).setTo(255);
-        const cv::Mat refined = MattingService::refine(kGrey, raw);
+        const cv::Mat refined = refine(kGrey, raw);
         QCOMPARE(int(refined.at<uchar>(20, 70)), 255);
         QCOMPARE(cv::countNonZero(refined(cv::Rect(0, 50, 50, 50))), 0);
     }
@@ -125,7 +126,7 @@ private slots:
         cv::Mat raw = cv::Mat::zeros(100, 100, CV_8U);
         raw(cv::Rect(20, 20, 60, 60)).setTo(255);
         raw(cv::Rect(47, 47, 6, 6)).setTo(0);  // a pocket no corner reaches
-        const cv::Mat refined = MattingService::refine(kGrey, raw);
+        const cv::Mat refined = refine(kGrey, raw);
         const cv::Mat expected = boxed(raw);
         QVERIFY(refined.at<uchar>(50, 50) > 0);
         QVERIFY(same(refined(cv::Rect(47, 47, 6, 6)), expected(cv::Rect(47, 47, 6, 6))));
@@ -141,7 +142,7 @@ private slots:
     void refineWithoutPersonKeepsFilteredMatte() {
         QFETCH(int, value);
         const cv::Mat raw(100, 100, CV_8U, cv::Scalar(value));
-        const cv::Mat refined = MattingService::refine(kGrey, raw);
+        const cv::Mat refined = refine(kGrey, raw);
         QVERIFY(same(refined, boxed(raw)));  // label 0 only: the region is the whole image
     }
 
@@ -157,7 +158,7 @@ private slots:
     void coverageCountsAbove32() {
         QFETCH(cv::Mat, matte);
         QFETCH(double, coverage);
-        QCOMPARE(MattingService::coverage(matte), coverage);
+        QCOMPARE(quorvel::coverage(matte), coverage);
     }
 
     void modelInputSizes_data() {

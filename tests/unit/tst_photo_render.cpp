@@ -8,7 +8,7 @@
 #include "sandbox.h"
 #include "services/id_photo_frame.h"
 #include "services/image_codec.h"
-#include "services/photo_processor.h"
+#include "services/photo_render.h"
 
 using namespace quorvel;
 
@@ -23,7 +23,7 @@ PhotoStage paintedStage(const cv::Mat& image, const cv::Mat& matte,
 }
 
 cv::Mat rendered(const PhotoStage& stage) {
-    const cv::Mat photo = decodeImage(PhotoProcessor::render(stage).jpeg, cv::IMREAD_COLOR);
+    const cv::Mat photo = decodeImage(render(stage).jpeg, cv::IMREAD_COLOR);
     if (photo.size() != cv::Size(kIdPhotoWidth, kIdPhotoHeight))
         qFatal("render gave %d x %d", photo.cols, photo.rows);
     return photo;
@@ -132,18 +132,16 @@ private slots:
     void matteBox() {
         QFETCH(cv::Mat, matte);
         QFETCH(std::optional<cv::Rect>, box);
-        QCOMPARE(PhotoProcessor::alphaBBox(encodeImage(".png", matte)), box);
+        QCOMPARE(alphaBBox(encodeImage(".png", matte)), box);
     }
 
-    void matteBoxOfUndecodableBytes() {
-        QVERIFY(!PhotoProcessor::alphaBBox(QByteArray("junk")).has_value());
-    }
+    void matteBoxOfUndecodableBytes() { QVERIFY(!alphaBBox(QByteArray("junk")).has_value()); }
 
     void expandsToThreeChannels() {
         cv::Mat single(2, 3, CV_32F);
         for (int i = 0; i < 6; ++i)
             single.at<float>(i / 3, i % 3) = 0.5f * float(i);
-        const cv::Mat three = PhotoProcessor::expandCh3(single);
+        const cv::Mat three = expandCh3(single);
         QCOMPARE(three.type(), CV_32FC3);
         QCOMPARE(three.size(), single.size());
         for (int i = 0; i < 6; ++i)
@@ -162,8 +160,7 @@ private slots:
         cv::Mat image(stage.height(), stage.width(), CV_8UC3, cv::Scalar(60, 90, 140));
         cv::Mat matte = cv::Mat::zeros(image.size(), CV_8U);
         matte(cv::Rect(0, 0, (stage.width() + 1) / 2, stage.height())).setTo(255);
-        const RenderResult result =
-            PhotoProcessor::render(paintedStage(image, matte, FaceBox{0, 0, 2, 2}));
+        const RenderResult result = render(paintedStage(image, matte, FaceBox{0, 0, 2, 2}));
         const cv::Mat photo = decodeImage(result.jpeg, cv::IMREAD_UNCHANGED);
         QCOMPARE(photo.type(), CV_8UC3);
         QCOMPARE(photo.size(), cv::Size(413, 531));
@@ -221,8 +218,7 @@ private slots:
     void undecodableStageFails() {
         QFETCH(QByteArray, image);
         QFETCH(QByteArray, matte);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 PhotoProcessor::render({image, matte, std::nullopt}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, render({image, matte, std::nullopt}));
     }
 
     void skinCorrectionOfWorkedExample() {
@@ -232,8 +228,9 @@ private slots:
         // mask weight 12 % of it is mixed in: (60, 131, 248).
         const cv::Vec3b cast(60, 130, 250);
         cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar(60, 130, 250));
-        PhotoProcessor::lightSkinCorrection(image, FaceBox{300, 200, 100, 120}, 0, 0, 263,
-                                            413.0 / 175, 531.0 / 225, 144);
+        lightSkinCorrection(
+            image, FaceBox{300, 200, 100, 120},
+            {.cropLeft = 263, .cropTop = 144, .scaleX = 413.0 / 175, .scaleY = 531.0 / 225});
         const cv::Vec3b corrected(60, 131, 248);
         QCOMPARE(image.at<cv::Vec3b>(250, 205), corrected);
         QCOMPARE(image.at<cv::Vec3b>(60, 40), corrected);    // 12 px inside
@@ -268,7 +265,7 @@ private slots:
         QFETCH(cv::Scalar, colour);
         QFETCH(bool, changed);
         cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, colour);
-        PhotoProcessor::lightSkinCorrection(image, face, 0, 0, 0, 1.0, 1.0, 0);
+        lightSkinCorrection(image, face, OutputMapping{});
         QCOMPARE(maxDistance(image, colour) > 0, changed);
     }
 

@@ -7,7 +7,7 @@
 #include "photo_fixtures.h"
 #include "sandbox.h"
 #include "services/image_codec.h"
-#include "services/photo_processor.h"
+#include "services/stage_preparation.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -35,11 +35,10 @@ bool redAt(const cv::Mat& image, int x, int y) {
 struct Staging {
     ScriptedMatting matting{[](const cv::Mat& image) { return ellipseMatte(image); },
                             [](const cv::Mat& image) { return ellipseMatte(image); }};
-    PhotoProcessor processor{matting};
     QStringList status;
 
     PhotoStage run(const QByteArray& photo, std::optional<FaceBox> face = std::nullopt) {
-        return processor.prepareStage(photo, face, [this](const QString& s) { status << s; });
+        return prepareStage(matting, photo, face, [this](const QString& s) { status << s; });
     }
 };
 
@@ -66,8 +65,7 @@ private slots:
     void plausibleFace() {
         QFETCH(std::optional<FaceBox>, face);
         QFETCH(bool, kept);
-        const std::optional<FaceBox> checked =
-            PhotoProcessor::plausibleFace(face, cv::Size(200, 300));
+        const std::optional<FaceBox> checked = quorvel::plausibleFace(face, cv::Size(200, 300));
         QCOMPARE(checked.has_value(), kept);
         if (kept)
             QCOMPARE(*checked, *face);
@@ -90,12 +88,12 @@ private slots:
         QFETCH(double, scale);
         cv::Mat image(photo.height(), photo.width(), CV_8UC3, cv::Scalar::all(90));
         const FaceBox face{100, 50, 40, 30};
-        const std::optional<FaceBox> scaled = PhotoProcessor::limitSize(image, face);
+        const std::optional<FaceBox> scaled = limitSize(image, face);
         QCOMPARE(QSize(image.cols, image.rows), staged);
         QVERIFY(scaled.has_value());
         QCOMPARE(*scaled, face.scaled(scale));
         cv::Mat other(photo.height(), photo.width(), CV_8UC3);
-        QVERIFY(!PhotoProcessor::limitSize(other, std::nullopt).has_value());
+        QVERIFY(!limitSize(other, std::nullopt).has_value());
     }
 
     void stagesLargePhoto() {
@@ -162,10 +160,9 @@ private slots:
                 return ellipseMatte(image);
             },
             [](const cv::Mat& image) { return ellipseMatte(image); });
-        PhotoProcessor processor(matting);
         const cv::Mat dark = markedPhoto(160, 120) * 0.2;
         const PhotoStage stage =
-            processor.prepareStage(encodeImage(".png", dark), std::nullopt, [](const QString&) {});
+            prepareStage(matting, encodeImage(".png", dark), std::nullopt, [](const QString&) {});
         const cv::Mat staged = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
         QVERIFY(cv::mean(seen)[0] > cv::mean(dark)[0] + 1);
         QCOMPARE(cv::norm(seen, staged, cv::NORM_INF), 0.0);
@@ -196,11 +193,10 @@ private slots:
         ScriptedMatting matting(
             [](const cv::Mat&) -> cv::Mat { throw std::runtime_error("rvm"); },
             [](const cv::Mat&) -> cv::Mat { throw std::runtime_error("抠图模型不可用"); });
-        PhotoProcessor processor(matting);
         QStringList status;
         try {
-            processor.prepareStage(encodeJpeg95(markedPhoto(64, 64)), std::nullopt,
-                                   [&](const QString& s) { status << s; });
+            prepareStage(matting, encodeJpeg95(markedPhoto(64, 64)), std::nullopt,
+                         [&](const QString& s) { status << s; });
             QFAIL("staging without a working model succeeded");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("抠图模型不可用"));

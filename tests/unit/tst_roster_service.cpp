@@ -63,6 +63,7 @@ private slots:
     void batchesContinueAfterTheHighestNumber();
     void sameKeyDeletesAllMarksFirst();
     void writesCompactJsonInMemberOrder();
+    void studentNumbersAreKeptWhenKnown();
     void overlappingSavesEndWithTheLastList();
     void clearKeepsSettingsAndPhotos();
     void settingsOfWrongTypeIgnored();
@@ -216,6 +217,26 @@ void TestRosterService::writesCompactJsonInMemberOrder() {
     const QByteArray expected =
         "[{\"seq\":1,\"classCode\":\"71\",\"name\":\"张\\\"三\",\"photoLabel\":\"C:\\\\照片\\\\001.jpg\"}]";
     QCOMPARE(readFile(roster().file()), expected);
+}
+
+void TestRosterService::studentNumbersAreKeptWhenKnown() {
+    loadFrom(R"([{"seq":1,"classCode":"71","name":"旧","photoLabel":null,"studentId":7}])");
+    // A student number of another type is left unknown; the roster still loads.
+    QCOMPARE(names(), QStringList({"1:旧"}));
+    QVERIFY(!roster().students()[0]->studentId);
+
+    QCoro::waitFor(roster().addNames("72", {"甲", " ", "乙", "丙"}, {"2024 001", "x", "", "9"}));
+    roster().waitForSaves();
+    // Each number stays with its name although the blank entry before 乙 was skipped.
+    const QByteArray expected =
+        R"([{"seq":1,"classCode":"71","name":"旧","photoLabel":null},)"
+        R"({"seq":2,"classCode":"72","name":"甲","photoLabel":null,"studentId":"2024001"},)"
+        R"({"seq":3,"classCode":"72","name":"乙","photoLabel":null},)"
+        R"({"seq":4,"classCode":"72","name":"丙","photoLabel":null,"studentId":"9"}])";
+    QCOMPARE(readFile(roster().file()), expected);
+    QCoro::waitFor(roster().load());
+    QCOMPARE(roster().students()[1]->studentId, std::optional<QString>("2024001"));
+    QVERIFY(!roster().students()[2]->studentId);
 }
 
 void TestRosterService::overlappingSavesEndWithTheLastList() {

@@ -17,7 +17,7 @@
 #include "platform/atomic_file.h"
 #include "inference/face_detector.h"
 #include "services/id_photo_pipeline.h"
-#include "services/photo_processor.h"
+#include "services/matting_service.h"
 
 namespace quorvel::tool {
 
@@ -63,7 +63,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
     }
-    const PhotoProcessor& processor = PhotoProcessor::instance();
+    MattingService& matting = MattingService::instance();
 
     QSet<QString> written;
     int failed = 0;
@@ -79,7 +79,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
                 throw std::runtime_error(
                     (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output))
                         .toStdString());
-            makeIdPhoto(readPhoto(input), *detector, processor, run);
+            makeIdPhoto(readPhoto(input), *detector, matting, run);
             QElapsedTimer clock;
             clock.start();
             writeFileAtomically(output, run.photo.jpeg);

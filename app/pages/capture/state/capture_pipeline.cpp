@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include "platform/off_thread.h"
-#include "services/photo_processor.h"
+#include "services/matting_service.h"
+#include "services/photo_render.h"
+#include "services/stage_preparation.h"
 
 namespace quorvel {
 
@@ -18,11 +20,11 @@ QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<Face
                                              StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
     QCoro::Task<PhotoStage> staging = runOffThread(
-        [jpeg, box, post] { return PhotoProcessor::instance().prepareStage(jpeg, box, post); });
+        [jpeg, box, post] { return prepareStage(MattingService::instance(), jpeg, box, post); });
     const PhotoStage stage = co_await staging;
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering =
-        runOffThread([stage] { return PhotoProcessor::render(stage); });
+        runOffThread([stage] { return render(stage); });
     const RenderResult result = co_await rendering;
     co_return result.jpeg;
 }

@@ -11,7 +11,7 @@
 #include "models/face_box.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
-#include "services/photo_processor.h"
+#include "services/stage_preparation.h"
 
 namespace quorvel {
 
@@ -24,7 +24,6 @@ class TtsService;
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
 // reporting its progress texts through `status` on the UI thread; the finished ID photo's
 // JPEG bytes, or an exception with the operator-facing text.
-using StatusCallback = PhotoProcessor::StatusCallback;
 using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
     QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
 

@@ -1,11 +1,12 @@
-// The processing stage: from an encoded photo to the staged image and its matte.
-#include "services/photo_processor.h"
+#include "services/stage_preparation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "services/dark_enhance.h"
+#include "services/exif_orientation.h"
 #include "services/image_codec.h"
 #include "services/matting_service.h"
 
@@ -16,12 +17,7 @@ constexpr int kLongestSide = 1280;
 constexpr double kEdgeTolerance = 20;  // pixels beyond the right and bottom edges
 }  // namespace
 
-PhotoProcessor& PhotoProcessor::instance() {
-    static PhotoProcessor processor(MattingService::instance());
-    return processor;
-}
-
-cv::Mat PhotoProcessor::decodeOriented(const QByteArray& photo) {
+cv::Mat decodeOriented(const QByteArray& photo) {
     const int orientation = readExifOrientation(photo);
     // OpenCV would turn the image by its EXIF tag itself; the orientation read above is the
     // one place that does it, so a turned photo is turned exactly once.
@@ -32,8 +28,7 @@ cv::Mat PhotoProcessor::decodeOriented(const QByteArray& photo) {
     return image;
 }
 
-std::optional<FaceBox> PhotoProcessor::plausibleFace(const std::optional<FaceBox>& face,
-                                                     cv::Size image) {
+std::optional<FaceBox> plausibleFace(const std::optional<FaceBox>& face, cv::Size image) {
     if (!face)
         return std::nullopt;
     const bool inside = face->x >= 0 && face->y >= 0 &&
@@ -42,8 +37,7 @@ std::optional<FaceBox> PhotoProcessor::plausibleFace(const std::optional<FaceBox
     return inside ? face : std::nullopt;
 }
 
-std::optional<FaceBox> PhotoProcessor::limitSize(cv::Mat& image,
-                                                 const std::optional<FaceBox>& face) {
+std::optional<FaceBox> limitSize(cv::Mat& image, const std::optional<FaceBox>& face) {
     const int longest = std::max(image.cols, image.rows);
     if (longest <= kLongestSide)
         return face;
@@ -56,8 +50,8 @@ std::optional<FaceBox> PhotoProcessor::limitSize(cv::Mat& image,
     return face ? std::optional(face->scaled(t)) : std::nullopt;
 }
 
-PhotoStage PhotoProcessor::prepareStage(const QByteArray& photo, std::optional<FaceBox> face,
-                                        const StatusCallback& status) const {
+PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
+                        std::optional<FaceBox> face, const StatusCallback& status) {
     status(QStringLiteral("读取照片…"));
     cv::Mat image = decodeOriented(photo);
     face = limitSize(image, plausibleFace(face, image.size()));
@@ -66,7 +60,7 @@ PhotoStage PhotoProcessor::prepareStage(const QByteArray& photo, std::optional<F
     enhanceIfDark(image);
 
     status(QStringLiteral("AI 抠图中（本地推理）…"));
-    cv::Mat matte = matting_.inferAlpha(image);
+    cv::Mat matte = matting.inferAlpha(image);
 
     status(QStringLiteral("暂存处理结果…"));
     PhotoStage stage{encodeImage(".png", image), encodeImage(".png", matte), face};

@@ -1,0 +1,43 @@
+#pragma once
+// The station's settings: one INI file, quorvel.ini in the application-support directory,
+// read through QSettings. Every setting has a built-in default; where tests and demos need to
+// point the station elsewhere, an environment variable overrides the file. Values are read
+// on every call, so a changed file or variable counts from its next use. Thread-safe.
+//
+// Adding a setting: one Setting constant in app_config.cpp, one accessor here, one row in the
+// README's settings table.
+#include <QString>
+#include <QVariant>
+
+namespace quorvel {
+
+// One setting: its key in the file (empty: not read from the file), the environment variable
+// that overrides it (nullptr: none) and its built-in default.
+struct Setting {
+    QString key;
+    const char* environment = nullptr;
+    QVariant fallback;
+};
+
+class AppConfig {
+public:
+    // <application-support directory>/quorvel.ini
+    static QString filePath();
+
+    // The environment variable when it is set and not empty, else the file's value when the
+    // file has the key, else the default.
+    static QVariant value(const Setting& setting);
+
+    // Scheme and host of the update service, without a trailing slash.
+    static QString updateBaseUrl();
+    // The vendor's web site, named in the hint to download an update by hand.
+    static QString vendorSite();
+    // A PEM file whose certificates the update exchanges trust besides the system's ones;
+    // empty for none.
+    static QString updateCaFile();
+    // For tests only: a factor in (0, 1] applied to the update exchanges' time limits, so that
+    // a test of a time limit does not wait for it in full. 1 unless the environment sets it.
+    static double updateTimeScale();
+};
+
+}  // namespace quorvel

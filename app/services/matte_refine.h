@@ -1,0 +1,15 @@
+#pragma once
+// Refinement of a raw matte: keep the person's largest region, holes included, and let the
+// edges follow the photo's own edges (guided filter). Pure functions, safe on any thread.
+#include <opencv2/core.hpp>
+
+namespace quorvel {
+
+// The refined matte of a B, G, R image and its raw matte (8-bit, one channel, same size):
+// threshold, hole filling from the four corners, largest region, guided filter.
+cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte);
+
+// Fraction of the matte's pixels above 32 (0 for an empty matte).
+double coverage(const cv::Mat& matte);
+
+}  // namespace quorvel

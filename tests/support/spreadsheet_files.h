@@ -1,0 +1,27 @@
+#pragma once
+// Test support: real .xlsx workbooks written with libxlsxwriter (through the
+// quorvel_xlsx_writer program beside the tests), and CSV text as spreadsheet programs save it.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace quorvel::test {
+
+// One worksheet row: a QString cell is a text, a number cell a number, a QStringList cell
+// one text in several formatted runs (rich text), an invalid QVariant an empty cell.
+using SheetRow = QList<QVariant>;
+
+struct XlsxOptions {
+    // libxlsxwriter's constant-memory mode writes inline strings instead of a shared table.
+    bool inlineStrings = false;
+    // A second worksheet after the first, to show that only the first is read.
+    QList<SheetRow> secondSheet;
+};
+
+// Writes the workbook; false when libxlsxwriter fails.
+bool writeXlsx(const QString& path, const QList<SheetRow>& rows, const XlsxOptions& options = {});
+
+// The rows as CSV text: fields with a comma, a quote or a line break are quoted.
+QString csvText(const QList<QStringList>& rows);
+
+}  // namespace quorvel::test
