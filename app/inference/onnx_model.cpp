@@ -8,6 +8,7 @@
 
 #include "inference/onnx_env.h"
 #include "platform/file_bytes.h"
+#include "platform/ort_path.h"
 
 namespace quorvel {
 
@@ -42,7 +43,7 @@ OnnxModel::OnnxModel(const QByteArray& modelBytes, int threads)
 
 OnnxModel::OnnxModel(const QString& modelPath, int threads)
     : OnnxModel(
-          Ort::Session(ortEnv(), modelPath.toStdString().c_str(), cpuSessionOptions(threads))) {}
+          Ort::Session(ortEnv(), ortPath(modelPath).c_str(), cpuSessionOptions(threads))) {}
 
 OnnxModel::OnnxModel(Ort::Session session) : m_session(std::move(session)) {
     // The session hands out names in its own allocations; ours outlive them.

@@ -1,5 +1,7 @@
 #include "platform/qt_tts_engine.h"
 
+#include "platform/platform_tts_engine.h"
+
 #include <QVoice>
 #include <algorithm>
 #include <cmath>
@@ -92,5 +94,7 @@ void QtTtsEngine::finishUtterance() {
     m_pending = false;
     emit utteranceEnded();
 }
+
+std::unique_ptr<TtsEngine> makePlatformTtsEngine() { return std::make_unique<QtTtsEngine>(); }
 
 }  // namespace quorvel

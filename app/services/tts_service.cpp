@@ -5,7 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/qt_tts_engine.h"
+#include "platform/platform_tts_engine.h"
 
 namespace quorvel {
 
@@ -55,7 +55,7 @@ void TtsService::post(std::function<void(TtsEngine&)> job) {
         m_context,
         [this, job = std::move(job)] {
             if (!m_engine)
-                adopt(new QtTtsEngine);
+                adopt(makePlatformTtsEngine().release());
             job(*m_engine);
         },
         Qt::QueuedConnection);

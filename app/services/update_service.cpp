@@ -125,7 +125,7 @@ public:
         m_headLimit.setSingleShot(true);
         connect(&m_headLimit, &QTimer::timeout, this, [this] {
             m_failure = QStringLiteral("连接更新服务器超时");
-            m_reply->abort();
+            stop();
         });
         connect(reply, &QNetworkReply::metaDataChanged, &m_headLimit, &QTimer::stop);
         connect(reply, &QNetworkReply::readyRead, this, &PackageReceiver::receive);
@@ -166,7 +166,7 @@ private:
             const QByteArray chunk = m_reply->read(kChunkSize);
             if (m_file.write(chunk) != chunk.size()) {
                 m_failure = writeFailure();
-                m_reply->abort();
+                stop();
                 return;
             }
             m_received += chunk.size();
@@ -181,7 +181,7 @@ private:
         if (status == 200)
             return true;
         m_failure = QStringLiteral("下载失败（HTTP %1）").arg(status);
-        m_reply->abort();
+        stop();
         return false;
     }
 
@@ -190,8 +190,14 @@ private:
         if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return true;
         m_failure = QStringLiteral("无法写入安装包文件：") + m_file.fileName();
-        m_reply->abort();
+        stop();
         return false;
+    }
+
+    // Ends the exchange early; a reply that has finished already is left alone.
+    void stop() {
+        if (!m_reply->isFinished())
+            m_reply->abort();
     }
 
     QString writeFailure() const {

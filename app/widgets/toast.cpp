@@ -1,5 +1,6 @@
 #include "widgets/toast.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,16 @@
 
 namespace quorvel {
 
-Toast* Toast::show(QWidget* area, const QString& text, std::optional<ToastAction> action) {
-    QWidget* window = area ? area->window() : nullptr;
+Toast* Toast::showMessage(QWidget* anchor, const QString& text, std::optional<ToastAction> action) {
+    QWidget* window = anchor ? anchor->window() : nullptr;
     if (!window)
         return nullptr;
     for (Toast* old : window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    return new Toast(window, text, std::move(action));
+    auto* toast = new Toast(window, text, std::move(action));
+    QAccessibleEvent alert(toast, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    return toast;
 }
 
 Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> action)
@@ -50,7 +54,8 @@ Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> ac
         connect(dismiss, &QPushButton::clicked, this, &QObject::deleteLater);
         row->addWidget(dismiss);
     } else {
-        QTimer::singleShot(kDurationMs, this, &QObject::deleteLater);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QTimer::singleShot(kShowMs, this, &QObject::deleteLater);
     }
     window->installEventFilter(this);
     place();

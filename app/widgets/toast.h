@@ -1,7 +1,8 @@
 #pragma once
-// Transient messages: a dark pill at the bottom of the window for 4 seconds, or, when it
-// carries an action, until the operator presses the action or dismisses it. One message per
-// window at a time: a new one replaces the one showing. UI thread only.
+// Transient messages: a dark rounded box at the bottom of the window, above everything else in
+// it, for 4 seconds, or, when it carries an action, until the operator presses the action or
+// dismisses it. One message per window at a time: a new one replaces the one showing. Screen
+// readers hear it as an alert. UI thread only.
 #include <QFrame>
 #include <QString>
 #include <functional>
@@ -17,11 +18,12 @@ struct ToastAction {
 class Toast : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int kDurationMs = 4000;
+    static constexpr int kShowMs = 4000;
 
-    // Shows text at the bottom of `area`'s window (any widget of it; a window that is gone
-    // by then shows nothing).
-    static Toast* show(QWidget* area, const QString& text, std::optional<ToastAction> action = {});
+    // Shows text at the bottom of `anchor`'s window (any widget of it; null, for a window that
+    // is gone by then, shows nothing). The message deletes itself.
+    static Toast* showMessage(QWidget* anchor, const QString& text,
+                              std::optional<ToastAction> action = {});
 
     QString text() const { return m_text; }
 

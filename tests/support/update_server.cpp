@@ -131,6 +131,17 @@ QString UpdateServer::caFile() const {
 void UpdateServer::clear() {
     m_answers.clear();
     m_requests.clear();
+    m_stalled.clear();
+}
+
+void UpdateServer::resumeStalled() {
+    for (const auto& [socket, rest] : std::as_const(m_stalled)) {
+        if (!socket)
+            continue;
+        socket->write(rest);
+        socket->disconnectFromHost();
+    }
+    m_stalled.clear();
 }
 
 void UpdateServer::accept() {
@@ -178,6 +189,8 @@ void UpdateServer::serve(QTcpSocket* socket, const QByteArray& head) {
         socket->write(answer.stallAfter < 0 ? answer.body : answer.body.left(answer.stallAfter));
         if (answer.stallAfter < 0 || answer.closeWhenStalled)
             socket->disconnectFromHost();
+        else
+            m_stalled.append({socket, answer.body.mid(answer.stallAfter)});
         return;
     }
     file->setObjectName(QStringLiteral("body"));

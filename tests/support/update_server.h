@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 
 class QHostAddress;
 class QTcpServer;
-class QTcpSocket;
 
 namespace quorvel::test {
 
@@ -46,6 +48,8 @@ public:
     // The answer for a path (without the query); paths without one get a 404.
     void answer(const QString& path, const Answer& answer) { m_answers[path] = answer; }
     void clear();
+    // Sends the rest of every stalled body (not the closed ones) and ends those answers.
+    void resumeStalled();
     QList<QByteArray> requests() const { return m_requests; }
 
 private:
@@ -59,6 +63,7 @@ private:
     QString m_caFile;
     QHash<QString, Answer> m_answers;
     QList<QByteArray> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_stalled;  // socket, the rest of its body
 };
 
 }  // namespace quorvel::test

@@ -227,7 +227,7 @@ void TestRosterReviewPage::appendPage() {
     QCOMPARE(action != nullptr, withAction);
     if (!withAction)
         return;
-    QTest::qWait(Toast::kDurationMs + 200);
+    QTest::qWait(Toast::kShowMs + 200);
     QVERIFY2(test::toastText(&h.window.stack) == message, "a message with an action stays");
     QTest::mouseClick(action, Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());

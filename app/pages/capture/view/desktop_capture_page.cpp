@@ -7,6 +7,7 @@
 #include "pages/capture/view/capture_live_view.h"
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
+#include "pages/update/view/automatic_update_check.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/photo_viewer.h"
 
@@ -37,6 +38,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
+    // Once per start of the screen, a second after it.
+    startAutomaticUpdateCheck(this);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

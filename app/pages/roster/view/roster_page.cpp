@@ -220,7 +220,7 @@ QCoro::Task<> RosterPage::deleteStudent(int row) {
     const QPointer<QWidget> area = window();
     QCoro::Task<std::optional<QString>> deleting = m_state->deleteStudent(student);
     if (const std::optional<QString> error = co_await deleting)
-        Toast::show(area, *error);
+        Toast::showMessage(area, *error);
 }
 
 QCoro::Task<> RosterPage::confirmClear() {
@@ -237,14 +237,14 @@ QCoro::Task<> RosterPage::confirmClear() {
         co_return;
     QCoro::Task<std::optional<QString>> clearing = m_state->clear();
     if (const std::optional<QString> error = co_await clearing)
-        Toast::show(area, *error);
+        Toast::showMessage(area, *error);
 }
 
 void RosterPage::startBatch() {
     if (const std::optional<RosterChoice> choice = m_state->startBatch())
         closeWith(*choice);
     else
-        Toast::show(this, QStringLiteral("全部学生已拍摄完毕"));
+        Toast::showMessage(this, QStringLiteral("全部学生已拍摄完毕"));
 }
 
 QCoro::Task<> RosterPage::showAddSheet() {
@@ -315,11 +315,11 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
             co_return;
         m_state->rebuild();
         if (added && *added >= 1)
-            Toast::show(area, QStringLiteral("已新增 %1 人，序号自动顺延").arg(*added));
+            Toast::showMessage(area, QStringLiteral("已新增 %1 人，序号自动顺延").arg(*added));
     } catch (const std::exception& e) {
         if (busy)
             busy->finish();
-        Toast::show(area, QStringLiteral("操作失败：") + QString::fromUtf8(e.what()));
+        Toast::showMessage(area, QStringLiteral("操作失败：") + QString::fromUtf8(e.what()));
     }
 }
 

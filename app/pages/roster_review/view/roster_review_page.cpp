@@ -234,7 +234,7 @@ QCoro::Task<> RosterReviewPage::save() {
         co_return;
     }
     if (!outcome.message.isEmpty())
-        Toast::show(area, outcome.message);
+        Toast::showMessage(area, outcome.message);
 }
 
 QCoro::Task<> RosterReviewPage::showRawTextDialog() {
@@ -272,9 +272,9 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
         }
         const int count = m_state->appendNames(result.names);
         if (count > 0) {
-            Toast::show(area, QStringLiteral("已追加 %1 个姓名").arg(count));
+            Toast::showMessage(area, QStringLiteral("已追加 %1 个姓名").arg(count));
         } else if (result.names.isEmpty()) {
-            Toast::show(area, QStringLiteral("没有识别到新姓名，可手动添加"),
+            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"),
                         ToastAction{QStringLiteral("查看原始结果"), [area, result] {
                                         startDetached(
                                             showDebugDialog(area, QString(), result.rawText,
@@ -282,12 +282,12 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
                                             "debug dialog");
                                     }});
         } else {
-            Toast::show(area, QStringLiteral("没有识别到新姓名，可手动添加"));
+            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"));
         }
     } catch (const std::exception& e) {
         if (busy)
             busy->finish();
-        Toast::show(area, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
+        Toast::showMessage(area, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,0 +1,24 @@
+#include "pages/update/state/update_progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+void UpdateProgress::setValue(double value) {
+    if (m_value == value)
+        return;
+    m_value = value;
+    emit changed();
+}
+
+QString UpdateProgress::text(const std::optional<double>& value) {
+    if (!value)
+        return QStringLiteral("正在连接服务器…");
+    if (*value >= 1.0)
+        return QStringLiteral("校验完成，正在启动安装…");
+    const int percent = int(std::round(std::clamp(*value * 100.0, 0.0, 100.0)));
+    return QStringLiteral("正在下载… %1%").arg(percent);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,17 @@
+#include "pages/update/view/automatic_update_check.h"
+
+#include <QWidget>
+
+#include "pages/update/view/update_dialogs.h"
+#include "services/update_service.h"
+
+namespace quorvel {
+
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateFlow::ExitRequest requestExit) {
+    auto* dialogs = new UpdateDialogs(screen);
+    auto* flow = new UpdateFlow(UpdateService::instance(), *dialogs, std::move(requestExit), screen);
+    flow->scheduleCheck();
+    return flow;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,52 @@
+#include "widgets/dialog_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace quorvel {
+
+namespace {
+QPushButton* button(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    return button;
+}
+}  // namespace
+
+QLabel* dialogTitle(const QString& text) {
+    auto* title = new QLabel(text);
+    title->setWordWrap(true);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; color: #1B1B1F;"));
+    return title;
+}
+
+QLabel* dialogText(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-size: 14px; color: #45464F;"));
+    return label;
+}
+
+QPushButton* textButton(const QString& text) {
+    QPushButton* flat = button(text);
+    flat->setFlat(true);
+    flat->setStyleSheet(QStringLiteral(
+        "QPushButton { color: palette(link); border: none; padding: 0 14px; font-size: 15px; }"
+        "QPushButton:hover { background: rgba(45, 108, 223, 20); border-radius: 20px; }"));
+    return flat;
+}
+
+QPushButton* filledButton(const QString& text) {
+    QPushButton* filled = button(text);
+    filled->setProperty("filled", true);
+    filled->setDefault(true);
+    return filled;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,19 @@
+#pragma once
+// The pieces every dialog is made of, so that they all look alike: the title, a paragraph,
+// a text button and a filled button. Each control's accessible name is its text.
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+QLabel* dialogTitle(const QString& text);
+// Left-aligned, wrapped, selectable with the mouse.
+QLabel* dialogText(const QString& text);
+// A flat button in the theme's primary colour.
+QPushButton* textButton(const QString& text);
+// A filled button in the theme's primary colour (the application root's style sheet).
+QPushButton* filledButton(const QString& text);
+
+}  // namespace quorvel

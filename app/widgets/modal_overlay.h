@@ -1,0 +1,52 @@
+#pragma once
+// A modal dialog drawn inside the window: a dimming scrim over the whole window with a white
+// card in its middle that holds the dialog's content. While it is open the widgets under it
+// get neither mouse nor keyboard input (the page itself keeps running); Tab stays among the
+// card's controls. Sheets and dialogs of every screen are built on it. UI thread.
+#include <QWidget>
+
+class QFrame;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Which gestures close the dialog with the answer no.
+    struct Dismissal {
+        bool outsideClick = false;
+        bool escape = false;
+    };
+
+    // Covers the window that `anchor` lies in and follows its size. `title` is the card's
+    // accessible name.
+    ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal);
+
+    // The card's layout, for the dialog's content.
+    QVBoxLayout* content() const { return m_content; }
+    QFrame* card() const { return m_card; }
+
+    // Shows the overlay on top of everything in the window and focuses the card.
+    void open();
+    // Emits finished(accepted) once and deletes the overlay soon after.
+    void close(bool accepted);
+
+signals:
+    void finished(bool accepted);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    Dismissal m_dismissal;
+    QFrame* m_card;
+    QVBoxLayout* m_content;
+    bool m_closed = false;
+};
+
+}  // namespace quorvel
