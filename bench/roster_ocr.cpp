@@ -3,7 +3,9 @@
 // turned): per kind the median time per page of RosterOcrService::recognize, the share of
 // printed names that came back (recall), of returned names that were printed (precision), of
 // neighbouring returned names that stand in printed order (orderCorrect) and of class codes read
-// right; then all pages together with the peak memory. Names missed or made up go to stderr.
+// right, and the shares of wrong and of right names flagged as doubtful (lowest character
+// score below OcrRosterResult::kDoubtfulScore); then all pages together with the peak memory.
+// Names missed or made up go to stderr.
 //   bench_roster_ocr [ROUNDS [PAGES_DIR]]   (QUORVEL_THREADS sets the threads, default 2;
 //   PAGES_DIR keeps the painted pages)
 #include <qcoro/qcorotask.h>
@@ -27,7 +29,7 @@ namespace {
 // What one kind of page scored over its pages.
 struct Tally {
     int printed = 0, returned = 0, found = 0, correct = 0, pairs = 0, pairsInOrder = 0, codes = 0;
-    int pages = 0;
+    int pages = 0, wrongFlagged = 0, rightFlagged = 0;
     std::vector<double> samples;
 
     void add(const Tally& other) {
@@ -39,6 +41,8 @@ struct Tally {
         pairsInOrder += other.pairsInOrder;
         codes += other.codes;
         pages += other.pages;
+        wrongFlagged += other.wrongFlagged;
+        rightFlagged += other.rightFlagged;
         samples.insert(samples.end(), other.samples.begin(), other.samples.end());
     }
 
@@ -47,6 +51,9 @@ struct Tally {
                 {"precision", returned ? double(correct) / returned : 0.0},
                 {"orderCorrect", pairs ? double(pairsInOrder) / pairs : 0.0},
                 {"classCodes", pages ? double(codes) / pages : 0.0},
+                {"wrongFlagged",
+                 returned > correct ? double(wrongFlagged) / (returned - correct) : 0.0},
+                {"rightFlagged", correct ? double(rightFlagged) / correct : 0.0},
                 {"pages", pages},
                 {"names", printed}};
     }
@@ -63,12 +70,16 @@ void score(const test::RosterPage& page, const test::RosterLayout& layout,
     tally.returned += int(result.names.size());
     tally.pages += 1;
     int previous = -1;
-    for (const QString& name : result.names) {
+    for (qsizetype i = 0; i < result.names.size(); ++i) {
+        const QString& name = result.names[i];
         if (!position.contains(name)) {
-            std::fprintf(stderr, "%s: made up %s\n", qPrintable(label), qPrintable(name));
+            std::fprintf(stderr, "%s: made up %s (lowest score %.2f)\n", qPrintable(label),
+                         qPrintable(name), result.lowestScores.value(i));
+            tally.wrongFlagged += result.isDoubtful(i) ? 1 : 0;
             continue;
         }
         ++tally.correct;
+        tally.rightFlagged += result.isDoubtful(i) ? 1 : 0;
         if (previous >= 0) {
             ++tally.pairs;
             tally.pairsInOrder += position.value(name) > previous ? 1 : 0;

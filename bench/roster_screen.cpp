@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(store.addNames(QString::number(71 + batch % 9), names));
     for (const StudentPtr& s : store.students())
         if (s->seq % 3 == 0)
-            store.markPhotoed(*s, QStringLiteral("/photos/%1.jpg").arg(s->fileBaseName()));
+            QCoro::waitFor(store.markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->fileBaseName())));
     store.waitForSaves();
     if (store.students().last()->seqPadded() != QStringLiteral("3000"))
         qFatal("unexpected numbering: %s", qPrintable(store.students().last()->seqPadded()));

@@ -34,7 +34,7 @@ cv::Size inputSize(cv::Size page) {
 
 TextDetector::TextDetector(const QString& modelPath, int threads) : m_model(modelPath, threads) {}
 
-std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
+std::vector<cv::RotatedRect> TextDetector::detect(const cv::Mat& bgr) {
     const cv::Size size = inputSize(bgr.size());
     cv::Mat resized;
     cv::resize(bgr, resized, size, 0, 0, cv::INTER_LINEAR);
@@ -58,38 +58,46 @@ std::vector<cv::Rect> TextDetector::detect(const cv::Mat& bgr) {
     return boxesFromMap(map, bgr.size());
 }
 
-std::vector<cv::Rect> TextDetector::boxesFromMap(const cv::Mat& probability, cv::Size pageSize) {
+std::vector<cv::RotatedRect> TextDetector::boxesFromMap(const cv::Mat& probability,
+                                                        cv::Size pageSize) {
     const cv::Mat text = probability > kTextThreshold;
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
 
     std::vector<double> sums(size_t(count), 0.0);
+    std::vector<std::vector<cv::Point2f>> pixels(static_cast<size_t>(count));
     for (int y = 0; y < labels.rows; ++y) {
         const int* label = labels.ptr<int>(y);
         const float* value = probability.ptr<float>(y);
-        for (int x = 0; x < labels.cols; ++x) sums[size_t(label[x])] += value[x];
+        for (int x = 0; x < labels.cols; ++x) {
+            sums[size_t(label[x])] += value[x];
+            if (label[x] != 0)
+                pixels[size_t(label[x])].emplace_back(float(x), float(y));
+        }
     }
 
-    const double scaleX = double(pageSize.width) / probability.cols;
-    const double scaleY = double(pageSize.height) / probability.rows;
-    const cv::Rect page(cv::Point(0, 0), pageSize);
-    std::vector<cv::Rect> boxes;
+    const float scaleX = float(pageSize.width) / float(probability.cols);
+    const float scaleY = float(pageSize.height) / float(probability.rows);
+    std::vector<cv::RotatedRect> boxes;
     for (int i = 1; i < count; ++i) {  // label 0 is the background
-        const int left = stats.at<int>(i, cv::CC_STAT_LEFT);
-        const int top = stats.at<int>(i, cv::CC_STAT_TOP);
-        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
-        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        if (std::min(width, height) < kMinSide)
-            continue;
         if (sums[size_t(i)] / stats.at<int>(i, cv::CC_STAT_AREA) < kBoxThreshold)
             continue;
-        const double grow = double(width) * height * kGrowRatio / (2.0 * (width + height));
-        const cv::Point topLeft(int(std::floor((left - grow) * scaleX)),
-                                int(std::floor((top - grow) * scaleY)));
-        const cv::Point bottomRight(int(std::ceil((left + width + grow) * scaleX)),
-                                    int(std::ceil((top + height + grow) * scaleY)));
-        const cv::Rect box = cv::Rect(topLeft, bottomRight) & page;
-        if (!box.empty())
+        // Around the pixels' centres; each pixel reaches half a pixel further.
+        cv::RotatedRect region = cv::minAreaRect(pixels[size_t(i)]);
+        region.center += cv::Point2f(0.5f, 0.5f);
+        const float width = region.size.width + 1, height = region.size.height + 1;
+        if (std::min(width, height) < kMinSide)
+            continue;
+        const float grow = float(double(width) * height * kGrowRatio / (2.0 * (width + height)));
+        region.size = cv::Size2f(width + 2 * grow, height + 2 * grow);
+
+        cv::Point2f corners[4];
+        region.points(corners);
+        for (cv::Point2f& corner : corners)
+            corner = cv::Point2f(std::clamp(corner.x * scaleX, 0.0f, float(pageSize.width)),
+                                 std::clamp(corner.y * scaleY, 0.0f, float(pageSize.height)));
+        const cv::RotatedRect box = cv::minAreaRect(std::vector<cv::Point2f>(corners, corners + 4));
+        if (box.size.width > 0 && box.size.height > 0)
             boxes.push_back(box);
     }
     return boxes;

@@ -15,8 +15,8 @@ namespace {
 constexpr int kHeight = 48;
 constexpr size_t kBatchSize = 6;
 
-double aspect(const cv::Rect& box) {
-    return double(box.width) / box.height;
+double aspect(const cv::Mat& line) {
+    return double(line.cols) / line.rows;
 }
 
 QStringList readCharacters(const QString& path) {
@@ -40,33 +40,32 @@ QStringList readCharacters(const QString& path) {
 TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath, int threads)
     : m_model(modelPath, threads), m_characters(readCharacters(charactersPath)) {}
 
-std::vector<ReadText> TextLineReader::read(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes) {
+std::vector<ReadText> TextLineReader::read(const std::vector<cv::Mat>& lines) {
     // Lines of similar shape share a batch, so little of a batch is padding.
-    std::vector<size_t> order(boxes.size());
+    std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return aspect(boxes[a]) < aspect(boxes[b]); });
-    std::vector<ReadText> results(boxes.size());
+                     [&](size_t a, size_t b) { return aspect(lines[a]) < aspect(lines[b]); });
+    std::vector<ReadText> results(lines.size());
     for (size_t first = 0; first < order.size(); first += kBatchSize)
-        readBatch(bgr, boxes, order, first, std::min(order.size(), first + kBatchSize), results);
+        readBatch(lines, order, first, std::min(order.size(), first + kBatchSize), results);
     return results;
 }
 
-void TextLineReader::readBatch(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes,
-                               const std::vector<size_t>& order, size_t first, size_t last,
-                               std::vector<ReadText>& results) {
+void TextLineReader::readBatch(const std::vector<cv::Mat>& lines, const std::vector<size_t>& order,
+                               size_t first, size_t last, std::vector<ReadText>& results) {
     // The widest line of the batch (sorted by aspect ratio, it comes last) sets its width;
     // padding the narrow ones further costs time and reads no better.
-    const int width = int(std::ceil(kHeight * aspect(boxes[order[last - 1]])));
+    const int width = int(std::ceil(kHeight * aspect(lines[order[last - 1]])));
     const int count = int(last - first);
     const size_t plane = size_t(kHeight) * size_t(width);
     // Padding stays 0, the middle of the model's input range, as in training.
     std::vector<float> input(size_t(count) * 3 * plane, 0.0f);
     for (int n = 0; n < count; ++n) {
-        const cv::Rect& box = boxes[order[first + size_t(n)]];
-        const int lineWidth = std::min(width, int(std::ceil(kHeight * aspect(box))));
+        const cv::Mat& source = lines[order[first + size_t(n)]];
+        const int lineWidth = std::min(width, int(std::ceil(kHeight * aspect(source))));
         cv::Mat line;
-        cv::resize(bgr(box), line, cv::Size(lineWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+        cv::resize(source, line, cv::Size(lineWidth, kHeight), 0, 0, cv::INTER_LINEAR);
         std::vector<cv::Mat> channels;
         cv::split(line, channels);
         for (int c = 0; c < 3; ++c) {
@@ -102,7 +101,10 @@ ReadText TextLineReader::decode(const float* scores, int steps, const QStringLis
         const float* column = scores + qsizetype(t) * classes;
         const qsizetype best = std::max_element(column, column + classes) - column;
         if (best != 0 && best != previous) {
-            result.text += best == space ? QStringLiteral(" ") : characters[best - 1];
+            const QString character = best == space ? QStringLiteral(" ") : characters[best - 1];
+            result.text += character;
+            for (qsizetype unit = 0; unit < character.size(); ++unit)
+                result.characterScores.append(column[best]);
             sum += column[best];
             ++kept;
         }

@@ -4,13 +4,16 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
+#include <numeric>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <tuple>
 
 #include "inference/onnx_env.h"
-#include "platform/paths.h"
 #include "inference/text_detector.h"
+#include "inference/text_line_geometry.h"
 #include "inference/text_line_reader.h"
+#include "platform/paths.h"
 #include "services/image_codec.h"
 
 namespace quorvel {
@@ -18,8 +21,10 @@ namespace quorvel {
 namespace {
 
 constexpr double kMinConfidence = 0.5;
-// Boxes whose tops differ by less than this many pixels start on the same line.
-constexpr int kSameLine = 10;
+// Lines whose tops differ by less than this many pixels start on the same line.
+constexpr double kSameLine = 10;
+// The longest lines that tell which way round a page lies.
+constexpr size_t kOrientationSample = 8;
 
 QString modelFile(const QString& name) {
     const QString path = assetPath(QStringLiteral("ocr/") + name);
@@ -49,20 +54,80 @@ cv::Mat decodeImageFile(const QString& path) {
     return image;
 }
 
-// Top to bottom; boxes that start at about the same height left to right.
-void sortInReadingOrder(std::vector<cv::Rect>& boxes) {
-    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect& a, const cv::Rect& b) {
-        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+// Top to bottom; rectangles that start at about the same height left to right.
+std::vector<size_t> readingOrder(const std::vector<TextRect>& rects) {
+    std::vector<size_t> order(rects.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::tie(rects[a].top, rects[a].left) < std::tie(rects[b].top, rects[b].left);
     });
-    for (size_t i = 1; i < boxes.size(); ++i)
-        for (size_t j = i; j > 0 && std::abs(boxes[j].y - boxes[j - 1].y) < kSameLine &&
-                           boxes[j].x < boxes[j - 1].x;
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i;
+             j > 0 && std::abs(rects[order[j]].top - rects[order[j - 1]].top) < kSameLine &&
+             rects[order[j]].left < rects[order[j - 1]].left;
              --j)
-            std::swap(boxes[j], boxes[j - 1]);
+            std::swap(order[j], order[j - 1]);
+    return order;
 }
 
-TextRect toTextRect(const cv::Rect& box) {
-    return {double(box.x), double(box.y), double(box.x + box.width), double(box.y + box.height)};
+// The lines of a page read along `angle`.
+struct PageReading {
+    double angle = 0;
+    std::vector<LineCorners> corners;
+    std::vector<ReadText> texts;
+};
+
+PageReading readAlong(TextLineReader& reader, const cv::Mat& page,
+                      const std::vector<cv::RotatedRect>& boxes, double angle) {
+    PageReading reading{angle, {}, {}};
+    std::vector<cv::Mat> lines;
+    for (const cv::RotatedRect& box : boxes) {
+        reading.corners.push_back(cornersInReadingOrder(box, angle));
+        lines.push_back(cutLine(page, reading.corners.back()));
+    }
+    reading.texts = reader.read(lines);
+    return reading;
+}
+
+double meanConfidence(const std::vector<ReadText>& texts) {
+    double sum = 0;
+    for (const ReadText& text : texts) sum += text.confidence;
+    return texts.empty() ? 0 : sum / double(texts.size());
+}
+
+// Reads the page along its lines; when a few of the longest lines read better turned half
+// round, the page lies the other way round and is read again that way.
+PageReading readPage(TextLineReader& reader, const cv::Mat& page,
+                     const std::vector<cv::RotatedRect>& boxes) {
+    PageReading reading = readAlong(reader, page, boxes, readingAngle(boxes));
+    std::vector<size_t> longest(boxes.size());
+    std::iota(longest.begin(), longest.end(), size_t(0));
+    const auto length = [&](size_t i) {
+        return std::max(boxes[i].size.width, boxes[i].size.height);
+    };
+    const size_t sample = std::min(kOrientationSample, longest.size());
+    std::partial_sort(longest.begin(), longest.begin() + qsizetype(sample), longest.end(),
+                      [&](size_t a, size_t b) { return length(a) > length(b); });
+    longest.resize(sample);
+
+    std::vector<cv::RotatedRect> sampled;
+    std::vector<ReadText> asRead;
+    for (size_t i : longest) {
+        sampled.push_back(boxes[i]);
+        asRead.push_back(reading.texts[i]);
+    }
+    const PageReading turned = readAlong(reader, page, sampled, reading.angle + 180);
+    if (meanConfidence(turned.texts) > meanConfidence(asRead))
+        return readAlong(reader, page, boxes, reading.angle + 180);
+    return reading;
+}
+
+// The text without white space at its ends, and the scores of what is left.
+TextElement trimmed(const ReadText& read, const TextRect& rect) {
+    qsizetype from = 0, to = read.text.size();
+    while (from < to && read.text.at(from).isSpace()) ++from;
+    while (to > from && read.text.at(to - 1).isSpace()) --to;
+    return {read.text.mid(from, to - from), rect, read.characterScores.mid(from, to - from)};
 }
 
 }  // namespace
@@ -98,23 +163,31 @@ TextRecognizer::TextRecognizer()
 TextRecognizer::~TextRecognizer() = default;
 
 QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
-    const cv::Mat image =
-        inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
+    cv::Mat image = inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
 
     const std::lock_guard lock(m_engine->mutex);
-    std::vector<cv::Rect> boxes =
-        inStep(QStringLiteral("文字检测"), [&] { return m_engine->detector.detect(image); });
-    sortInReadingOrder(boxes);
-    const std::vector<ReadText> texts =
-        inStep(QStringLiteral("文字识别"), [&] { return m_engine->reader.read(image, boxes); });
+    const auto detect = [&] { return m_engine->detector.detect(image); };
+    std::vector<cv::RotatedRect> boxes = inStep(QStringLiteral("文字检测"), detect);
+    // A page turned by a quarter is turned back and detected again: the detector finds
+    // standing lines less reliably than lying ones (it splits them between characters).
+    if (std::abs(readingAngle(boxes) - 90) < 45) {
+        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
+        boxes = inStep(QStringLiteral("文字检测"), detect);
+    }
+    const PageReading reading = inStep(QStringLiteral("文字识别"),
+                                       [&] { return readPage(m_engine->reader, image, boxes); });
 
+    std::vector<TextRect> rects;
+    for (const LineCorners& corners : reading.corners) {
+        const cv::Rect2d r = levelledRect(corners, reading.angle, image.size());
+        rects.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+    }
     QList<TextBlock> blocks;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const QString text = texts[i].text.trimmed();
-        if (text.isEmpty() || texts[i].confidence < kMinConfidence)
+    for (size_t i : readingOrder(rects)) {
+        const TextElement element = trimmed(reading.texts[i], rects[i]);
+        if (element.text.isEmpty() || reading.texts[i].confidence < kMinConfidence)
             continue;
-        const TextRect rect = toTextRect(boxes[i]);
-        blocks.append(TextBlock{{TextLine{text, rect, {TextElement{text, rect}}}}});
+        blocks.append(TextBlock{{TextLine{element.text, element.rect, {element}}}});
     }
     return blocks;
 }

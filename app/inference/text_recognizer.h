@@ -1,10 +1,14 @@
 #pragma once
 // The on-device text recognizer for Chinese script: PP-OCRv4 detection finds the text lines
-// of a page, PP-OCRv4 recognition reads each of them. Results come as blocks of lines of
-// elements; every detected line is one block holding one line holding one element, with the
-// line's text and its axis-parallel rectangle in pixels of the image as decoded (EXIF
-// orientation applied). Blocks run top to bottom, lines that start at the same height left to
-// right. Lines read with a mean character score below 0.5 are left out.
+// of a page, each is cut along its rotated rectangle, and PP-OCRv4 recognition reads it.
+// Pages photographed tilted, turned by a quarter or upside down are read as if upright: the
+// lines' direction comes from the boxes, and which way round they read from a few of the
+// longest lines read both ways.
+// Results come as blocks of lines of elements; every detected line is one block holding one
+// line holding one element, with the line's text and its axis-parallel rectangle in pixels of
+// the page as read: the image as decoded (EXIF orientation applied), turned upright and, when
+// tilted by a degree or more, levelled. Blocks run top to bottom, lines that start at the same
+// height left to right. Lines read with a mean character score below 0.5 are left out.
 //
 // The models are loaded by the first recognizer of the process and shared by all later ones;
 // runs are serialised, so recognizers may be used from any thread, one run at a time. A
@@ -26,6 +30,9 @@ struct TextRect {
 struct TextElement {
     QString text;
     TextRect rect;
+    // The recognizer's score (0 to 1) of the character each UTF-16 unit of `text` belongs to:
+    // as many as text.size(), or none when not known.
+    QList<float> characterScores;
 };
 
 struct TextLine {

@@ -63,23 +63,73 @@ DetectedFace scaledFace(const DetectedFace& face, double scale) {
     return scaled;
 }
 
+std::optional<double> refinedTilt(const cv::Mat& crop, const DetectedFace& face, const FaceFinder& find) {
+    constexpr int kLooks = 3;
+    constexpr double kSettledDegrees = 0.2;
+    const double side = 1.6 * std::max(face.w, face.h);
+    if (!(side >= 8) || !std::isfinite(side))
+        return std::nullopt;
+    const cv::Point2d centre(face.x + face.w / 2, face.y + face.h / 2);
+    const cv::Rect square(int(std::lround(centre.x - side / 2)), int(std::lround(centre.y - side / 2)),
+                          int(std::lround(side)), int(std::lround(side)));
+    const cv::Rect inside = square & cv::Rect(0, 0, crop.cols, crop.rows);
+    if (inside.empty())
+        return std::nullopt;
+    cv::Mat view(square.size(), crop.type(), cv::Scalar::all(0));
+    crop(inside).copyTo(view(inside - square.tl()));
+
+    const cv::Point2f middle(float(side / 2), float(side / 2));
+    std::optional<double> tilt;
+    for (int look = 0; look < kLooks; ++look) {
+        cv::Mat turned;
+        if (tilt)
+            cv::warpAffine(view, turned, cv::getRotationMatrix2D(middle, *tilt, 1.0), view.size(), cv::INTER_LINEAR,
+                           cv::BORDER_CONSTANT, cv::Scalar::all(0));
+        else
+            turned = view;
+        const std::vector<DetectedFace> found = find(turned);
+        const auto distance = [&middle](const DetectedFace& f) {
+            return std::hypot(f.x + f.w / 2 - middle.x, f.y + f.h / 2 - middle.y);
+        };
+        const auto nearest = std::min_element(found.begin(), found.end(), [&](const DetectedFace& a, const DetectedFace& b) {
+            return distance(a) < distance(b);
+        });
+        if (nearest == found.end())
+            break;
+        const double remaining = eyeTiltDegrees(*nearest);
+        tilt = tilt.value_or(0) + remaining;
+        if (std::abs(remaining) < kSettledDegrees)
+            break;
+    }
+    return tilt;
+}
+
 CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
                                    const std::optional<DetectedFace>& face,
-                                   const std::function<void(const QString&)>& status) {
+                                   const std::function<void(const QString&)>& status,
+                                   const FaceFinder& find) {
     if (frame.empty())
         throw std::runtime_error("无法读取该图片，请换一张");
     CapturedFrame captured;
     std::optional<DetectedFace> scaled;
+    std::optional<double> tilt;
     {
         const cv::Mat crop = cropGuideRatio(frame);
         if (face && previewWidth > 0)
             scaled = scaledFace(*face, double(crop.cols) / previewWidth);
         captured.jpeg = encodeJpeg95(crop);
+        if (scaled && find) {
+            try {
+                tilt = refinedTilt(crop, *scaled, find);
+            } catch (const std::exception&) {
+                // The rough landmarks still serve.
+            }
+        }
     }
     if (!scaled)
         return captured;
     captured.face = FaceBox{scaled->x, scaled->y, scaled->w, scaled->h};
-    captured.tiltDegrees = eyeTiltDegrees(*scaled);
+    captured.tiltDegrees = tilt.value_or(eyeTiltDegrees(*scaled));
     if (!needsLevelling(captured.tiltDegrees))
         return captured;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <vector>
 
 #include "models/detected_face.h"
 #include "models/face_box.h"
@@ -35,6 +36,18 @@ struct Levelling {
     FaceBox turned(const FaceBox& box) const;
 };
 
+// Finds the faces of a B, G, R image, best first: the station's detector, or a test's.
+using FaceFinder = std::function<std::vector<DetectedFace>(const cv::Mat& image)>;
+
+// The eye line's tilt measured on the full-resolution crop, for levelling: the detector sees a
+// square around the face (1.6 × the longer side of its box, centred on it, black where it
+// leaves the crop), so the face is large and not stretched, and its landmarks are far more
+// exact than those found on the small analysis image. The square is then turned by the tilt
+// found so far and measured again, up to three times, because the detector's landmarks are
+// most exact on an upright face. The face nearest to the square's centre is the one measured;
+// none found in the first look gives none.
+std::optional<double> refinedTilt(const cv::Mat& crop, const DetectedFace& face, const FaceFinder& find);
+
 // Eye-line angle of a face in degrees: atan2 of landmark 1 minus landmark 0.
 double eyeTiltDegrees(const DetectedFace& face);
 
@@ -48,7 +61,9 @@ DetectedFace scaledFace(const DetectedFace& face, double scale);
 //  1. crop = cropGuideRatio(frame); s = crop width / previewWidth;
 //  2. the face (found in the analysis image, which was `previewWidth` pixels wide) scaled by s;
 //  3. the crop encoded as JPEG at quality 95; face box = the scaled face's box;
-//  4. when the scaled face's eye line is tilted (needsLevelling): `status("端正构图…")`, then
+//  4. with a `find`, the eye line is measured by refinedTilt (by the scaled face's landmarks
+//     when that finds nothing);
+//  5. when that eye line is tilted (needsLevelling): `status("端正构图…")`, then
 //     the JPEG is decoded, turned about the box centre (INTER_LINEAR, black border, same size)
 //     and encoded again, and the box becomes Levelling::turned of the box. A failure while
 //     levelling is swallowed: the unlevelled JPEG and box are returned.
@@ -57,6 +72,7 @@ DetectedFace scaledFace(const DetectedFace& face, double scale);
 // OpenCV's exception when the crop cannot be encoded.
 CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
                                    const std::optional<DetectedFace>& face,
-                                   const std::function<void(const QString&)>& status);
+                                   const std::function<void(const QString&)>& status,
+                                   const FaceFinder& find = {});
 
 }  // namespace quorvel

@@ -39,7 +39,8 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService
     run.ms.detect = lap(clock);
 
     clock.restart();
-    const CapturedFrame captured = prepareCapturedFrame(frame, analysisWidth, face, silent);
+    const CapturedFrame captured = prepareCapturedFrame(frame, analysisWidth, face, silent,
+                                                        [&detector](const cv::Mat& image) { return detector.detect(image); });
     frame.release();
     run.face = captured.face;
     run.ms.frame = lap(clock);

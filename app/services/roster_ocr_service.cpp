@@ -187,6 +187,7 @@ struct Reading {
     std::optional<int> number;
     qsizetype nameFrom = 0;  // where the text after the numbering starts
     std::optional<QString> name;
+    qsizetype nameAt = 0;  // where the name starts
 };
 
 Reading readText(const QString& text) {
@@ -201,6 +202,7 @@ Reading readText(const QString& text) {
     if (!run.hasMatch() || classCodeOf(withoutWhiteSpace(text)))
         return reading;
     QString candidate = run.captured();
+    reading.nameAt = run.capturedStart();
     const bool dotted = std::any_of(candidate.begin(), candidate.end(),
                                     [](QChar c) { return kNameDots.contains(c); });
     candidate.truncate(dotted ? kMaxDottedName : kMaxName);
@@ -211,9 +213,11 @@ Reading readText(const QString& text) {
     return reading;
 }
 
-// One recognised element: its text and its rectangle's centre, height and sides.
+// One recognised element: its text with the score of each character, and its rectangle's
+// centre, height and sides.
 struct Elem {
     QString text;
+    QList<float> scores;
     double centerX = 0;
     double centerY = 0;
     double height = 0;
@@ -227,11 +231,29 @@ bool isIdeograph(QChar c) {
     return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
 }
 
+// The lowest score of text[from, from + length); 1 where the recognizer gave none.
+double lowestScore(const QList<float>& scores, qsizetype from, qsizetype length) {
+    double lowest = 1.0;
+    for (qsizetype i = from; i < from + length && i < scores.size(); ++i)
+        lowest = std::min(lowest, double(scores[i]));
+    return lowest;
+}
+
 Elem elemOf(const TextElement& element) {
     const TextRect& r = element.rect;
-    Elem elem{element.text,  r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2,
-              std::abs(r.bottom - r.top), std::min(r.left, r.right), std::max(r.left, r.right)};
-    const QString rest = element.text.mid(readText(element.text).nameFrom).trimmed();
+    const QString& text = element.text;
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from).isSpace()) ++from;
+    while (to > from && text.at(to - 1).isSpace()) --to;
+    const bool scored = element.characterScores.size() == text.size();
+    Elem elem{text.mid(from, to - from),
+              scored ? element.characterScores.mid(from, to - from) : QList<float>(),
+              r.left + (r.right - r.left) / 2,
+              r.top + (r.bottom - r.top) / 2,
+              std::abs(r.bottom - r.top),
+              std::min(r.left, r.right),
+              std::max(r.left, r.right)};
+    const QString rest = elem.text.mid(readText(elem.text).nameFrom).trimmed();
     elem.spaced = rest.size() == 1 && isIdeograph(rest.front());
     return elem;
 }
@@ -272,12 +294,16 @@ std::vector<std::vector<Elem>> groupRows(std::vector<Elem> elements) {
 std::vector<Elem> joinWideGaps(const std::vector<Elem>& row) {
     std::vector<Elem> joined;
     for (const Elem& element : row) {
-        const QString bare = element.text.trimmed();
-        if (!joined.empty() && joined.back().spaced && bare.size() == 1 && element.spaced &&
+        if (!joined.empty() && joined.back().spaced && element.text.size() == 1 && element.spaced &&
             element.left - joined.back().right <=
                 kWideGap * std::max(element.height, joined.back().height)) {
             Elem& previous = joined.back();
-            previous.text = previous.text.trimmed() + bare;
+            // Scores stay in step with the text only when both pieces have them.
+            previous.scores =
+                previous.scores.size() == previous.text.size() && !element.scores.isEmpty()
+                    ? previous.scores + element.scores
+                    : QList<float>();
+            previous.text += element.text;
             previous.right = element.right;
             previous.centerX = (previous.left + previous.right) / 2;
             previous.height = std::max(previous.height, element.height);
@@ -291,6 +317,7 @@ std::vector<Elem> joinWideGaps(const std::vector<Elem>& row) {
 // A name on the page with its printed number and where it stands.
 struct Candidate {
     QString name;
+    double lowestScore = 1.0;
     std::optional<int> number;
     double left = 0;
     double right = 0;
@@ -305,14 +332,15 @@ std::vector<Candidate> candidatesOf(const std::vector<std::vector<Elem>>& rows) 
         std::optional<int> cellNumber;
         for (const Elem& element : joinWideGaps(row)) {
             const Reading reading = readText(element.text);
-            const bool numberOnly =
-                reading.number && reading.nameFrom == element.text.size();
+            const bool numberOnly = reading.number && reading.nameFrom == element.text.size();
             if (!reading.name) {
                 cellNumber = numberOnly ? reading.number : std::nullopt;
                 continue;
             }
-            candidates.push_back({*reading.name, reading.number ? reading.number : cellNumber,
-                                  element.left, element.right, element.centerY});
+            candidates.push_back({*reading.name,
+                                  lowestScore(element.scores, reading.nameAt, reading.name->size()),
+                                  reading.number ? reading.number : cellNumber, element.left,
+                                  element.right, element.centerY});
             cellNumber.reset();
         }
     }
@@ -338,9 +366,8 @@ std::vector<Candidate> inPrintedOrder(std::vector<Candidate> candidates) {
         }
         const Candidate* above = nullptr;
         for (const Candidate& other : candidates)
-            if (other.number && other.centerY < candidate.centerY &&
-                other.left < candidate.right && candidate.left < other.right &&
-                (!above || other.centerY > above->centerY))
+            if (other.number && other.centerY < candidate.centerY && other.left < candidate.right &&
+                candidate.left < other.right && (!above || other.centerY > above->centerY))
                 above = &other;
         keys[i] = (above ? *above->number : previous) + 0.5;
     }
@@ -353,19 +380,22 @@ std::vector<Candidate> inPrintedOrder(std::vector<Candidate> candidates) {
     return sorted;
 }
 
-// Names in the order first seen, each once.
+// Names in the order first seen, each once, with their lowest character scores.
 class NameList {
 public:
-    void offer(const std::optional<QString>& name) {
+    void offer(const std::optional<QString>& name, double lowestScore) {
         if (name && !m_seen.contains(*name)) {
             m_seen.insert(*name);
             m_names.append(*name);
+            m_scores.append(lowestScore);
         }
     }
     const QStringList& names() const { return m_names; }
+    const QList<double>& scores() const { return m_scores; }
 
 private:
     QStringList m_names;
+    QList<double> m_scores;
     QSet<QString> m_seen;
 };
 
@@ -426,11 +456,18 @@ QCoro::Task<OcrRosterResult> RosterOcrService::recognize(QString imagePath) {
 
 OcrRosterResult RosterOcrService::readRoster(const QList<TextBlock>& blocks) {
     QStringList lines;
+    QList<double> lineScores;  // the lowest character score of each line's elements
     std::vector<Elem> elements;
     for (const TextBlock& block : blocks) {
         for (const TextLine& line : block.lines) {
             lines.append(line.text);
-            for (const TextElement& element : line.elements) elements.push_back(elemOf(element));
+            double lowest = 1.0;
+            for (const TextElement& element : line.elements) {
+                elements.push_back(elemOf(element));
+                lowest = std::min(lowest, lowestScore(element.characterScores, 0,
+                                                      element.characterScores.size()));
+            }
+            lineScores.append(lowest);
         }
     }
 
@@ -452,13 +489,15 @@ OcrRosterResult RosterOcrService::readRoster(const QList<TextBlock>& blocks) {
     }
 
     NameList names;
-    for (const Candidate& candidate : inPrintedOrder(candidatesOf(rows))) names.offer(candidate.name);
+    for (const Candidate& candidate : inPrintedOrder(candidatesOf(rows)))
+        names.offer(candidate.name, candidate.lowestScore);
     // Pages read character by character give no names above: take the runs of each line.
     if (names.names().isEmpty())
-        for (const QString& line : lines)
-            for (const QRegularExpressionMatch& run : cjkRun().globalMatch(line))
-                names.offer(cleanName(run.captured()));
+        for (qsizetype l = 0; l < lines.size(); ++l)
+            for (const QRegularExpressionMatch& run : cjkRun().globalMatch(lines[l]))
+                names.offer(cleanName(run.captured()), lineScores[l]);
     result.names = names.names();
+    result.lowestScores = names.scores();
     return result;
 }
 

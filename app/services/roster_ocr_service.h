@@ -17,13 +17,18 @@ namespace quorvel {
 
 // The result of one recognition. On failure `error` is set and everything else is empty.
 struct OcrRosterResult {
-    QStringList names;                 // in reading order, each at most once
+    // Names whose lowest character score is below this are worth a second look.
+    static constexpr double kDoubtfulScore = 0.8;
+
+    QStringList names;                 // in printed or reading order, each at most once
+    QList<double> lowestScores;        // per name: the recognizer's lowest score of its characters
     std::optional<QString> classCode;  // two digits 1–9 when a class heading was found
     QString rawText;                   // every recognised line, recognizer order, "\n"-joined
     int elementCount = 0;              // elements the recognizer returned, before filtering
     std::optional<QString> error;      // operator-facing
 
     static OcrRosterResult failure(const QString& error);
+    bool isDoubtful(qsizetype name) const { return lowestScores.value(name, 1.0) < kDoubtfulScore; }
 };
 
 class RosterOcrService {

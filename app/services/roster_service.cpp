@@ -134,14 +134,12 @@ void RosterService::undoAdd(const QList<StudentPtr>& added, const QString& previ
     m_lastClassCode = previousCode;
 }
 
-void RosterService::markPhotoed(const Student& student, const QString& label) {
-    const QString key = student.key();
-    const auto it = std::find_if(m_students.begin(), m_students.end(),
-                                 [&](const StudentPtr& s) { return s->key() == key; });
-    if (it == m_students.end())
-        return;
-    (*it)->photoLabel = label;
-    persist();
+QCoro::Task<> RosterService::markPhotoed(StudentPtr student, QString label) {
+    if (!student || !m_students.contains(student))
+        co_return;
+    student->photoLabel = label;
+    QFuture<QString> saved = persist();
+    throwIfFailed(co_await saved);
 }
 
 QCoro::Task<> RosterService::deleteStudent(Student student) {

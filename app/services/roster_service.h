@@ -35,9 +35,11 @@ public:
     // holds the 学号 of the name at the same position ("" where unknown).
     QCoro::Task<int> addNames(QString classCode, QStringList names, QStringList studentIds = {});
 
-    // Marks the first record with the student's key and starts a save without waiting;
-    // a failed save is not reported.
-    void markPhotoed(const Student& student, const QString& label);
+    // Marks this record (the live one a screen holds, not one that only shares its key) as
+    // photographed with the label and saves the roster. Nothing happens for a record that is
+    // no longer in the roster. Throws std::runtime_error with the file system's text when the
+    // save fails; the mark stays in memory.
+    QCoro::Task<> markPhotoed(StudentPtr student, QString label);
 
     // Remove every record with the student's key / all records, then save (throws on failure).
     QCoro::Task<> deleteStudent(Student student);

@@ -51,7 +51,13 @@ private:
         ReviewResult result;
         result.faces = m_detector->detect(frame);
         result.brightness = measures.brightness;
-        result.sharpness = measures.sharpness;
+        // The blur rule judges the face, not whatever else is in the picture.
+        std::optional<double> face;
+        if (!result.faces.empty()) {
+            const DetectedFace& f = result.faces.front();
+            face = faceSharpness(frame, f.x, f.y, f.w, f.h);
+        }
+        result.sharpness = face.value_or(measures.sharpness);
         result.ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started)
                             .count());

@@ -36,8 +36,9 @@ using WorkerMessage = std::variant<ModelMessage, FrameMessage>;
 // From the worker, once, before anything else: it is running and takes messages.
 struct WorkerStarted {};
 
-// From the worker: the faces of a frame (best first), its measures and the time the worker
-// spent on it in whole milliseconds.
+// From the worker: the faces of a frame (best first), its brightness, the sharpness of the best
+// face's region (of the whole frame when there is no face) and the time the worker spent on it
+// in whole milliseconds.
 struct ReviewResult {
     std::vector<DetectedFace> faces;
     double brightness = 0;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <QRegularExpression>
@@ -30,14 +31,23 @@ QString StorageService::sanitize(const QString& name) {
     return safe;
 }
 
-QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes) {
+QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing) {
     const QString folder = m_folder;
-    // The full path as the operator's file explorer shows it: it is what the roster stores.
-    const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + sanitize(name));
-    QCoro::Task<QString> write = runOffThread([folder, path, bytes] {
+    const QString safe = sanitize(name);
+    QCoro::Task<QString> write = runOffThread([folder, safe, bytes, existing] {
         if (!QDir().mkpath(folder))
             throw std::runtime_error(
                 (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
+        QString file = safe;
+        if (existing == Existing::Keep) {
+            const QFileInfo info(safe);
+            const QString base = info.completeBaseName();
+            const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+            for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
+                file = base + QLatin1Char('_') + QString::number(n) + ending;
+        }
+        // The full path as the operator's file explorer shows it: it is what the roster stores.
+        const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
         writeFileAtomically(path, bytes);
         return path;
     });

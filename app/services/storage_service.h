@@ -16,11 +16,13 @@ public:
 
     const QString& folder() const { return m_folder; }
 
-    // Writes the JPEG bytes as they are into the folder under sanitize(name),
-    // replacing a file of that name, flushed before the task completes. The write runs off
+    enum class Existing { Replace, Keep };
+    // Writes the JPEG bytes as they are into the folder under sanitize(name), flushed before
+    // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
+    // the photo then gets the first free name with "_2", "_3", … before its ending. The write runs off
     // the UI thread. Returns the full path; throws std::runtime_error with the file
     // system's text when the folder cannot be made or the file cannot be written.
-    QCoro::Task<QString> saveImage(QString name, QByteArray bytes);
+    QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace);
 
     // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
     // missing folder has none.

@@ -46,6 +46,16 @@ private slots:
         QTest::newRow("one column, 45 names, serif") << pages[1];
         QTest::newRow("three columns, 45 names") << pages[2];
         QTest::newRow("three columns, ruled table, serif") << pages[3];
+        // Photographed pages read as upright ones.
+        RosterLayout tilted = pages[3];
+        tilted.tilt = -8;
+        QTest::newRow("tilted by 8°, three columns") << tilted;
+        RosterLayout turned = pages[2];
+        turned.turn = 270;
+        QTest::newRow("turned by a quarter, three columns") << turned;
+        RosterLayout upsideDown = pages[0];
+        upsideDown.turn = 180;
+        QTest::newRow("upside down") << upsideDown;
     }
     void readsPaintedRoster() {
         QFETCH(RosterLayout, layout);
@@ -56,6 +66,7 @@ private slots:
         const OcrRosterResult result = recognize(path);
         QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
         QCOMPARE(result.names, page.names);
+        QCOMPARE(result.lowestScores.size(), result.names.size());
         QCOMPARE(result.classCode, std::optional<QString>(layout.classCode));
         // One element per recognised line, and titles and numbers were read as well.
         QCOMPARE(result.rawText.split(QLatin1Char('\n')).size(), result.elementCount);

@@ -33,8 +33,14 @@ private slots:
         QCOMPARE(run.lines.size(), 1);
         QCOMPARE(run.lines.value(0).value("names").toArray().toVariantList(),
                  QJsonArray::fromStringList(page.names).toVariantList());
+        // One lowest character score per name, between 0 and 1; a clean print reads well.
+        const QJsonArray scores = run.lines.value(0).value("lowestScores").toArray();
+        QCOMPARE(scores.size(), page.names.size());
+        for (const QJsonValue& score : scores)
+            QVERIFY(score.isDouble() && score.toDouble() > 0.5 && score.toDouble() <= 1);
         QCOMPARE(run.lines.value(0).value("classCode").toString(), QStringLiteral("82"));
-        QVERIFY(run.lines.value(0).value("rawText").toString().contains(QStringLiteral("学生名单")));
+        QVERIFY(
+            run.lines.value(0).value("rawText").toString().contains(QStringLiteral("学生名单")));
         QVERIFY(run.lines.value(0).value("elementCount").toInt() > page.names.size());
         QVERIFY(run.lines.value(0).value("error").isNull());
     }
@@ -43,7 +49,8 @@ private slots:
         const QString path = quorvel::test::sandboxDir() + QStringLiteral("/nothing.jpg");
         const quorvel::test::ToolRun run = runTool({path});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.lines.value(0).value("error").toString(), QStringLiteral("文件不存在: ") + path);
+        QCOMPARE(run.lines.value(0).value("error").toString(),
+                 QStringLiteral("文件不存在: ") + path);
         QCOMPARE(run.lines.value(0).value("names").toArray().size(), 0);
         QVERIFY(run.lines.value(0).value("classCode").isNull());
         QCOMPARE(run.lines.value(0).value("rawText").toString(), QString());

@@ -4,7 +4,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -13,18 +17,22 @@
 
 namespace quorvel::test {
 
-// A camera that delivers copies of one frame, nothing once unplugged, and throws as a broken
-// driver does once failing.
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+// A camera that delivers copies of one frame at about 100 frames a second, nothing once
+// unplugged, and throws as a broken driver does once failing. Used on the camera's thread.
 class FakeCamera : public Camera {
 public:
-    FakeCamera(cv::Mat frame, bool opened, std::shared_ptr<bool> unplugged,
-               std::shared_ptr<bool> failing)
+    FakeCamera(cv::Mat frame, bool opened, Flag unplugged, Flag failing, Flag stalling)
         : m_frame(std::move(frame)),
           m_opened(opened),
           m_unplugged(std::move(unplugged)),
-          m_failing(std::move(failing)) {}
+          m_failing(std::move(failing)),
+          m_stalling(std::move(stalling)) {}
     bool isOpened() const override { return m_opened; }
     bool read(cv::Mat& frame) override {
+        // A stalled driver: the read blocks for 3 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(*m_stalling ? 3000 : 10));
         if (*m_failing)
             throw cv::Exception(cv::Error::StsError, "camera driver failed", "read", __FILE__, __LINE__);
         if (!m_opened || *m_unplugged)
@@ -36,24 +44,46 @@ public:
 private:
     cv::Mat m_frame;
     bool m_opened;
-    std::shared_ptr<bool> m_unplugged;
-    std::shared_ptr<bool> m_failing;
+    Flag m_unplugged;
+    Flag m_failing;
+    Flag m_stalling;
 };
 
-// Devices that exist at the given indices; every open is recorded.
+// Devices that exist at the given indices; every open is recorded. Opened on the camera's
+// thread: set `present` and `frame` before the state starts; the flags may change any time.
 struct FakeDevices {
     QSet<int> present;
     cv::Mat frame = cv::Mat(720, 1280, CV_8UC3, cv::Scalar(90, 120, 150));
-    std::shared_ptr<bool> unplugged = std::make_shared<bool>(false);
-    std::shared_ptr<bool> failing = std::make_shared<bool>(false);
-    QList<QPair<int, bool>> opens;  // (index, configured)
+    Flag unplugged = std::make_shared<std::atomic<bool>>(false);
+    Flag failing = std::make_shared<std::atomic<bool>>(false);
+    Flag stalling = std::make_shared<std::atomic<bool>>(false);
+
+    // (index, configured) of every open so far.
+    QList<QPair<int, bool>> opens() const {
+        const std::lock_guard lock(m_mutex);
+        return m_opens;
+    }
+    void clearOpens() {
+        const std::lock_guard lock(m_mutex);
+        m_opens.clear();
+    }
+    // A device plugged in while the state runs.
+    void plugIn(int index) {
+        const std::lock_guard lock(m_mutex);
+        present.insert(index);
+    }
 
     CameraOpener opener() {
         return [this](int index, bool configured) -> std::unique_ptr<Camera> {
-            opens.append({index, configured});
-            return std::make_unique<FakeCamera>(frame, present.contains(index), unplugged, failing);
+            const std::lock_guard lock(m_mutex);
+            m_opens.append({index, configured});
+            return std::make_unique<FakeCamera>(frame, present.contains(index), unplugged, failing, stalling);
         };
     }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<QPair<int, bool>> m_opens;
 };
 
 // Records the frames handed to the detector; answers only when the test says so.

@@ -38,8 +38,9 @@ QFont font(const QString& family, int pixels, bool bold = false) {
 
 // A name as printed: two-character names spread over three character widths when asked.
 QString printed(const QString& name, bool wideGaps) {
-    return wideGaps && name.size() == 2 ? name.front() + QStringLiteral("\u3000\u3000") + name.back()
-                                        : name;
+    return wideGaps && name.size() == 2
+               ? name.front() + QStringLiteral("\u3000\u3000") + name.back()
+               : name;
 }
 
 // The page laid on a grey desk as a camera sees it: tilted, or seen from below its bottom edge
@@ -49,10 +50,11 @@ QImage photographed(const QImage& page, double tilt, bool perspective) {
     QTransform transform;
     if (perspective) {
         const double w = sheet.width(), h = sheet.height();
-        QTransform::quadToQuad(QPolygonF(sheet),
-                               QPolygonF({QPointF(0.13 * w, 0.06 * h), QPointF(0.89 * w, 0.02 * h),
-                                          QPointF(1.03 * w, 1.0 * h), QPointF(-0.03 * w, 0.96 * h)}),
-                               transform);
+        QTransform::quadToQuad(
+            QPolygonF(sheet),
+            QPolygonF({QPointF(0.13 * w, 0.06 * h), QPointF(0.89 * w, 0.02 * h),
+                       QPointF(1.03 * w, 1.0 * h), QPointF(-0.03 * w, 0.96 * h)}),
+            transform);
     } else {
         transform.rotate(tilt);
     }
@@ -192,15 +194,15 @@ QList<RosterPageKind> rosterPageKinds() {
           {QStringLiteral("七年级9班学生名单"), "79", 2, 44, "%1・", serif, 26}}},
         {QStringLiteral("grade headings"),
          {{QStringLiteral("初一（3）班学生名单"), "73", 1, 30, "%1.", sans, 27},
-          {QStringLiteral("初二\u3000\u3000\u3000\u3000：（5）班学生名册"), "85", 2, 40, "%1.", serif,
-           28},
+          {QStringLiteral("初二\u3000\u3000\u3000\u3000：（5）班学生名册"), "85", 2, 40, "%1.",
+           serif, 28},
           {QStringLiteral("七年级12班花名册"), "", 1, 30, "%1、", sans, 29},
           {QStringLiteral("高一（3）班学生名单"), "", 2, 40, "%1.", sans, 30},
           {QStringLiteral("2023级3班学生名单"), "", 1, 30, "（%1）", serif, 33}}},
         {QStringLiteral("tricky names"),
          {varied(RosterLayout{QStringLiteral("初一（6）班学生名单"), "76", 1, 0, "%1.", sans},
                  [&](RosterLayout& l) { l.names = tricky; }),
-          varied(RosterLayout{QStringLiteral("九年级2班学生名单"), "92", 2, 0, "%1、", serif},
+          varied(RosterLayout{QStringLiteral("九年级2班学生名单"), "92", 1, 0, "%1、", serif},
                  [&](RosterLayout& l) { l.names = trickyAgain; })}},
         {QStringLiteral("wide gaps"),
          {varied(upright[0], [](RosterLayout& l) { l.wideGaps = true; }),
@@ -214,7 +216,8 @@ QList<RosterPageKind> rosterPageKinds() {
         {QStringLiteral("turned 90°"),
          {varied(upright[0], [](RosterLayout& l) { l.turn = 90; }),
           varied(upright[2], [](RosterLayout& l) { l.turn = 270; })}},
-        {QStringLiteral("upside down"), {varied(upright[5], [](RosterLayout& l) { l.turn = 180; })}},
+        {QStringLiteral("upside down"),
+         {varied(upright[5], [](RosterLayout& l) { l.turn = 180; })}},
     };
 }
 

@@ -15,9 +15,9 @@ struct RosterLayout {
     int count = 40;             // names on the page
     QString numbering = "%1.";  // the number in front of each name; "" for none
     QString family = "Noto Sans CJK SC";
-    quint32 seed = 1;    // picks the names
-    bool ruled = false;  // a thin rule under every row, as in printed tables
-    QStringList names;   // printed instead of common names when set (count is then ignored)
+    quint32 seed = 1;       // picks the names
+    bool ruled = false;     // a thin rule under every row, as in printed tables
+    QStringList names;      // printed instead of common names when set (count is then ignored)
     bool wideGaps = false;  // two-character names printed as 张　　三
     // The page as photographed: tilted by `tilt` degrees or seen at an angle (`perspective`),
     // on a grey desk; then turned by `turn` degrees (a multiple of 90, clockwise).

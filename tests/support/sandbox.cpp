@@ -5,19 +5,22 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace quorvel::test {
 
 namespace {
-QTemporaryDir*& sandbox() {
-    static QTemporaryDir* dir = nullptr;
+// Removed with everything in it when the test program ends: a sandbox left behind by every run
+// (the Windows host tests put a 1.3 GB Wine prefix into theirs) fills the disk.
+std::unique_ptr<QTemporaryDir>& sandbox() {
+    static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
 }  // namespace
 
 QString enterSandbox() {
     if (!sandbox()) {
-        sandbox() = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
+        sandbox() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
         const QString root = sandbox()->path();
         for (const char* sub : {"home", "data", "config", "tmp"})
             QDir(root).mkpath(QString::fromLatin1(sub));

@@ -79,6 +79,7 @@ private slots:
     void statusHidesTheReasons();
     void progressIsShownWhileProcessing();
     void sameThumbnailTwiceOpensAndCloses();
+    void aReplacedPhotoGetsANewTile();
 };
 
 void TestCapturePage::beforeTheFirstFrame() {
@@ -95,7 +96,7 @@ void TestCapturePage::noCamera() {
 
 void TestCapturePage::statusHidesTheReasons() {
     PageHarness h({0});
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
     QTRY_COMPARE(h.panelTexts(), QStringList({"请正对镜头"}));
     h.page->state().onReviewError(QStringLiteral("模型未就绪"));
@@ -105,7 +106,7 @@ void TestCapturePage::statusHidesTheReasons() {
 void TestCapturePage::progressIsShownWhileProcessing() {
     PageHarness h({0});
     h.processingMs = 500;
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
     // The second pass starts the capture; it is not awaited, so the screen can be looked at.
     h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
@@ -130,6 +131,28 @@ void TestCapturePage::sameThumbnailTwiceOpensAndCloses() {
     tile->click();
     QTRY_VERIFY(qobject_cast<CaptureLiveView*>(stack->currentWidget()));
     QVERIFY(!h.page->state().viewing());
+}
+
+void TestCapturePage::aReplacedPhotoGetsANewTile() {
+    // A student photographed again keeps the file name: the strip must not show the old face.
+    QDir(photoRoot()).removeRecursively();
+    QDir().mkpath(photoRoot());
+    const QString photo = photoRoot() + "/001_张三.jpg";
+    QVERIFY(cv::imwrite(photo.toStdString(), cv::Mat(531, 413, CV_8UC3, cv::Scalar(255, 255, 255))));
+    PageHarness h({0});
+    QTRY_COMPARE(h.page->findChildren<ThumbTile*>().size(), 1);
+    const QPointer<ThumbTile> before = h.page->findChildren<ThumbTile*>().first();
+    QCoro::waitFor(h.page->state().refreshTotal());
+    QCOMPARE(h.page->findChildren<ThumbTile*>().first(), before.data());  // unchanged: kept
+
+    QVERIFY(cv::imwrite(photo.toStdString(), cv::Mat(531, 413, CV_8UC3, cv::Scalar(40, 90, 200))));
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QCoro::waitFor(h.page->state().refreshTotal());
+    QTRY_VERIFY(!before);
+    QCOMPARE(h.page->findChildren<ThumbTile*>().size(), 1);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePage)

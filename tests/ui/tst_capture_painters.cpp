@@ -85,6 +85,13 @@ void TestCapturePainters::guideColours_data() {
     QTest::newRow("a reason") << evaluating({"请正对镜头"}) << uint(0xFFFFB300);
     QTest::newRow("processing") << UiState::idle().copyWith({.processing = true}) << uint(0xFFFFB300);
     QTest::newRow("waiting to leave") << UiState::idle().copyWith({.waitLeave = true}) << uint(0xFFFFB300);
+    // A status text is always something to fix: never green, never the white of "准备中…".
+    QTest::newRow("no camera") << UiState::idle().copyWith({.status = QStringLiteral("未检测到摄像头，请检查连接")})
+                               << uint(0xFFFFB300);
+    QTest::newRow("review error") << evaluating({}).copyWith({.status = QStringLiteral("审查异常：模型未就绪")})
+                                  << uint(0xFFFFB300);
+    QTest::newRow("camera status while starting")
+        << UiState::initial().copyWith({.status = QStringLiteral("摄像头无画面，请检查连接")}) << uint(0xFFFFB300);
 }
 
 void TestCapturePainters::guideColours() {

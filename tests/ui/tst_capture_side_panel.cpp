@@ -39,7 +39,7 @@ void fillStore(int n, int photographed) {
         QCoro::waitFor(store().addNames("71", names));
     for (const StudentPtr& s : store().students())
         if (s->seq <= photographed)
-            store().markPhotoed(*s, QStringLiteral("/photos/%1.jpg").arg(s->seq));
+            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
     store().waitForSaves();
 }
 

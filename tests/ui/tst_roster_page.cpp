@@ -38,7 +38,7 @@ void fillStore(int n, int photographed = 0) {
         QCoro::waitFor(store().addNames("71", names));
     for (const StudentPtr& s : store().students())
         if (s->seq <= photographed)
-            store().markPhotoed(*s, QStringLiteral("/photos/%1.jpg").arg(s->seq));
+            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
     store().waitForSaves();
 }
 

@@ -10,6 +10,7 @@
 #include "models/student.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/state/framing_evaluation.h"
+#include "pages/capture/state/review_handoff.h"
 #include "platform/paths.h"
 #include "sandbox.h"
 #include "services/crop_geometry.h"
@@ -77,6 +78,15 @@ struct Harness {
         QCoro::waitFor(state->onReview(faces, brightness, sharpness, 7));
     }
     void pass() { answer({test::passingFace(500, 643)}); }
+    // Answers one per 200 ms; `faces` empty is an empty seat.
+    void answers(int count, std::vector<DetectedFace> faces = {}) {
+        for (int i = 0; i < count; ++i) {
+            now += 200'000;
+            answer(faces);
+        }
+    }
+    // The subject gets up: the seat stays empty long enough.
+    void leave() { answers(ReviewHandoff::kLeaveAnswers + 1); }
     void feedFrame() { state->processFrame(devices.frame); }
 };
 
@@ -109,6 +119,10 @@ private slots:
     void failingCameraNeverStopsTheStation();
     void rosterBatchCallsTheNextStudent();
     void folderCountAndThumbs();
+    void aMissedAnswerIsNotAStudentLeaving();
+    void freeModeNeverReplacesAPhoto();
+    void rosterKeysSharedByTwoRecords();
+    void aRosterMarkThatCannotBeSavedIsSaid();
 };
 
 void TestCaptureState::analysisSizes_data() {
@@ -167,21 +181,22 @@ void TestCaptureState::probingFindsCamerasAndSwitchCycles() {
     h.state->initState();
     QTRY_COMPARE(h.state->devices(), QList<int>({0, 2}));
     QTRY_VERIFY(found.count() >= 1);
-    // The loop runs and the first preview ends the starting state.
-    QTRY_VERIFY(!h.state->ui().starting);
-    h.devices.opens.clear();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.devices.clearOpens();
     h.state->switchDevice();
+    QTRY_COMPARE(h.devices.opens(), (QList<QPair<int, bool>>{{2, true}}));
     h.state->switchDevice();
-    QCOMPARE(h.devices.opens, (QList<QPair<int, bool>>{{2, true}, {0, true}}));
+    QTRY_COMPARE(h.devices.opens(), (QList<QPair<int, bool>>{{2, true}, {0, true}}));
 }
 
 void TestCaptureState::missingCameraZeroOpensTheOneFound() {
     Harness h({3});
     h.state->initState();
     QTRY_COMPARE(h.state->devices(), QList<int>({3}));
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     // 0 configured, 1–3 plain probes up to the first found, then 3 with the settings; no more.
-    QCOMPARE(h.devices.opens,
+    QTest::qWait(100);
+    QCOMPARE(h.devices.opens(),
              (QList<QPair<int, bool>>{{0, true}, {1, false}, {2, false}, {3, false}, {3, true}}));
 }
 
@@ -217,7 +232,7 @@ void TestCaptureState::handOffSpacingAndOneInFlight() {
 
 void TestCaptureState::identicalAnswersPublishOnce() {
     Harness h;
-    h.feedFrame();  // the first preview ends "starting"
+    h.feedFrame();
     QSignalSpy published(h.state.get(), &DesktopCapturePageState::uiChanged);
     h.answer({});
     h.answer({});
@@ -233,7 +248,7 @@ void TestCaptureState::identicalAnswersPublishOnce() {
 void TestCaptureState::passCountingAcrossAFailingAnswer() {
     Harness h;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     h.answer({test::passingFace(500, 643)}, 120, 10);  // blurred
     QCOMPARE(h.state->passCount(), 0);
@@ -259,7 +274,7 @@ void TestCaptureState::errorAnswersShowTheirStatus() {
 void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     Harness h;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     h.pass();
     QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
@@ -269,7 +284,7 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     QCOMPARE(waiting.reasons, QStringList{reason::kSaved});
     QCOMPARE(waiting.savedName, std::optional<QString>("证件照_20250314_093012.jpg"));
     QCOMPARE(h.state->stats().shotCount, 1);
-    QVERIFY(h.state->face().has_value());  // the outline stays while waiting
+    QVERIFY(!h.state->face().has_value());  // no outline of the last face over the empty seat
 
     // A face in the background keeps the wait and never counts as a pass.
     DetectedFace small = test::passingFace(500, 643);
@@ -285,8 +300,10 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     h.pass();
     QCOMPARE(h.processed, 1);
     h.state->clearStudent();
-    // The first answer without a face ends it.
-    h.answer({});
+    // Only a seat that stays empty ends it.
+    h.answers(ReviewHandoff::kLeaveAnswers - 1);
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kSaved});
+    h.answers(2);
     QVERIFY(!h.state->ui().waitLeave);
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
     QTRY_COMPARE(h.state->stats().folderCount, 1);
@@ -296,9 +313,12 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
 void TestCaptureState::cameraGoneAtCapture() {
     Harness h;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     *h.devices.unplugged = true;
+    // A frame read just before the unplugging may still be on its way; once the camera
+    // counts as gone, none is.
+    QTRY_COMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     h.pass();
     QCOMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     QVERIFY(!h.state->ui().processing);
@@ -310,7 +330,7 @@ void TestCaptureState::processingFailureShowsItsText() {
     Harness h;
     h.failProcessing = true;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     h.pass();
     QCOMPARE(h.state->ui().status, QStringLiteral("处理失败：无法读取该图片，请换一张"));
@@ -324,9 +344,10 @@ void TestCaptureState::processingFailureShowsItsText() {
 void TestCaptureState::failingCameraNeverStopsTheStation() {
     Harness h;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     *h.devices.failing = true;
+    QTRY_COMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     h.pass();  // the capture's frame grab throws
     QVERIFY(h.state->ui().status.startsWith(QStringLiteral("处理失败：")));
     QVERIFY(!h.state->ui().processing);
@@ -346,11 +367,11 @@ void TestCaptureState::rosterBatchCallsTheNextStudent() {
     RosterService& roster = RosterService::instance();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四", "王五"}));
-    roster.markPhotoed(*roster.students()[1], "/photos/002_李四.jpg");
+    QCoro::waitFor(roster.markPhotoed(roster.students()[1], "/photos/002_李四.jpg"));
 
     Harness h;
     h.state->initState();
-    QTRY_VERIFY(!h.state->ui().starting);
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], true);
     h.pass();
     h.pass();
@@ -360,7 +381,7 @@ void TestCaptureState::rosterBatchCallsTheNextStudent() {
     QCOMPARE(h.state->subject()->name, QStringLiteral("王五"));
     QVERIFY(h.state->batch());
 
-    h.answer({});  // student 1 leaves
+    h.leave();  // student 1 gets up
     h.pass();
     h.pass();
     QCOMPARE(photos(), QStringList({"001_张三.jpg", "003_王五.jpg"}));
@@ -387,6 +408,106 @@ void TestCaptureState::folderCountAndThumbs() {
     QCOMPARE(h.state->stats().folderCount, 451);  // .JPG counts, .jpeg and folders do not
     QCOMPARE(h.state->thumbs().size(), 300);
     QVERIFY(h.state->thumbs().first().endsWith("/证件照_20250449.jpg"));  // newest name first
+}
+
+void TestCaptureState::aMissedAnswerIsNotAStudentLeaving() {
+    // A seated student whose face the detector misses once (a blink, a turn) must not be
+    // photographed again: in a batch that photo would carry the next student's name.
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    const std::vector<DetectedFace> seated{test::passingFace(500, 643)};
+    h.answers(3, seated);
+    h.answers(1);  // missed once
+    h.answers(6, seated);
+    h.answers(2);  // missed twice in a row, 400 ms
+    h.answers(6, seated);
+    QCOMPARE(h.processed, 1);
+    QVERIFY(h.state->ui().waitLeave);
+    h.leave();
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 2);
+}
+
+void TestCaptureState::freeModeNeverReplacesAPhoto() {
+    // Two students in one second (the clock does not move): the second photo is kept beside
+    // the first.
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    h.pass();
+    h.leave();
+    h.now -= 200'000 * (ReviewHandoff::kLeaveAnswers + 1);
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg", "证件照_20250314_093012_2.jpg"}));
+    QCOMPARE(h.state->ui().savedName, std::optional<QString>("证件照_20250314_093012_2.jpg"));
+}
+
+void TestCaptureState::rosterKeysSharedByTwoRecords() {
+    // Two records with one class code and number (a hand-edited or merged file): a batch marks
+    // each record it photographs and moves on, instead of marking the first for good.
+    auto* engine = new FakeTtsEngine;
+    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
+    RosterService& roster = RosterService::instance();
+    QCoro::waitFor(roster.clear());
+    roster.waitForSaves();
+    QFile file(roster.file());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"([{"seq":1,"name":"张三","classCode":"71","photoLabel":null},)"
+               R"({"seq":1,"name":"张珊","classCode":"71","photoLabel":null}])");
+    file.close();
+    QCoro::waitFor(roster.load());
+    QCOMPARE(roster.students().size(), 2);
+    const StudentPtr first = roster.students()[0];
+    const StudentPtr second = roster.students()[1];
+
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(first, true);
+    h.pass();
+    h.pass();
+    QVERIFY(first->photographed());
+    QVERIFY(!second->photographed());
+    QCOMPARE(h.state->subject(), second);
+    h.leave();
+    h.pass();
+    h.pass();
+    QVERIFY(second->photographed());
+    QCOMPARE(engine->spoken, QStringList({"张三拍摄完成", "请拍摄 张珊", "张珊拍摄完成", "名单全部拍摄完成"}));
+    QVERIFY(!h.state->subject());
+    roster.waitForSaves();
+}
+
+void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
+    auto* engine = new FakeTtsEngine;
+    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
+    RosterService& roster = RosterService::instance();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", {"张三"}));
+    roster.waitForSaves();
+    // The roster file cannot be replaced: a folder stands in its place.
+    QVERIFY(QFile::remove(roster.file()));
+    QVERIFY(QDir().mkpath(roster.file()));
+
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(roster.students()[0], false);
+    h.pass();
+    h.pass();
+    // The photo is saved and said so, with the warning that the roster is not updated.
+    QCOMPARE(photos(), QStringList({"001_张三.jpg"}));
+    QVERIFY(h.state->ui().waitLeave);
+    QVERIFY2(h.state->ui().status.startsWith(QStringLiteral("✓ 已保存：001_张三.jpg；名单未能更新：")),
+             qPrintable(h.state->ui().status));
+    QVERIFY(QDir().rmdir(roster.file()));
 }
 
 int main(int argc, char** argv) {

@@ -78,6 +78,8 @@ void TestFramingEvaluation::reasons_data() {
     QTest::newRow("face right of centre") << one(shifted(80, 0)) << 120.0 << 200.0 << QStringList{reason::kRight};
     QTest::newRow("face left of centre") << one(shifted(-80, 0)) << 120.0 << 200.0 << QStringList{reason::kLeft};
     QTest::newRow("blurred") << one(ok) << 120.0 << 49.0 << QStringList{reason::kBlurred};
+    QTest::newRow("blurred just below the limit") << one(ok) << 120.0 << 149.9 << QStringList{reason::kBlurred};
+    QTest::newRow("sharp at the limit") << one(ok) << 120.0 << 150.0 << QStringList();
 
     const DetectedFace tilted = withEyes(ok, QPointF(200, 300), QPointF(300, 330));  // ~16.7°
     QTest::newRow("tilted head") << one(tilted) << 120.0 << 200.0 << QStringList{reason::kTilted};

@@ -19,7 +19,7 @@ using OptionalText = std::optional<QString>;
 // One element of `height` pixels centred at (x, y), 80 pixels wide unless told.
 TextElement element(const QString& text, double x, double y, double height = 30,
                     double width = 80) {
-    return {text, TextRect{x - width / 2, y - height / 2, x + width / 2, y + height / 2}};
+    return {text, TextRect{x - width / 2, y - height / 2, x + width / 2, y + height / 2}, {}};
 }
 
 // Every element a block of its own, as the recognizer delivers them.
@@ -122,15 +122,36 @@ private slots:
         QTest::addColumn<OptionalText>("name");
         const OptionalText none;
         // Names that must survive.
-        for (const char* name : {"周一鸣", "周三丰", "周日新", "高一鸣", "高三立",
-                                 "初一晴", "班婕", "王初二"})
+        for (const char* name :
+             {"周一鸣", "周三丰", "周日新", "高一鸣", "高三立", "初一晴", "班婕", "王初二"})
             QTest::newRow(name) << QString::fromUtf8(name) << OptionalText(QString::fromUtf8(name));
         // Headings, titles and footers that must not.
-        for (const char* text :
-             {"初一（3）班学生名单", "初一", "初二", "初三", "高一", "高三", "周一", "周日",
-              "：（5）班学生名册", "班学生名册", "学生名册", "花名册", "七年级", "九年级学生",
-              "三班", "二班名单", "班长", "班级", "姓名", "序号", "王老师", "合计",
-              "班主任：李老师", "星期一值日", "学号 姓名", "制表日期"})
+        for (const char* text : {"初一（3）班学生名单",
+                                 "初一",
+                                 "初二",
+                                 "初三",
+                                 "高一",
+                                 "高三",
+                                 "周一",
+                                 "周日",
+                                 "：（5）班学生名册",
+                                 "班学生名册",
+                                 "学生名册",
+                                 "花名册",
+                                 "七年级",
+                                 "九年级学生",
+                                 "三班",
+                                 "二班名单",
+                                 "班长",
+                                 "班级",
+                                 "姓名",
+                                 "序号",
+                                 "王老师",
+                                 "合计",
+                                 "班主任：李老师",
+                                 "星期一值日",
+                                 "学号 姓名",
+                                 "制表日期"})
             QTest::newRow(text) << QString::fromUtf8(text) << none;
     }
     void headingWords() {
@@ -169,7 +190,8 @@ private slots:
         QTest::newRow("高一(3)班") << QStringList{"高一(3)班"} << none;
         QTest::newRow("三年级2班") << QStringList{"三年级2班"} << none;
         QTest::newRow("17.3班") << QStringList{"17.3班"} << none;
-        QTest::newRow("九年级3班（2023级）") << QStringList{"九年级3班（2023级）"} << OptionalText("93");
+        QTest::newRow("九年级3班（2023级）")
+            << QStringList{"九年级3班（2023级）"} << OptionalText("93");
         QTest::newRow("a wrong code does not stop the search")
             << QStringList{"2023级3班", "初二（5）班"} << OptionalText("85");
         QTest::newRow("first heading wins")
@@ -225,7 +247,8 @@ private slots:
     void readingOrder_data() {
         QTest::addColumn<bool>("numbered");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("numbered: printed order") << true << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静"});
+        QTest::newRow("numbered: printed order")
+            << true << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静"});
         QTest::newRow("not numbered: across the rows")
             << false << QStringList({"张伟", "刘洋", "王芳", "李娜", "陈静"});
     }
@@ -264,23 +287,28 @@ private slots:
         QTest::addColumn<QStringList>("right");  // column at x 550
         QTest::addColumn<QStringList>("names");
         QTest::newRow("all numbered, with gaps in the numbers")
-            << QStringList({"1.张伟", "2.王芳", "5.李娜"}) << QStringList({"8.刘洋", "9.陈静", "12.赵敏"})
+            << QStringList({"1.张伟", "2.王芳", "5.李娜"})
+            << QStringList({"8.刘洋", "9.陈静", "12.赵敏"})
             << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静", "赵敏"});
         QTest::newRow("Chinese numerals")
             << QStringList({"一、张伟", "二、王芳", "三、李娜"})
             << QStringList({"四、刘洋", "五、陈静", "十一、赵敏"})
             << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静", "赵敏"});
         QTest::newRow("numbering with dots")
-            << QStringList({"1·张伟", "2·王芳", "3·李娜"}) << QStringList({"4·刘洋", "5·陈静", "6·赵敏"})
+            << QStringList({"1·张伟", "2·王芳", "3·李娜"})
+            << QStringList({"4·刘洋", "5·陈静", "6·赵敏"})
             << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静", "赵敏"});
         QTest::newRow("5 of 6 numbered: the unread one follows its column")
-            << QStringList({"1.张伟", "2.王芳", "3.李娜"}) << QStringList({"4.刘洋", "l.陈静", "6.赵敏"})
+            << QStringList({"1.张伟", "2.王芳", "3.李娜"})
+            << QStringList({"4.刘洋", "l.陈静", "6.赵敏"})
             << QStringList({"张伟", "王芳", "李娜", "刘洋", "陈静", "赵敏"});
         QTest::newRow("4 of 6 numbered: across the rows")
-            << QStringList({"1.张伟", "王芳", "3.李娜"}) << QStringList({"4.刘洋", "陈静", "6.赵敏"})
+            << QStringList({"1.张伟", "王芳", "3.李娜"})
+            << QStringList({"4.刘洋", "陈静", "6.赵敏"})
             << QStringList({"张伟", "刘洋", "王芳", "陈静", "李娜", "赵敏"});
         QTest::newRow("numbers out of order on the page")
-            << QStringList({"3.张伟", "1.王芳", "2.李娜"}) << QStringList({"6.刘洋", "5.陈静", "4.赵敏"})
+            << QStringList({"3.张伟", "1.王芳", "2.李娜"})
+            << QStringList({"6.刘洋", "5.陈静", "4.赵敏"})
             << QStringList({"王芳", "李娜", "张伟", "赵敏", "陈静", "刘洋"});
     }
     void printedOrder() {
@@ -299,19 +327,27 @@ private slots:
     // right of it, not to a name further along the row.
     void numbersInCellsOfTheirOwn() {
         const auto result = RosterOcrService::readRoster(blocksOf({
-            element("1", 100, 300, 30, 30), element("张伟", 200, 300),
-            element("3", 500, 300, 30, 30), element("刘洋", 600, 300),
-            element("2", 100, 360, 30, 30), element("王芳", 200, 360),
-            element("4", 500, 360, 30, 30), element("男", 600, 360, 30, 30),
+            element("1", 100, 300, 30, 30),
+            element("张伟", 200, 300),
+            element("3", 500, 300, 30, 30),
+            element("刘洋", 600, 300),
+            element("2", 100, 360, 30, 30),
+            element("王芳", 200, 360),
+            element("4", 500, 360, 30, 30),
+            element("男", 600, 360, 30, 30),
             element("陈静", 800, 360),
         }));
         // 陈静 has no number of its own: 3 of 4 names are numbered (75 %), so rows run across.
         QCOMPARE(result.names, QStringList({"张伟", "刘洋", "王芳", "陈静"}));
         const auto numbered = RosterOcrService::readRoster(blocksOf({
-            element("1", 100, 300, 30, 30), element("张伟", 200, 300),
-            element("3", 500, 300, 30, 30), element("刘洋", 600, 300),
-            element("2", 100, 360, 30, 30), element("王芳", 200, 360),
-            element("4", 500, 360, 30, 30), element("陈静", 600, 360),
+            element("1", 100, 300, 30, 30),
+            element("张伟", 200, 300),
+            element("3", 500, 300, 30, 30),
+            element("刘洋", 600, 300),
+            element("2", 100, 360, 30, 30),
+            element("王芳", 200, 360),
+            element("4", 500, 360, 30, 30),
+            element("陈静", 600, 360),
         }));
         QCOMPARE(numbered.names, QStringList({"张伟", "王芳", "刘洋", "陈静"}));
     }
@@ -349,6 +385,51 @@ private slots:
         QCOMPARE(RosterOcrService::readRoster(blocksOf(elements)).names, names);
     }
 
+    // Each name carries the lowest score of its own characters, not of its numbering; names
+    // joined across wide gaps take the lowest of both pieces; without scores a name counts as
+    // read well.
+    void lowestScores_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<QList<float>>>("scores");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<double>>("lowest");
+        QTest::newRow("numbering read badly, name well")
+            << QStringList{"12. 张三"} << QList<QList<float>>{{0.3f, 0.9f, 0.2f, 0.9f, 0.95f, 0.7f}}
+            << QStringList{"张三"} << QList<double>{0.7};
+        QTest::newRow("a doubtful character")
+            << QStringList{"1.李翀宇"} << QList<QList<float>>{{0.99f, 0.99f, 0.98f, 0.41f, 0.97f}}
+            << QStringList{"李翀宇"} << QList<double>{0.41};
+        QTest::newRow("wide gap") << QStringList{"张", "三"} << QList<QList<float>>{{0.9f}, {0.45f}}
+                                  << QStringList{"张三"} << QList<double>{0.45};
+        QTest::newRow("no scores") << QStringList{"王芳"} << QList<QList<float>>{{}}
+                                   << QStringList{"王芳"} << QList<double>{1.0};
+        QTest::newRow("a name twice: the first one's")
+            << QStringList{"王芳", "王芳"} << QList<QList<float>>{{0.9f, 0.8f}, {0.5f, 0.5f}}
+            << QStringList{"王芳"} << QList<double>{0.8};
+    }
+    void lowestScores() {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<QList<float>>, scores);
+        QFETCH(QStringList, names);
+        QFETCH(QList<double>, lowest);
+        QList<TextElement> elements;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // One row, 20 px apart; two identical texts go on rows of their own.
+            const bool twice = texts.count(texts[i]) > 1;
+            TextElement e = element(texts[i], 100 + (twice ? 0 : i * 50.0),
+                                    300 + (twice ? i * 60.0 : 0), 30, 30.0 * texts[i].size());
+            e.characterScores = scores[i];
+            elements.append(e);
+        }
+        const auto result = RosterOcrService::readRoster(blocksOf(elements));
+        QCOMPARE(result.names, names);
+        QCOMPARE(result.lowestScores.size(), lowest.size());
+        for (qsizetype i = 0; i < lowest.size(); ++i)
+            QVERIFY2(std::abs(result.lowestScores[i] - lowest[i]) < 1e-6,
+                     qPrintable(QString::number(result.lowestScores[i])));
+        QCOMPARE(result.isDoubtful(0), lowest[0] < quorvel::OcrRosterResult::kDoubtfulScore);
+    }
+
     // A heading the detector cut in two gives its class code from its row, and neither piece
     // is a name.
     void splitHeading() {
@@ -370,7 +451,8 @@ private slots:
         for (int l = 0; l < lines.size(); ++l) {
             TextLine line{lines[l], TextRect{0, l * 40.0, 400, l * 40.0 + 30}, {}};
             for (int c = 0; c < lines[l].size(); ++c)
-                line.elements.append(element(lines[l].mid(c, 1), 20 + c * 100, l * 40 + 15, 30, 20));
+                line.elements.append(
+                    element(lines[l].mid(c, 1), 20 + c * 100, l * 40 + 15, 30, 20));
             blocks.append(TextBlock{{line}});
         }
         const auto result = RosterOcrService::readRoster(blocks);

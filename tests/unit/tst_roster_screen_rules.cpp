@@ -34,7 +34,7 @@ void fillStore(int n, const QList<int>& photographed = {}, const QStringList& co
             store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
     for (const StudentPtr& s : store().students())
         if (photographed.contains(int(s->seq)))
-            store().markPhotoed(*s, QStringLiteral("/photos/%1.jpg").arg(s->seq));
+            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
     store().waitForSaves();
 }
 

@@ -61,7 +61,7 @@ private slots:
     void addNamesStripsSpaceAndNumbersOn();
     void addNamesWithNothingUsableStillStoresTheCode();
     void batchesContinueAfterTheHighestNumber();
-    void sameKeyDeletesAllMarksFirst();
+    void sameKeyDeletesAllMarksTheRecordItself();
     void writesCompactJsonInMemberOrder();
     void studentNumbersAreKeptWhenKnown();
     void overlappingSavesEndWithTheLastList();
@@ -193,14 +193,19 @@ void TestRosterService::batchesContinueAfterTheHighestNumber() {
     QCOMPARE(roster().students().last()->seq, 42);
 }
 
-void TestRosterService::sameKeyDeletesAllMarksFirst() {
+void TestRosterService::sameKeyDeletesAllMarksTheRecordItself() {
     loadFrom(R"([{"seq":3,"classCode":"71","name":"a"},{"seq":3,"classCode":"71","name":"b"},
                  {"seq":3,"classCode":"72","name":"c"}])");
     const auto snapshot = roster().students();
-    roster().markPhotoed(Student{3, "x", "71", std::nullopt}, "/photos/003_a.jpg");
-    QCOMPARE(snapshot[0]->photoLabel, std::optional<QString>("/photos/003_a.jpg"));
-    QVERIFY(!snapshot[1]->photographed());
+    // The second of two records with one key: that record, not the first with the key.
+    QCoro::waitFor(roster().markPhotoed(snapshot[1], "/photos/003_b.jpg"));
+    QCOMPARE(snapshot[1]->photoLabel, std::optional<QString>("/photos/003_b.jpg"));
+    QVERIFY(!snapshot[0]->photographed());
     QVERIFY(!snapshot[2]->photographed());
+    // A record that is not in the roster is not marked, and nothing else is.
+    const auto stranger = std::make_shared<Student>(Student{3, "x", "71", std::nullopt});
+    QCoro::waitFor(roster().markPhotoed(stranger, "/photos/003_x.jpg"));
+    QVERIFY(!stranger->photographed() && !snapshot[0]->photographed());
 
     QCoro::waitFor(roster().deleteStudent(*snapshot[1]));
     QCOMPARE(roster().students().size(), 1);
@@ -212,7 +217,7 @@ void TestRosterService::sameKeyDeletesAllMarksFirst() {
 void TestRosterService::writesCompactJsonInMemberOrder() {
     loadFrom({});
     QCoro::waitFor(roster().addNames("71", {"张\"三"}));
-    roster().markPhotoed(*roster().students()[0], "C:\\照片\\001.jpg");
+    QCoro::waitFor(roster().markPhotoed(roster().students()[0], "C:\\照片\\001.jpg"));
     roster().waitForSaves();
     const QByteArray expected =
         "[{\"seq\":1,\"classCode\":\"71\",\"name\":\"张\\\"三\",\"photoLabel\":\"C:\\\\照片\\\\001.jpg\"}]";
@@ -242,8 +247,8 @@ void TestRosterService::studentNumbersAreKeptWhenKnown() {
 void TestRosterService::overlappingSavesEndWithTheLastList() {
     loadFrom({});
     QCoro::waitFor(roster().addNames("71", {"a", "b", "c"}));
-    // markPhotoed does not wait for its save; the delete's save is queued behind it.
-    roster().markPhotoed(*roster().students()[0], "/p/a.jpg");
+    // The mark's save is not awaited here; the delete's save is queued behind it.
+    QCoro::Task<> marking = roster().markPhotoed(roster().students()[0], "/p/a.jpg");
     QCoro::waitFor(roster().deleteStudent(*roster().students()[1]));
     roster().waitForSaves();
     const QJsonArray stored = QJsonDocument::fromJson(readFile(roster().file())).array();
@@ -257,7 +262,7 @@ void TestRosterService::clearKeepsSettingsAndPhotos() {
     const QString photo = test::sandboxDir() + "/001_a.jpg";
     writeFile(photo, "jpeg");
     QCoro::waitFor(roster().addNames("81", {"a"}));
-    roster().markPhotoed(*roster().students()[0], photo);
+    QCoro::waitFor(roster().markPhotoed(roster().students()[0], photo));
     QCoro::waitFor(roster().clear());
     QVERIFY(roster().students().isEmpty());
     QCOMPARE(readFile(roster().file()), QByteArray("[]"));
@@ -342,7 +347,7 @@ static int saveLoop() {
     std::fflush(stdout);
     for (qint64 n = 0;; ++n) {
         const auto list = store.students();
-        store.markPhotoed(*list[n % list.size()], QStringLiteral("/photos/%1.jpg").arg(n));
+        QCoro::Task<> marking = store.markPhotoed(list[n % list.size()], QStringLiteral("/photos/%1.jpg").arg(n));
         if (n % 7 == 0)
             QCoro::waitFor(store.addNames("72", {QStringLiteral("新%1").arg(n)}));
         if (n % 11 == 0)

@@ -50,6 +50,12 @@ private slots:
             TextLineReader::decode(scores.data(), int(best.size()), kCharacters);
         QCOMPARE(read.text, text);
         QVERIFY(std::abs(read.confidence - confidence) < 1e-6);
+        // Each character carries the score of the column it was taken from.
+        QList<float> kept;
+        for (int t = 0; t < best.size(); ++t)
+            if (best[t] != 0 && (t == 0 || best[t] != best[t - 1]))
+                kept.append(score[t]);
+        QCOMPARE(read.characterScores, kept);
     }
 };
 

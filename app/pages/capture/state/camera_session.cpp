@@ -1,6 +1,5 @@
 #include "pages/capture/state/camera_session.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
 
 #include "platform/tasks.h"
@@ -9,149 +8,88 @@
 namespace quorvel {
 
 namespace {
-constexpr int kNoCameraWaitMs = 40;
-constexpr int kFailedReadWaitMs = 15;
-constexpr int kFrameReadAttempts = 3;
-}  // namespace
+constexpr auto kGrabTimeout = std::chrono::milliseconds(1000);
+constexpr auto kGrabPoll = std::chrono::milliseconds(5);
+}
 
-CameraSession::CameraSession(CameraOpener openCamera, Clock nowMicros, QObject* parent)
-    : QObject(parent), m_openCamera(std::move(openCamera)), m_nowMicros(std::move(nowMicros)) {
+CameraSession::CameraSession(CameraOpener openCamera, Clock nowMicros, CameraTimings timings,
+                             QObject* parent)
+    : QObject(parent),
+      m_openCamera(std::move(openCamera)),
+      m_nowMicros(std::move(nowMicros)),
+      m_timings(timings) {
     m_fpsSince = m_nowMicros();
 }
 
-CameraSession::~CameraSession() = default;
+CameraSession::~CameraSession() { stop(); }
 
-QCoro::Task<> CameraSession::start() {
-    try {
-        bootLog(QStringLiteral("capture start: opening camera 0"));
-        std::unique_ptr<Camera> first = m_openCamera(0, true);
-        const bool opened = first && first->isOpened();
-        bootLog(QStringLiteral("camera0 opened=") + (opened ? "true" : "false"));
-        if (opened) {
-            m_camera = std::move(first);
-            m_deviceIndex = 0;
-            m_devices = {0};
-            scheduleLoop(0);
-            QCoro::Task<> probing = probeExtraDevices();
-            co_await probing;
-            co_return;
-        }
-        first.reset();
-        for (int index = 1; index <= 4; ++index) {
-            if (probe(index)) {
-                m_devices.append(index);
-                break;
-            }
-        }
-        if (m_devices.isEmpty()) {
-            emit failed(QStringLiteral("未检测到摄像头，请检查连接"));
-            co_return;
-        }
+void CameraSession::start() {
+    if (m_reader || m_stopped)
+        return;
+    CameraReader::Callbacks callbacks;
+    callbacks.frameReady = [this] { deliver(); };
+    callbacks.devicesFound = [this](QList<int> devices, bool fromZero) {
+        m_devices = std::move(devices);
+        m_deviceIndex = m_devices.isEmpty() || fromZero ? 0 : m_devices.first();
         emit devicesChanged();
-        openDevice(m_devices.first());
-        scheduleLoop(0);
-    } catch (const std::exception& e) {
-        const QString error = QString::fromUtf8(e.what());
-        bootLog(QStringLiteral("capture start ERROR: ") + error);
-        emit failed(QStringLiteral("摄像头初始化失败：") + error);
-    }
-}
-
-QCoro::Task<> CameraSession::probeExtraDevices() {
-    const AliveGuard guard(this);
-    for (int index = 1; index <= 4; ++index) {
-        if (!m_devices.contains(index)) {
-            try {
-                if (probe(index))
-                    m_devices.append(index);
-            } catch (...) {
-            }
-        }
-        // Let the preview move between two probes; each open blocks the UI thread.
-        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await turn;
-        if (!guard.alive())
-            co_return;
-    }
-    emit devicesChanged();
-}
-
-bool CameraSession::probe(int index) const {
-    // The device is opened plainly and released at once.
-    const std::unique_ptr<Camera> camera = m_openCamera(index, false);
-    return camera && camera->isOpened();
-}
-
-void CameraSession::openDevice(int index) {
-    m_camera.reset();
-    m_deviceIndex = index;
-    try {
-        m_camera = m_openCamera(index, true);
-    } catch (const std::exception&) {
-        // A camera that cannot be opened leaves the loop waiting, as a closed one does.
-    }
-    m_frameWidth = m_frameHeight = 0;
-    emit deviceOpened();
+    };
+    callbacks.opened = [this](int) {
+        m_frameWidth = m_frameHeight = 0;
+        emit deviceOpened();
+    };
+    callbacks.status = [this](QString status) { emit statusChanged(status); };
+    m_reader = std::make_unique<CameraReader>(m_openCamera, m_timings, this, std::move(callbacks));
 }
 
 void CameraSession::switchDevice() {
-    if (m_devices.size() <= 1)
+    if (m_devices.size() <= 1 || !m_reader)
         return;
     const auto position = m_devices.indexOf(m_deviceIndex);
-    openDevice(m_devices[(position + 1) % m_devices.size()]);
+    m_deviceIndex = m_devices[(position + 1) % m_devices.size()];
+    m_reader->use(m_deviceIndex);
     emit devicesChanged();
 }
 
 void CameraSession::stop() {
     m_stopped = true;
-    m_camera.reset();
+    m_reader.reset();
+    m_lastFrame.release();
 }
 
-cv::Mat CameraSession::grab() {
-    cv::Mat frame;
-    if (m_camera && m_camera->isOpened()) {
-        for (int attempt = 0; attempt < kFrameReadAttempts && frame.empty(); ++attempt) {
-            if (!m_camera->read(frame))
-                frame.release();
-        }
+void CameraSession::deliver() {
+    if (m_stopped || !m_reader)
+        return;
+    const cv::Mat frame = m_reader->takeFrame();
+    if (frame.empty())
+        return;
+    if (!m_firstFrameLogged) {
+        m_firstFrameLogged = true;
+        bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.cols).arg(frame.rows));
     }
-    return frame;
+    tickFps(frame.cols, frame.rows);
+    m_lastFrame = frame;
+    ++m_delivered;
+    emit frameRead(frame);
 }
 
-void CameraSession::scheduleLoop(int delayMs) {
-    if (m_loopRunning && delayMs == 0)
-        return;
-    m_loopRunning = true;
-    QTimer::singleShot(delayMs, this, [this] { loopIteration(); });
-}
-
-void CameraSession::loopIteration() {
-    m_loopRunning = false;
-    if (m_stopped)
-        return;
-    if (!m_camera || !m_camera->isOpened()) {
-        scheduleLoop(kNoCameraWaitMs);
-        return;
+QCoro::Task<cv::Mat> CameraSession::grab() {
+    if (!m_reader)
+        co_return cv::Mat();
+    const AliveGuard guard(this);
+    // The next frame delivered after this call; frames arrive on this thread between turns.
+    const quint64 wanted = m_delivered + 1;
+    const auto until = std::chrono::steady_clock::now() + kGrabTimeout;
+    while (m_delivered < wanted && std::chrono::steady_clock::now() < until) {
+        QCoro::Task<> turn = QCoro::sleepFor(kGrabPoll);
+        co_await turn;
+        if (!guard.alive() || !m_reader)
+            co_return cv::Mat();
     }
-    // A camera that throws (a driver error, an unplugged device) counts as a failed read: the
-    // loop keeps polling instead of taking the station down.
-    try {
-        cv::Mat frame;
-        if (!m_camera->read(frame) || frame.empty()) {
-            scheduleLoop(kFailedReadWaitMs);
-            return;
-        }
-        if (!m_firstFrameLogged) {
-            m_firstFrameLogged = true;
-            bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.cols).arg(frame.rows));
-        }
-        tickFps(frame.cols, frame.rows);
-        emit frameRead(frame);
-    } catch (const std::exception&) {
-        scheduleLoop(kFailedReadWaitMs);
-        return;
-    }
-    scheduleLoop(0);
+    if (m_delivered >= wanted)
+        co_return m_lastFrame;
+    if (const std::optional<QString> error = m_reader->lastError())
+        throw std::runtime_error(error->toStdString());
+    co_return cv::Mat();
 }
 
 void CameraSession::tickFps(int width, int height) {

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+#include <mutex>
+
+#include "inference/face_detector.h"
 #include "platform/off_thread.h"
 #include "services/matting_service.h"
 #include "services/photo_render.h"
@@ -27,6 +31,19 @@ QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<Face
         runOffThread([stage] { return render(stage); });
     const RenderResult result = co_await rendering;
     co_return result.jpeg;
+}
+
+std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image) {
+    static std::mutex mutex;
+    static std::unique_ptr<FaceDetector> detector;
+    const std::lock_guard lock(mutex);
+    try {
+        if (!detector)
+            detector = std::make_unique<FaceDetector>(FaceDetector::fromFile(scrfdModelPath()));
+        return detector->detect(image);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 }  // namespace quorvel

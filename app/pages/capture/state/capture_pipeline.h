@@ -1,6 +1,9 @@
 #pragma once
 // The station's processing of a captured photo: staging and rendering on the thread pool, so
 // the preview keeps moving, with the progress texts delivered on the UI thread in order.
+#include <opencv2/core.hpp>
+#include <vector>
+
 #include "pages/capture/state/capture_sequence.h"
 
 namespace quorvel {
@@ -13,5 +16,10 @@ StatusCallback postedToUiThread(StatusCallback status);
 // ID photo's JPEG bytes. Throws std::runtime_error with the operator's text.
 QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status);
+
+// The faces of an image for levelling (capture_frame.h FaceFinder), from a detector of its own
+// beside the detection worker's, created on first use and used by one thread at a time. A
+// model that cannot be loaded gives no faces (the capture levels by its rough landmarks).
+std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image);
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "pages/capture/state/capture_sequence.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 #include <opencv2/core.hpp>
 
@@ -76,7 +77,10 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     };
     CapturedFrame captured;
     try {
-        const cv::Mat frame = m_camera.grab();
+        QCoro::Task<cv::Mat> grabbing = m_camera.grab();
+        const cv::Mat frame = co_await grabbing;
+        if (!guard.alive())
+            co_return;
         if (frame.empty()) {
             m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
             co_return;
@@ -84,8 +88,9 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         // Cropping, encoding and levelling run on the pool, so "正在拍摄…" and "端正构图…"
         // are painted while they work; the frame is copied away from the camera's buffer.
         QCoro::Task<CapturedFrame> preparing =
-            runOffThread([frame = frame.clone(), previewWidth, face, post = postedToUiThread(status)] {
-                return prepareCapturedFrame(frame, previewWidth, face, post);
+            runOffThread([frame = frame.clone(), previewWidth, face, post = postedToUiThread(status),
+                          find = m_services.findFaces] {
+                return prepareCapturedFrame(frame, previewWidth, face, post, find);
             });
         captured = co_await preparing;
         if (!guard.alive())
@@ -107,13 +112,15 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             const QString name = QStringLiteral("证件照_") +
                                  timeStamp(QDateTime::fromMSecsSinceEpoch(m_services.nowMicros() / 1000)) +
                                  QStringLiteral(".jpg");
-            QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
-            co_await saving;
+            // Two photos in one second: the second gets "_2", never replacing the first.
+            QCoro::Task<QString> saving =
+                m_services.storage->saveImage(name, idPhoto, StorageService::Existing::Keep);
+            const QString path = co_await saving;
             if (!guard.alive())
                 co_return;
             counted();
             m_review.awaitLeave();
-            publishWaiting(name);
+            publishWaiting(QFileInfo(path).fileName());
             m_screen.pushStats();
             co_return;
         }
@@ -123,23 +130,39 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         const QString path = co_await saving;
         if (!guard.alive())
             co_return;
-        m_services.roster->markPhotoed(*student, path);
         counted();
+        // The photo is saved whatever becomes of the roster's mark; a mark that could not be
+        // written is said, or the student would count as not photographed after a restart.
+        QString markFailure;
+        try {
+            QCoro::Task<> marking = m_services.roster->markPhotoed(student, path);
+            co_await marking;
+        } catch (const std::exception& e) {
+            markFailure = QString::fromUtf8(e.what());
+        }
+        if (!guard.alive())
+            co_return;
         m_screen.pushStats();
         QCoro::Task<> confirming = m_services.tts->speak(student->name + QStringLiteral("拍摄完成"));
         co_await confirming;
         if (!guard.alive())
             co_return;
         m_review.awaitLeave();
-        m_review.forgetFace();
+        const auto waiting = [this, &name, &markFailure] {
+            publishWaiting(name);
+            if (!markFailure.isEmpty())
+                m_screen.setStatus(QStringLiteral("✓ 已保存：") + name + QStringLiteral("；名单未能更新：") + markFailure);
+        };
         if (batch) {
+            // The next student is another record, also when two records share a key.
             const QList<StudentPtr> roster = m_services.roster->students();
-            const auto next = std::find_if(roster.begin(), roster.end(),
-                                           [](const StudentPtr& s) { return !s->photographed(); });
+            const auto next = std::find_if(roster.begin(), roster.end(), [&student](const StudentPtr& s) {
+                return s != student && !s->photographed();
+            });
             if (next != roster.end()) {
                 m_student = *next;
                 m_screen.setSubject(*next);
-                publishWaiting(name);
+                waiting();
                 QCoro::Task<> calling = m_services.tts->speak(QStringLiteral("请拍摄 ") + (*next)->name);
                 co_await calling;
                 co_return;
@@ -150,7 +173,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
                 co_return;
         }
         clearStudent();
-        publishWaiting(name);
+        waiting();
     } catch (const std::exception& e) {
         if (guard.alive())
             fail(QString::fromUtf8(e.what()));

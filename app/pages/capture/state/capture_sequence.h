@@ -11,6 +11,7 @@
 #include "models/face_box.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
+#include "services/capture_frame.h"
 #include "services/stage_preparation.h"
 
 namespace quorvel {
@@ -36,6 +37,7 @@ public:
         RosterService* roster = nullptr;
         TtsService* tts = nullptr;
         std::function<qint64()> nowMicros;  // local wall clock, microseconds since the epoch
+        FaceFinder findFaces;               // finds the face again for levelling; none: rough landmarks
     };
 
     CaptureSequence(Services services, CameraSession& camera, ReviewHandoff& review,

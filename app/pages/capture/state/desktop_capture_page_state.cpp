@@ -26,22 +26,22 @@ CaptureEnvironment CaptureEnvironment::station() {
     env.storage = &StorageService::instance();
     env.roster = &RosterService::instance();
     env.tts = &TtsService::instance();
+    env.findFaces = &findFacesForLevelling;
     return env;
 }
 
 DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment, QObject* parent)
     : QObject(parent),
       m_env(std::move(environment)),
-      m_camera(m_env.openCamera, m_env.nowMicros),
+      m_camera(m_env.openCamera, m_env.nowMicros, m_env.cameraTimings),
       m_review(*m_env.reviewer, m_env.nowMicros, *this),
-      m_sequence({m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros}, m_camera,
+      m_sequence({m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces}, m_camera,
                  m_review, *this) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);
     connect(&m_camera, &CameraSession::devicesChanged, this, &DesktopCapturePageState::devicesChanged);
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });
     connect(&m_camera, &CameraSession::fpsChanged, this, &DesktopCapturePageState::pushStats);
-    connect(&m_camera, &CameraSession::failed, this,
-            [this](const QString& status) { setUi(m_ui.copyWith({.starting = false, .status = status})); });
+    connect(&m_camera, &CameraSession::statusChanged, this, &DesktopCapturePageState::onCameraStatus);
 }
 
 DesktopCapturePageState::~DesktopCapturePageState() {
@@ -62,7 +62,7 @@ void DesktopCapturePageState::initState() {
         });
     bootLog(QStringLiteral("capture initState begin"));
     startDetached(refreshTotal(), QStringLiteral("photo folder listing"));
-    startDetached(m_camera.start(), QStringLiteral("camera start"));
+    m_camera.start();
 }
 
 void DesktopCapturePageState::dispose() {
@@ -117,11 +117,23 @@ void DesktopCapturePageState::pushPreview(const cv::Mat& analysis) {
         cv::cvtColor(analysis, bgra, cv::COLOR_BGR2BGRA);
         m_preview.swap(image);
         emit previewChanged();
-        if (m_ui.starting)
-            setUi(m_ui.copyWith({.starting = false}));
     } catch (...) {
         // The previous preview stays.
     }
+}
+
+void DesktopCapturePageState::onCameraStatus(const QString& status) {
+    // A capture under way keeps its own texts; it notices a camera that is gone itself.
+    if (!status.isEmpty()) {
+        m_cameraStatus = status;
+        if (!m_ui.processing)
+            setUi(m_ui.copyWith({.starting = false, .status = status}));
+        return;
+    }
+    // Frames flow again: "准备中…" until the detector has judged one.
+    if (!m_cameraStatus.isEmpty() && m_ui.status == m_cameraStatus)
+        setUi(m_ui.copyWith({.starting = true, .status = QString()}));
+    m_cameraStatus.clear();
 }
 
 void DesktopCapturePageState::pushStats() {
@@ -169,9 +181,11 @@ void DesktopCapturePageState::setSubject(StudentPtr student) {
 }
 
 QRgb DesktopCapturePageState::guideColor(const UiState& state) {
-    if (state.starting)
+    if (state.starting && state.status.isEmpty())
         return 0xFFFFFFFF;
-    if (!state.processing && !state.waitLeave && state.reasons.isEmpty())
+    // Green only when everything is right: any status text (a camera problem, a failed review
+    // or capture) is something to fix.
+    if (!state.processing && !state.waitLeave && state.reasons.isEmpty() && state.status.isEmpty())
         return 0xFF2ECC71;
     return 0xFFFFB300;
 }

@@ -39,6 +39,8 @@ struct CaptureEnvironment {
     StorageService* storage = nullptr;
     RosterService* roster = nullptr;
     TtsService* tts = nullptr;
+    CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
+    FaceFinder findFaces;         // finds the face again on the captured frame for levelling
 
     static CaptureEnvironment station();
 };
@@ -66,7 +68,8 @@ public:
     bool reviewBusy() const { return m_review.busy(); }
     bool disposed() const override { return m_disposed; }
 
-    // Screen created: registers the detector's handlers and starts the camera and the loop.
+    // Screen created: registers the detector's handlers and starts the camera. "准备中…" shows
+    // until the first detector answer.
     void initState();
     // Screen torn down: the loop stops, late answers are dropped, speech stops.
     void dispose();
@@ -121,6 +124,7 @@ private:
     void setSubject(StudentPtr student) override;
     void pushStats() override;
     void pushPreview(const cv::Mat& analysis);
+    void onCameraStatus(const QString& status);
 
     CaptureEnvironment m_env;
     CameraSession m_camera;
@@ -137,6 +141,7 @@ private:
     int m_previewWidth = 0;
     int m_previewHeight = 0;
     int m_folderCount = 0;
+    QString m_cameraStatus;  // the camera's latest complaint, empty while frames flow
     bool m_disposed = false;
 };
 

@@ -50,7 +50,9 @@ QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, in
     else if (offset < -0.15)
         reasons << reason::kLeft;
 
-    if (sharpness < 50)
+    // Measured on the face's region: sharp faces of the test portraits give 900–5 000, the
+    // same faces blurred with σ = 3 at the analysis size 40–90.
+    if (sharpness < kBlurredBelow)
         reasons << reason::kBlurred;
     return reasons;
 }

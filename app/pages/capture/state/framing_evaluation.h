@@ -25,8 +25,12 @@ inline const QString kBlurred = QStringLiteral("画面模糊，请保持清晰")
 inline const QString kSaved = QStringLiteral("已保存，请下一位");
 }  // namespace reason
 
-// Reasons for faces (best first) found in a W × H analysis image. Comparisons with values
-// that are not numbers are false and add nothing.
+// Below this sharpness of the face's region (services/frame_measures.h faceSharpness) the
+// picture counts as blurred.
+constexpr double kBlurredBelow = 150;
+
+// Reasons for faces (best first) found in a W × H analysis image; `sharpness` is the best
+// face's. Comparisons with values that are not numbers are false and add nothing.
 QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
                            double brightness, double sharpness);
 

@@ -49,7 +49,14 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
 
     const UiState s = m_screen.ui();
     if (m_leavePending) {
-        if (!faces.empty()) {
+        if (faces.empty()) {
+            const qint64 now = m_nowMicros();
+            if (m_emptyAnswers++ == 0)
+                m_emptySince = now;
+        } else {
+            m_emptyAnswers = 0;
+        }
+        if (m_emptyAnswers < kLeaveAnswers || (m_nowMicros() - m_emptySince) / 1000 < kLeaveSpanMs) {
             m_screen.setUi(s.copyWith({.reasons = QStringList{reason::kSaved}}));
             m_screen.pushStats();
             return false;
@@ -66,9 +73,10 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
     }
     const QStringList r = framingReasons(faces, width, height, brightness, sharpness);
     m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
+    // The first answer ends "准备中…".
     const UiState& now = m_screen.ui();
-    if (!sameReasons(now.reasons, r) || !now.status.isEmpty())
-        m_screen.setUi(now.copyWith({.reasons = r, .status = QString()}));
+    if (!sameReasons(now.reasons, r) || !now.status.isEmpty() || now.starting)
+        m_screen.setUi(now.copyWith({.starting = false, .reasons = r, .status = QString()}));
     m_screen.pushStats();
     return true;
 }
@@ -88,8 +96,8 @@ void ReviewHandoff::forgetFace() {
 
 void ReviewHandoff::awaitLeave() {
     m_leavePending = true;
-    m_passCount = 0;
-    m_lastFace.reset();
+    m_emptyAnswers = 0;
+    forgetFace();
 }
 
 }  // namespace quorvel

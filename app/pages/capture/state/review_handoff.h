@@ -2,6 +2,11 @@
 // The capture screen's review hand-off and the evaluation of the detector's answers: at most
 // one frame at the detector, at least 200 ms between two, the reasons of each answer shown,
 // consecutive passes counted, and after a save the wait for the seat to empty. UI thread only.
+//
+// The seat counts as empty only after kLeaveAnswers answers in a row without a face that span
+// at least kLeaveSpan: a blink or a turned head loses the face for one or two answers (up to
+// about 0.4 s at one answer per 200 ms), a student who gets up is gone for far longer, and a
+// seated student photographed twice would be saved under the next student's name.
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -19,6 +24,9 @@ namespace quorvel {
 
 class ReviewHandoff {
 public:
+    static constexpr int kLeaveAnswers = 3;
+    static constexpr qint64 kLeaveSpanMs = 600;
+
     using Clock = std::function<qint64()>;  // microseconds
 
     ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen);
@@ -39,7 +47,8 @@ public:
 
     // The judged face goes and the pass count starts again.
     void forgetFace();
-    // After a save: no capture until an answer finds the seat empty; the count starts again.
+    // After a save: no capture until the seat is empty; the count starts again and the judged
+    // face goes from the overlay.
     void awaitLeave();
 
     bool busy() const { return m_busy; }
@@ -54,6 +63,8 @@ private:
     CapturePublisher& m_screen;
     bool m_busy = false;
     bool m_leavePending = false;
+    int m_emptyAnswers = 0;      // answers in a row without a face while the seat is awaited
+    qint64 m_emptySince = 0;     // microseconds: the first of them
     bool m_firstReviewLogged = false;
     int m_passCount = 0;
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off

@@ -1,5 +1,7 @@
 #include "pages/capture/view/capture_thumb_strip.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,11 +55,16 @@ void CaptureThumbStrip::rebuildTiles() {
     const QStringList& paths = m_state.thumbs();
     m_empty->setVisible(paths.isEmpty());
     QHash<QString, QPointer<ThumbTile>> kept;
-    // Take every tile out, then put back, in order, the tiles of the listed paths.
+    // Take every tile out, then put back, in order, the tiles of the listed paths. A tile is
+    // reused only while its file is unchanged: a photo replaced under the same name (a student
+    // photographed again) is decoded anew.
     while (m_tiles->count() > 1)
         delete m_tiles->takeAt(0);
     for (const QString& path : paths) {
-        QPointer<ThumbTile> tile = m_byPath.take(path);
+        const QFileInfo info(path);
+        const QString key = path + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
+                            QString::number(info.lastModified().toMSecsSinceEpoch());
+        QPointer<ThumbTile> tile = m_byPath.take(key);
         if (!tile) {
             tile = new ThumbTile(path, [this, path] {
                 const auto& viewing = m_state.viewing();
@@ -65,7 +72,7 @@ void CaptureThumbStrip::rebuildTiles() {
             });
         }
         m_tiles->insertWidget(m_tiles->count() - 1, tile);
-        kept.insert(path, tile);
+        kept.insert(key, tile);
     }
     for (const QPointer<ThumbTile>& gone : std::as_const(m_byPath))
         delete gone.data();
