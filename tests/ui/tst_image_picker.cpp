@@ -103,7 +103,7 @@ void TestImagePicker::fromTheCameraDialog() {
             return openCamera(index, configured);
         },
         [] { return QDateTime::currentMSecsSinceEpoch() * 1000; });
-    QCoro::Task<> started = camera.start();
+    camera.start();
     QTRY_VERIFY_WITH_TIMEOUT(camera.frameWidth() > 0, 10000);
     const int opensBefore = opens;
 
