@@ -140,7 +140,6 @@ void TestCaptureSidePanel::cameraSwitchOnlyWithSeveralCameras() {
     QFETCH(QSet<int>, present);
     QFETCH(bool, shown);
     PanelHarness h(present);
-    QTRY_VERIFY(!h.page->state().ui().starting);
     if (shown)
         QTRY_VERIFY(test::buttonNamed(h.panel(), "切换摄像头"));
     QTest::qWait(200);  // probing is done by now
@@ -156,7 +155,7 @@ void TestCaptureSidePanel::rosterCardFigures() {
 void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
     fillStore(20, 12);
     PanelHarness h({0});
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
     QTRY_VERIFY(h.rosterPage());
     QTest::mouseClick(test::buttonNamed(h.rosterPage(), "连拍"), Qt::LeftButton);
@@ -180,7 +179,7 @@ void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
 void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
     fillStore(5, 0);
     PanelHarness h({0});
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     const StudentPtr chosen = store().students()[2];
     QCoro::waitFor(h.page->state().chooseFromRoster(chosen, false));
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
@@ -196,7 +195,7 @@ void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
 void TestCaptureSidePanel::freeModeSilencesTheCall() {
     fillStore(5, 0);
     PanelHarness h({0});
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::Task<> calling = h.page->state().chooseFromRoster(store().students()[0], true);
     QTRY_VERIFY(h.speech->said() == QStringList{"请拍摄 学生1"});
     QTest::mouseClick(h.card("立即拍照"), Qt::LeftButton);
@@ -209,7 +208,7 @@ void TestCaptureSidePanel::freeModeSilencesTheCall() {
 void TestCaptureSidePanel::nothingWhileACaptureRuns() {
     fillStore(5, 0);
     PanelHarness h({0});
-    QTRY_VERIFY(!h.page->state().ui().starting);
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::waitFor(h.page->state().chooseFromRoster(store().students()[0], false));
     h.processingMs = 1500;
     // Two passing answers start a capture, which takes its time.
