@@ -27,22 +27,41 @@ public:
     bool read(cv::Mat& frame) override {
         if (!m_isFile)
             return m_capture->read(frame);
-        // A file delivers its frames at its own pace, like a camera, and loops.
-        const auto due = m_lastFrame + m_frameTime;
-        if (m_lastFrame != Clock::time_point{} && Clock::now() < due)
+        // A file delivers its frames at its own pace, like a camera, and loops. It keeps its
+        // own clock: a reader that comes late gets the frame that is due now and the late
+        // ones are skipped, so a slow moment never slows the file down for good.
+        const auto now = Clock::now();
+        if (m_started == Clock::time_point{})
+            m_started = now;
+        auto due = m_started + m_played * m_frameTime;
+        if (now < due)
             std::this_thread::sleep_until(due);
-        m_lastFrame = std::max(due, Clock::now());
-        if (m_capture->read(frame))
-            return true;
-        m_capture->set(cv::CAP_PROP_POS_FRAMES, 0);
-        return m_capture->read(frame);
+        while (Clock::now() >= due + m_frameTime) {
+            if (!nextFrame(nullptr))
+                return false;
+            ++m_played;
+            due += m_frameTime;
+        }
+        ++m_played;
+        return nextFrame(&frame);
     }
 
 private:
+    // The file's next frame into `frame` (skipped when null), from its start again at its end.
+    bool nextFrame(cv::Mat* frame) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (frame ? m_capture->read(*frame) : m_capture->grab())
+                return true;
+            m_capture->set(cv::CAP_PROP_POS_FRAMES, 0);
+        }
+        return false;
+    }
+
     std::unique_ptr<cv::VideoCapture> m_capture;
     bool m_isFile;
     std::chrono::microseconds m_frameTime{0};
-    Clock::time_point m_lastFrame{};
+    Clock::time_point m_started{};  // when the first frame was due
+    qint64 m_played = 0;            // frames delivered or skipped since then
 };
 
 void applyCaptureSettings(cv::VideoCapture& capture) {

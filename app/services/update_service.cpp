@@ -1,6 +1,5 @@
 #include "services/update_service.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -15,6 +14,7 @@
 #include "platform/installer.h"
 #include "platform/off_thread.h"
 #include "platform/paths.h"
+#include "platform/sha256.h"
 #include "services/app_config.h"
 
 namespace quorvel {
@@ -26,7 +26,7 @@ using std::chrono::milliseconds;
 constexpr const char* kSlug = "velmora";
 constexpr milliseconds kCheckLimit{8000};
 constexpr milliseconds kPackageHeadLimit{30000};
-constexpr qint64 kChunkSize = 1 << 20;
+constexpr qint64 kChunkSize = 256 << 10;
 constexpr qsizetype kMaxVersionInName = 64;
 
 [[noreturn]] void fail(const QString& text) {
@@ -276,14 +276,14 @@ QCoro::Task<QString> UpdateService::sha256File(QString path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("无法读取安装包文件：") + path);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        Sha256 hash;
         QByteArray chunk(kChunkSize, Qt::Uninitialized);
         qint64 count = 0;
         while ((count = file.read(chunk.data(), chunk.size())) > 0)
             hash.addData(QByteArrayView(chunk.constData(), count));
         if (count < 0)
             fail(QStringLiteral("读取安装包失败：") + path);
-        return QString::fromLatin1(hash.result().toHex());
+        return hash.hexDigest();
     });
     co_return co_await digest;  // a named task: see runOffThread
 }

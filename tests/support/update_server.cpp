@@ -15,7 +15,7 @@ namespace quorvel::test {
 
 namespace {
 
-constexpr qint64 kStreamWindow = 4 << 20;
+constexpr qint64 kStreamWindow = 1 << 20;
 
 bool runOpenssl(const QString& folder, const QStringList& args) {
     QProcess openssl;
@@ -208,7 +208,7 @@ void UpdateServer::pump(QTcpSocket* socket) {
         return;
     const auto* tls = qobject_cast<QSslSocket*>(socket);
     while (socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0) < kStreamWindow) {
-        const QByteArray chunk = file->read(1 << 20);
+        const QByteArray chunk = file->read(256 << 10);
         if (chunk.isEmpty()) {
             delete file;
             socket->disconnectFromHost();
