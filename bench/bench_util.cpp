@@ -1,5 +1,7 @@
 #include "bench_util.h"
 
+#include "portrait_video.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <algorithm>
@@ -58,6 +60,22 @@ void resetPeakResident() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");  // resets the peak resident set size to the current one
+}
+
+bool usePortraitVideoCamera(const QString& folder) {
+    const QString video = folder + QStringLiteral("/camera.avi");
+    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), {{true, 3}}, 30,
+                                  300)) {
+        std::fprintf(stderr, "cannot write the test video\n");
+        return false;
+    }
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    return true;
+}
+
+int benchSeconds(int fallback) {
+    const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS");
+    return seconds > 0 ? seconds : fallback;
 }
 
 }  // namespace quorvel::bench

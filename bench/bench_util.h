@@ -21,4 +21,11 @@ double residentMb();
 double peakResidentMb();
 void resetPeakResident();
 
+// Makes camera 0 a 30 fps 1280 × 720 video of the test portrait written into `folder`
+// (QUORVEL_CAMERA). False, with a message on stderr, when the video cannot be written.
+bool usePortraitVideoCamera(const QString& folder);
+
+// QUORVEL_BENCH_SECONDS when it is a positive number, otherwise `fallback`.
+int benchSeconds(int fallback);
+
 }  // namespace quorvel::bench

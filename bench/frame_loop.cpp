@@ -75,16 +75,9 @@ void iterationCost() {
 
 void stationFrameRate() {
     QTemporaryDir dir;
-    const QString video = dir.filePath("camera.avi");
-    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
-                                  {{true, 3}}, 30, 300)) {
-        std::fprintf(stderr, "cannot write the test video\n");
+    if (!bench::usePortraitVideoCamera(dir.path()))
         return;
-    }
-    qputenv("QUORVEL_CAMERA", video.toUtf8());
-    const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS")
-                            : 12;
+    const int seconds = bench::benchSeconds(12);
     StorageService storage(dir.path());
     CaptureEnvironment env = CaptureEnvironment::station();
     env.storage = &storage;

@@ -90,16 +90,9 @@ void peakMemory(const QString& photoFolder, const QString& temp) {
 
 void captureFrameRate(const QString& photoFolder, const QString& temp) {
     QTemporaryDir dir;
-    const QString video = dir.filePath("camera.avi");
-    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
-                                  {{true, 3}}, 30, 300)) {
-        std::fprintf(stderr, "cannot write the test video\n");
+    if (!bench::usePortraitVideoCamera(dir.path()))
         return;
-    }
-    qputenv("QUORVEL_CAMERA", video.toUtf8());
-    const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS")
-                            : 8;
+    const int seconds = bench::benchSeconds(8);
     StorageService storage(dir.path());
     CaptureEnvironment capture = CaptureEnvironment::station();
     capture.storage = &storage;

@@ -81,6 +81,11 @@ void WindowButton::setIcon(LineIcon icon, int iconSize) {
     update();
 }
 
+void WindowButton::setLabel(const QString& label) {
+    setToolTip(label);
+    setAccessibleName(label);
+}
+
 QColor WindowButton::highlight() const {
     QColor colour = m_tint.value_or(QColor(Qt::white));
     colour.setAlphaF(kHighlightOpacity);
@@ -160,11 +165,6 @@ void AppTitleBar::onWindowUnmaximize() {
 void AppTitleBar::showMaximizeState() {
     m_maximize->setIcon(m_maximized ? LineIcon::Restore : LineIcon::Maximize, 17);
     m_maximize->setLabel(m_maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
-}
-
-void WindowButton::setLabel(const QString& label) {
-    setToolTip(label);
-    setAccessibleName(label);
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {

@@ -103,6 +103,38 @@ void paintStar(QPainter& painter, const QPointF& c, qreal r, const QColor& colou
     painter.fillPath(star, colour);
 }
 
+void paintSave(QPainter& painter, const QRectF& b, qreal s) {
+    const QRectF disk = b.adjusted(s * 0.18, s * 0.18, -s * 0.18, -s * 0.18);
+    const QPointF outline[] = {disk.topLeft(),
+                               {disk.right() - s * 0.14, disk.top()},
+                               {disk.right(), disk.top() + s * 0.14},
+                               disk.bottomRight(),
+                               disk.bottomLeft()};
+    painter.drawPolygon(outline, std::size(outline));
+    painter.drawRect(QRectF(disk.left() + s * 0.14, disk.top(), s * 0.3, s * 0.18));
+    painter.drawRect(QRectF(disk.left() + s * 0.1, disk.bottom() - s * 0.26, disk.width() - s * 0.2,
+                            s * 0.26));
+}
+
+void paintPrinter(QPainter& painter, const QRectF& b, qreal s) {
+    const QRectF body(b.left() + s * 0.14, b.top() + s * 0.36, s * 0.72, s * 0.32);
+    painter.drawRoundedRect(body, s * 0.05, s * 0.05);
+    painter.drawRect(QRectF(b.left() + s * 0.3, b.top() + s * 0.16, s * 0.4, s * 0.2));
+    painter.drawRect(QRectF(b.left() + s * 0.3, body.bottom() - s * 0.12, s * 0.4, s * 0.3));
+}
+
+void paintIdPhoto(QPainter& painter, const QRectF& b, qreal s) {
+    const QRectF frame(b.left() + s * 0.2, b.top() + s * 0.1, s * 0.6, s * 0.8);
+    painter.drawRoundedRect(frame, s * 0.05, s * 0.05);
+    painter.drawEllipse(QPointF(frame.center().x(), frame.top() + s * 0.3), s * 0.11, s * 0.13);
+    QPainterPath shoulders;
+    shoulders.moveTo(frame.left() + s * 0.08, frame.bottom());
+    shoulders.cubicTo(frame.left() + s * 0.1, frame.top() + s * 0.5,
+                      frame.right() - s * 0.1, frame.top() + s * 0.5, frame.right() - s * 0.08,
+                      frame.bottom());
+    painter.drawPath(shoulders);
+}
+
 }  // namespace
 
 void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QColor& colour) {
@@ -323,6 +355,15 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
             painter.drawPolyline(pulse, std::size(pulse));
             break;
         }
+        case LineIcon::Save:
+            paintSave(painter, b, s);
+            break;
+        case LineIcon::Printer:
+            paintPrinter(painter, b, s);
+            break;
+        case LineIcon::IdPhoto:
+            paintIdPhoto(painter, b, s);
+            break;
     }
     painter.restore();
 }

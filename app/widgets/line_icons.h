@@ -38,6 +38,9 @@ enum class LineIcon {
     Bolt,           // lightning bolt
     Box,            // parcel
     Diagnostics,    // page with a pulse line
+    Save,           // floppy disk
+    Printer,        // printer with a sheet coming out
+    IdPhoto,        // portrait-format photo with a head and shoulders
 };
 
 // Paints the icon into box (a square gives the intended proportions) in colour.

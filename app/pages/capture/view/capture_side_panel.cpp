@@ -8,6 +8,7 @@
 #include "navigation_stack.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/side_panel_pieces.h"
+#include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
 #include "platform/open_folder.h"
 #include "platform/tasks.h"
@@ -87,10 +88,8 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     column->addWidget(m_subjectCard);
 
     column->addWidget(new SectionTitle(QStringLiteral("排版 · 打印 · 导出")));
-    // The print layout screen is not part of this build yet: its button shows, disabled.
-    auto* print = new PanelButton(LineIcon::Grid, QStringLiteral("排版打印证件照"), {});
-    print->setEnabled(false);
-    column->addWidget(print);
+    column->addWidget(new PanelButton(LineIcon::Grid, QStringLiteral("排版打印证件照"),
+                                      [this] { openPrintLayout(); }));
     column->addWidget(new PanelButton(LineIcon::OpenFolder, QStringLiteral("打开保存文件夹"),
                                       [this] { openSaveFolder(); }));
 
@@ -207,6 +206,11 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
         co_return;
     QCoro::Task<> choosing = m_state.chooseFromRoster(choice->student, choice->batch);
     co_await choosing;
+}
+
+void CaptureSidePanel::openPrintLayout() {
+    if (NavigationStack* stack = NavigationStack::of(this))
+        stack->push(new PrintLayoutPage);
 }
 
 void CaptureSidePanel::openSaveFolder() {

@@ -26,6 +26,8 @@ public:
 
     // Opens the roster screen (not while a capture runs) and applies its choice.
     QCoro::Task<> openRosterPicker();
+    // Pushes the print layout screen.
+    void openPrintLayout();
     void openSaveFolder();
 
 private:

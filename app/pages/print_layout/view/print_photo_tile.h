@@ -1,0 +1,34 @@
+#pragma once
+// One photo of the print layout grid: the photo filling the tile's upper part (light grey
+// when it cannot be shown) and its file name under it. A ticked tile has a thick frame in the
+// primary colour and its name in bold primary; the accessible name is the file name and the
+// tick is its checked state. The photo is decoded small and off the UI thread. UI thread only.
+#include <QAbstractButton>
+#include <QImage>
+
+namespace quorvel {
+
+class PrintPhotoTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kDecodeWidth = 240;
+    static constexpr int kNameHeight = 26;
+
+    explicit PrintPhotoTile(QString path, QWidget* parent = nullptr);
+
+    const QString& path() const { return m_path; }
+    const QImage& image() const { return m_image; }
+    void setTicked(bool ticked);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The tick follows the state's selection only: a click asks, the state decides.
+    void nextCheckState() override {}
+
+private:
+    QString m_path;
+    QString m_name;
+    QImage m_image;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,105 @@
+#include "pages/print_layout/view/print_settings_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pages/print_layout/state/print_layout_page_state.h"
+#include "pages/print_layout/view/sheet_preview.h"
+#include "platform/tasks.h"
+#include "tarnavo_app.h"
+#include "widgets/line_icons.h"
+
+namespace quorvel {
+
+namespace {
+
+// A caption over its picker; the picker carries the caption as its accessible name.
+QComboBox* addPicker(QVBoxLayout* layout, const QString& caption) {
+    auto* label = new QLabel(caption);
+    label->setStyleSheet(QStringLiteral("color: #44474F; font-size: 13px;"));
+    auto* picker = new QComboBox;
+    picker->setAccessibleName(caption);
+    picker->setMinimumHeight(36);
+    label->setBuddy(picker);
+    layout->addWidget(label);
+    layout->addWidget(picker);
+    return picker;
+}
+
+}  // namespace
+
+PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(17, 16, 16, 16);
+    layout->setSpacing(8);
+
+    m_spec = addPicker(layout, QStringLiteral("证件规格"));
+    for (const Spec& spec : specs()) m_spec->addItem(spec.label);
+    layout->addSpacing(4);
+    m_paper = addPicker(layout, QStringLiteral("相纸"));
+    for (const Paper& paper : papers()) m_paper->addItem(paper.label);
+
+    m_info = new QLabel;
+    m_info->setWordWrap(true);
+    m_info->setStyleSheet(QStringLiteral("color: #1B1C20; font-size: 13px; padding: 4px 0;"));
+    layout->addWidget(m_info);
+
+    m_preview = new SheetPreview(state);
+    layout->addWidget(m_preview, 1);
+
+    const QColor primary = TarnavoApp::primaryColor();
+    m_export = new QPushButton(lineIcon(LineIcon::Save, 18, Qt::white), QStringLiteral("导出到文件夹"));
+    m_export->setProperty("filled", true);
+    m_print = new QPushButton(lineIcon(LineIcon::Printer, 18, primary), QStringLiteral("打印"));
+    m_print->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid %1; border-radius: 20px; min-height: 46px; color: %1;"
+        " background: transparent; font-size: 15px; }"
+        "QPushButton:disabled { border-color: #C5CAD6; color: #9A9EA8; }")
+                               .arg(primary.name()));
+    for (QPushButton* button : {m_export, m_print}) {
+        button->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(button);
+    }
+
+    connect(m_spec, &QComboBox::activated, this,
+            [this](int index) { m_state.setSpec(specs()[index]); });
+    connect(m_paper, &QComboBox::activated, this,
+            [this](int index) { m_state.setPaper(papers()[index]); });
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { startDetached(m_state.exportSheet(), QStringLiteral("sheet export")); });
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { startDetached(m_state.print(), QStringLiteral("sheet print")); });
+    connect(&state, &PrintLayoutPageState::sizeChanged, this, &PrintSettingsPanel::showSizes);
+    connect(&state, &PrintLayoutPageState::sizeChanged, this, &PrintSettingsPanel::showInfo);
+    connect(&state, &PrintLayoutPageState::selectionChanged, this, &PrintSettingsPanel::showInfo);
+    connect(&state, &PrintLayoutPageState::previewChanged, this, &PrintSettingsPanel::showButtons);
+    showSizes();
+    showInfo();
+    showButtons();
+}
+
+void PrintSettingsPanel::showSizes() {
+    m_spec->setCurrentIndex(int(&m_state.spec() - &specs().front()));
+    m_paper->setCurrentIndex(int(&m_state.paper() - &papers().front()));
+}
+
+void PrintSettingsPanel::showInfo() { m_info->setText(m_state.infoLine()); }
+
+void PrintSettingsPanel::showButtons() {
+    m_export->setEnabled(m_state.canOutput());
+    m_print->setEnabled(m_state.canOutput());
+}
+
+void PrintSettingsPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF8, 0xF9, 0xFF));
+    painter.setPen(QColor(0xC4, 0xC6, 0xD0));
+    painter.drawLine(0, 0, 0, height());
+}
+
+}  // namespace quorvel

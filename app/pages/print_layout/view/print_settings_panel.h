@@ -1,0 +1,47 @@
+#pragma once
+// The print layout screen's settings panel, 360 pixels wide with a line on its left: the
+// "证件规格" and "相纸" pickers, the information line, the preview area and the
+// "导出到文件夹" and "打印" buttons (enabled while a sheet exists and none is being composed).
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+class PrintLayoutPageState;
+class SheetPreview;
+
+class PrintSettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 360;
+
+    explicit PrintSettingsPanel(PrintLayoutPageState& state, QWidget* parent = nullptr);
+
+    QComboBox* specPicker() const { return m_spec; }
+    QComboBox* paperPicker() const { return m_paper; }
+    QLabel* infoLine() const { return m_info; }
+    SheetPreview* preview() const { return m_preview; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* printButton() const { return m_print; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showSizes();
+    void showInfo();
+    void showButtons();
+
+    PrintLayoutPageState& m_state;
+    QComboBox* m_spec;
+    QComboBox* m_paper;
+    QLabel* m_info;
+    SheetPreview* m_preview;
+    QPushButton* m_export;
+    QPushButton* m_print;
+};
+
+}  // namespace quorvel

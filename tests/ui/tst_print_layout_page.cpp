@@ -1,0 +1,218 @@
+// The print layout screen as the operator sees it: the empty state, the grid with its ticks
+// and the per-page message, the pickers and the information line, the preview's four states
+// with the buttons' enabled rule, and the accessible names screen readers find.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include "id_photos.h"
+#include "pages/print_layout/view/print_layout_page.h"
+#include "pages/print_layout/view/print_photo_grid.h"
+#include "pages/print_layout/view/print_photo_tile.h"
+#include "pages/print_layout/view/print_settings_panel.h"
+#include "pages/print_layout/view/sheet_preview.h"
+#include "sandbox.h"
+#include "widgets/toast.h"
+
+using namespace quorvel;
+
+namespace {
+
+struct Screen {
+    QString folder;
+    QStringList photos;
+    QStringList printed;
+    std::unique_ptr<PrintLayoutPage> page;
+
+    explicit Screen(int count) {
+        static int serial = 0;
+        folder = test::sandboxDir() + QStringLiteral("/screen%1").arg(++serial);
+        photos = test::writeIdPhotos(folder, count);
+        PrintLayoutEnvironment env;
+        env.photoFolder = folder;
+        env.tempFolder = test::sandboxDir() + "/tmp";
+        env.printFile = [this](QString path) -> QCoro::Task<> {
+            printed << path;
+            co_return;
+        };
+        env.openFolder = [](QString) {};
+        env.now = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 15, 2)); };
+        page = std::make_unique<PrintLayoutPage>(env);
+        page->resize(1280, 800);
+        page->show();
+    }
+
+    PrintSettingsPanel* settings() const { return page->settings(); }
+    QList<PrintPhotoTile*> tiles() const { return page->grid()->tiles(); }
+    bool loaded() const {
+        return QTest::qWaitFor([this] { return !page->state().files().isEmpty(); }, 5000);
+    }
+    SheetPreview::Shows preview() const { return settings()->preview()->shows(); }
+    bool waitPreview(SheetPreview::Shows shows) const {
+        return QTest::qWaitFor([&] { return preview() == shows; }, 30000);
+    }
+    bool buttonsEnabled() const {
+        return settings()->exportButton()->isEnabled() && settings()->printButton()->isEnabled();
+    }
+    bool buttonsDisabled() const {
+        return !settings()->exportButton()->isEnabled() && !settings()->printButton()->isEnabled();
+    }
+};
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// What labels a control for assistive technology: on Linux a picker's name is its current
+// text and its caption comes as the "labelled by" relation; elsewhere the name is the caption.
+QStringList labels(QObject* object) {
+    QStringList names;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    for (const auto& [label, relation] : face->relations(QAccessible::Label))
+        names << label->text(QAccessible::Name);
+    return names;
+}
+
+// The transient message showing over the page, "" when none.
+QString shownMessage(const QWidget* page) {
+    for (const Toast* toast : page->window()->findChildren<Toast*>())
+        if (toast->isVisible())
+            return toast->text();
+    return {};
+}
+
+}  // namespace
+
+class TestPrintLayoutPage : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutPhotosShowsTheEmptyState();
+    void tilesTickAndRefuseBeyondThePage();
+    void pickersChangeTheLayout();
+    void previewFollowsTheComposition();
+    void controlsHaveAccessibleNames();
+};
+
+void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
+    Screen s(0);
+    QTest::qWait(200);
+    QVERIFY(s.page->showsEmpty());
+    QStringList texts;
+    for (const QLabel* label : s.page->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("还没有可排版的照片")));
+    QVERIFY(texts.contains(QStringLiteral(
+        "先在首页拍照，照片会保存在 图片\\Quorvel 文件夹\n然后回到这里选择规格排版打印")));
+    QVERIFY(!s.settings()->isVisible());
+}
+
+void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
+    Screen s(11);
+    QVERIFY(s.loaded());
+    QVERIFY(!s.page->showsEmpty());
+    const QList<PrintPhotoTile*> tiles = s.tiles();
+    QCOMPARE(tiles.size(), 11);
+    QCOMPARE(tiles.first()->path(), s.photos.last());  // newest first
+    // Tiles at most 170 wide with the 0.72 ratio, and the photo decoded off the UI thread.
+    QVERIFY(tiles.first()->width() <= PrintPhotoGrid::kMaxTileWidth);
+    QVERIFY(std::abs(tiles.first()->height() * 0.72 - tiles.first()->width()) <= 1.5);
+    QVERIFY(QTest::qWaitFor([&] { return !tiles.first()->image().isNull(); }, 5000));
+    QVERIFY(tiles.first()->image().width() <= PrintPhotoTile::kDecodeWidth);
+
+    for (int i = 0; i < 10; ++i) {
+        QTest::mouseClick(tiles[i], Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return tiles[i]->isChecked(); }, 2000));
+    }
+    QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
+    QTest::mouseClick(tiles[10], Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !shownMessage(s.page.get()).isEmpty(); }, 2000));
+    QCOMPARE(shownMessage(s.page.get()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
+    QVERIFY(!tiles[10]->isChecked());
+    QCOMPARE(s.page->state().selected().size(), 10);
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !tiles[0]->isChecked(); }, 2000));
+    QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 9 张"));
+}
+
+void TestPrintLayoutPage::pickersChangeTheLayout() {
+    Screen s(3);
+    QVERIFY(s.loaded());
+    QComboBox* spec = s.settings()->specPicker();
+    QComboBox* paper = s.settings()->paperPicker();
+    QCOMPARE(spec->count(), 3);
+    QCOMPARE(paper->currentText(), QStringLiteral("6寸 152×102mm"));
+    QCOMPARE(spec->currentText(), QStringLiteral("1寸 25×35mm"));
+    paper->setCurrentIndex(1);
+    emit paper->activated(1);
+    spec->setCurrentIndex(2);
+    emit spec->activated(2);
+    QCOMPARE(s.page->state().paper().label, QStringLiteral("A4 210×297mm"));
+    QCOMPARE(s.page->state().spec().label, QStringLiteral("小2寸 33×48mm"));
+    QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 5 行 = 25 张 · 已选 0 张"));
+}
+
+void TestPrintLayoutPage::previewFollowsTheComposition() {
+    Screen s(3);
+    QVERIFY(s.loaded());
+    QCOMPARE(s.preview(), SheetPreview::Shows::Hint);
+    QVERIFY(s.buttonsDisabled());
+    // Each preview change as the view showed it, with the buttons' state at that moment.
+    QList<std::pair<SheetPreview::Shows, bool>> seen;
+    connect(&s.page->state(), &PrintLayoutPageState::previewChanged, s.page.get(),
+            [&] { seen.append({s.preview(), s.buttonsEnabled()}); });
+    QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], std::pair(SheetPreview::Shows::Progress, false));
+    QVERIFY(s.buttonsEnabled());
+    const QSize shown = s.settings()->preview()->sheet().size();
+    QVERIFY(std::abs(shown.width() * 1205 - shown.height() * 1795) <= 1795);
+
+    // A photo deleted after the listing: the error in red, the previous sheet still printable.
+    QVERIFY(QFile::remove(s.tiles()[1]->path()));
+    QTest::mouseClick(s.tiles()[1], Qt::LeftButton);
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Error));
+    QVERIFY(s.buttonsEnabled());
+    QLabel* error = nullptr;
+    for (QLabel* label : s.settings()->preview()->findChildren<QLabel*>())
+        if (label->isVisible())
+            error = label;
+    QVERIFY(error && error->text().startsWith(QStringLiteral("排版失败：")));
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 1; }, 5000));
+
+    // Unticking everything brings the hint back and disables both buttons.
+    QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
+    QTest::mouseClick(s.tiles()[1], Qt::LeftButton);
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Hint));
+    QVERIFY(s.buttonsDisabled());
+}
+
+void TestPrintLayoutPage::controlsHaveAccessibleNames() {
+    Screen s(2);
+    QVERIFY(s.loaded());
+    QCOMPARE(accessibleName(s.tiles()[0]), QStringLiteral("证件照_001.jpg"));
+    QCOMPARE(labels(s.settings()->specPicker()), QStringList{QStringLiteral("证件规格")});
+    QCOMPARE(labels(s.settings()->paperPicker()), QStringList{QStringLiteral("相纸")});
+    QCOMPARE(s.settings()->specPicker()->accessibleName(), QStringLiteral("证件规格"));
+    QCOMPARE(accessibleName(s.settings()->exportButton()), QStringLiteral("导出到文件夹"));
+    QCOMPARE(accessibleName(s.settings()->printButton()), QStringLiteral("打印"));
+    // Every button of the screen, the title bar's included, can be found by its name.
+    for (QAbstractButton* button : s.page->findChildren<QAbstractButton*>())
+        QVERIFY2(!accessibleName(button).isEmpty(), qPrintable(button->metaObject()->className()));
+    // A tile's tick is its checked state.
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(s.tiles()[0]);
+    QVERIFY(!tile->state().checked);
+    s.page->state().toggle(s.tiles()[0]->path());
+    QVERIFY(tile->state().checked);
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)
+#include "tst_print_layout_page.moc"
