@@ -1,6 +1,7 @@
-// The capture screen's side panel: its figures before the first frame and after, the camera
-// switch only with several cameras, the roster card's figures, roster mode chosen on the
-// roster screen (a batch calls the student), back to free mode, and accessible names.
+// The capture screen's side panel: its figures before the first frame and after, the print
+// layout screen opened from it, the camera switch only with several cameras, the roster card's
+// figures, roster mode chosen on the roster screen (a batch calls the student), back to free
+// mode, and accessible names.
 #include <qcoro/qcorotimer.h>
 #include <QAccessible>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/capture/view/side_panel_pieces.h"
+#include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
@@ -95,6 +97,7 @@ class TestCaptureSidePanel : public QObject {
     Q_OBJECT
 private slots:
     void beforeTheFirstFrame();
+    void printButtonOpensThePrintLayoutScreen();
     void figuresOnceFramesArrive();
     void cameraSwitchOnlyWithSeveralCameras_data();
     void cameraSwitchOnlyWithSeveralCameras();
@@ -116,8 +119,16 @@ void TestCaptureSidePanel::beforeTheFirstFrame() {
     QVERIFY(!h.card("名单拍照")->selected());
     QCOMPARE(h.card("名单拍照")->subtitle(), QString("导入名单，自动编号、语音叫号"));
     QVERIFY(!h.panel()->findChild<QWidget*>("subjectCard")->isVisible());
-    QVERIFY2(!test::buttonNamed(h.panel(), "排版打印证件照")->isEnabled(),
-             "no print layout screen yet");
+}
+
+void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
+    fillStore(0, 0);
+    PanelHarness h({0});
+    QTest::mouseClick(test::buttonNamed(h.panel(), "排版打印证件照"), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<PrintLayoutPage*>(h.stack.currentWidget()));
+    // Its back arrow leaves it for the capture screen, which kept running underneath.
+    h.stack.popTop();
+    QTRY_COMPARE(h.stack.currentWidget(), h.page);
 }
 
 void TestCaptureSidePanel::figuresOnceFramesArrive() {
