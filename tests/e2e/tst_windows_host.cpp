@@ -32,6 +32,8 @@ struct HostRun {
     int line(const QString& text) const { return log.indexOf(text); }
     bool has(const QString& text) const { return log.contains(text); }
     QByteArray text() const { return log.join('\n').toUtf8(); }
+    // What a failed run said, for the failure message.
+    QByteArray report() const { return "exit code " + QByteArray::number(exitCode) + ", stderr:\n" + errors; }
 };
 
 }  // namespace
@@ -56,6 +58,7 @@ private slots:
 private:
     QProcessEnvironment wineEnvironment() const;
     int wine(const QStringList& args, QByteArray* output = nullptr);
+    bool wineServer(const QString& option);
     bool setRegistry(const QString& key, const QString& value, const QString& dword);
     void deleteRegistry(const QString& key, const QString& value);
     HostRun runWithStub(const QStringList& programAndArgs, const QMap<QString, QString>& stub);
@@ -136,15 +139,22 @@ void TestWindowsHost::initTestCase() {
     // Wine's own window handling spares each closing window a two-second wait for one.
     QCOMPARE(wine({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f"}), 0);
     QVERIFY(QFileInfo::exists(m_prefix + "/drive_c"));
+    // Setting up a new prefix goes on in Wine's own background programs after that command
+    // ends; the cases start once it is finished.
+    QVERIFY(wineServer("-w"));
 }
 
 void TestWindowsHost::cleanupTestCase() {
     if (m_prefix.isEmpty())
         return;
+    wineServer("-k");
+}
+
+bool TestWindowsHost::wineServer(const QString& option) {
     QProcess server;
     server.setProcessEnvironment(wineEnvironment());
-    server.start(QFileInfo(kWine).absolutePath() + "/wineserver64", {"-k"});
-    server.waitForFinished(kRunTimeoutMs);
+    server.start(QFileInfo(kWine).absolutePath() + "/wineserver64", {option});
+    return server.waitForFinished(kRunTimeoutMs) && server.exitStatus() == QProcess::NormalExit;
 }
 
 void TestWindowsHost::argumentsReachTheModuleInOrder() {
@@ -153,7 +163,7 @@ void TestWindowsHost::argumentsReachTheModuleInOrder() {
     const QStringList args{"plain", "two words", "学生 名单", "\\uD800", "say \"hi\"\\", "😀", ""};
     const HostRun run = runWithStub(
         QStringList{kHostBin + "/qvprobe.exe", "launch", windowsPath(kHostBin + "/tarnavo.exe")} + args, {});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, run.report().constData());
     const QStringList expected{
         "argument 0 " + utf8Hex("plain"),
         "argument 1 " + utf8Hex("two words"),
@@ -183,7 +193,7 @@ void TestWindowsHost::windowShowsOnlyAfterTheFirstFrame() {
     QFETCH(bool, earlyFrame);
     QFETCH(QString, shownFrame);
     const HostRun run = runHost({{"QV_STUB_EARLY_FRAME", earlyFrame ? "1" : "0"}});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, run.report().constData());
 
     QVERIFY2(run.has("top-level QuorvelHostWindow visible=0"), run.text());
     const QStringList created = run.log.filter(QRegularExpression("^createViewController \\d+ \\d+$"));
@@ -210,7 +220,7 @@ void TestWindowsHost::windowIsScaledForTheMonitorDpi() {
     QVERIFY(setRegistry(kDesktop, "LogPixels", "144"));
     const HostRun scaled = runHost();
     QVERIFY(setRegistry(kDesktop, "LogPixels", "96"));
-    QCOMPARE(scaled.exitCode, 0);
+    QVERIFY2(scaled.exitCode == 0, scaled.report().constData());
     QVERIFY2(scaled.has("dpiForMonitor monitor 144"), scaled.text());
     QVERIFY2(scaled.has("window 15 15 1920 1080"), scaled.text());
 
@@ -232,7 +242,7 @@ void TestWindowsHost::failedStartEndsWithCodeOne() {
     QFETCH(QString, lastCall);
     QFETCH(bool, viewMessage);
     const HostRun run = runHost({{"QV_STUB_FAIL", failing}});
-    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.exitCode == 1, run.report().constData());
     QVERIFY2(!run.log.isEmpty() && run.log.last() == lastCall, run.text());
     QVERIFY(!run.has("message loop running"));
     QCOMPARE(run.errors.contains("Failed to create view controller.\n"), viewMessage);
@@ -240,7 +250,7 @@ void TestWindowsHost::failedStartEndsWithCodeOne() {
 
 void TestWindowsHost::closingEndsWithCodeZeroAfterTheViewIsReleased() {
     const HostRun run = runHost();
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, run.report().constData());
     const int loop = run.line("message loop running");
     const int close = run.line("message 0x0010");
     const int released = run.line("destroyViewController");
@@ -252,7 +262,7 @@ void TestWindowsHost::closingEndsWithCodeZeroAfterTheViewIsReleased() {
 
 void TestWindowsHost::hostMessagesReachTheView() {
     const HostRun run = runHost({{"QV_STUB_SCENARIO", "messages"}});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, run.report().constData());
     const QStringList resized = run.log.filter("resized ");
     QCOMPARE(resized.size(), 1);
     const QRegularExpressionMatch sizes =
@@ -290,7 +300,7 @@ void TestWindowsHost::titleBarFollowsTheAppTheme() {
         QVERIFY(setRegistry(kPersonalize, "AppsUseLightTheme", lightTheme));
     const HostRun run = runHost({{"QV_STUB_SCENARIO", "messages"}});
     deleteRegistry(kPersonalize, "AppsUseLightTheme");
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, run.report().constData());
     QCOMPARE(run.log.filter("dwmSetWindowAttribute"), attributes);
     // The last attribute follows the change announced while the window is open.
     const int change = run.line("message 0x0320");

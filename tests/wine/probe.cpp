@@ -49,13 +49,24 @@ int launch(int argc, wchar_t** argv) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(argv[2], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "qvprobe: cannot start the program (error %lu)\n", GetLastError());
-        return 125;
+    // A prefix that Wine is still setting up can refuse the first start: try a few times, and
+    // say each time why.
+    bool started = false;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        started = CreateProcessW(argv[2], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process);
+        if (!started) {
+            std::fprintf(stderr, "qvprobe: cannot start the program, attempt %d (error %lu)\n", attempt,
+                         GetLastError());
+            Sleep(1000);
+        }
     }
+    if (!started)
+        return 125;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 125;
-    GetExitCodeProcess(process.hProcess, &code);
+    if (!GetExitCodeProcess(process.hProcess, &code))
+        std::fprintf(stderr, "qvprobe: no exit code from the program (error %lu)\n", GetLastError());
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(code);
