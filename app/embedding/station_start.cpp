@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <qcoro/qcorotask.h>
 
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "platform/window_size.h"
 #include "services/boot_log.h"
 #include "services/roster_service.h"
@@ -33,6 +35,9 @@ void startStation() {
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
 
+    // Leftovers of writes killed between flush and rename; photos and roster files alike.
+    removeStaleTemporaries(photoRoot());
+    removeStaleTemporaries(appSupportDir());
     bootLog(QStringLiteral("roster load begin"));
     QCoro::waitFor(RosterService::instance().load());
     bootLog(QStringLiteral("roster load done, runApp"));

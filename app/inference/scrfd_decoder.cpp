@@ -23,6 +23,13 @@ struct StrideOutputs {
     std::span<const float> landmarks;
 };
 
+bool isFinite(const DetectedFace& face) {
+    const auto finite = [](double v) { return std::isfinite(v); };
+    return finite(face.x) && finite(face.y) && finite(face.w) && finite(face.h) &&
+           std::all_of(face.landmarks.begin(), face.landmarks.end(),
+                       [&](const QPointF& p) { return finite(p.x()) && finite(p.y()); });
+}
+
 std::size_t strideSlot(int stride) {
     return std::size_t(std::find(kStrides.begin(), kStrides.end(), stride) - kStrides.begin());
 }
@@ -98,7 +105,9 @@ void decodeStride(int stride, const StrideOutputs& outputs, int frameWidth, int 
         for (std::size_t j = 0; j < face.landmarks.size(); ++j)
             face.landmarks[j] = QPointF((cx + value(outputs.landmarks, 10 * i + 2 * j)) * sx,
                                         (cy + value(outputs.landmarks, 10 * i + 2 * j + 1)) * sy);
-        faces.push_back(face);
+        // A model that emits NaN or infinities must not hand such a face to the framing.
+        if (isFinite(face))
+            faces.push_back(face);
     }
 }
 

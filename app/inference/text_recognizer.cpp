@@ -48,10 +48,7 @@ cv::Mat decodeImageFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("无法读取该图片，请换一张（%1）").arg(file.errorString()).toStdString());
-    cv::Mat image = decodeImage(file.readAll(), cv::IMREAD_COLOR);
-    if (image.empty())
-        throw std::runtime_error("无法读取该图片，请换一张");
-    return image;
+    return decodePicture(file.readAll(), cv::IMREAD_COLOR);
 }
 
 // Top to bottom; rectangles that start at about the same height left to right.

@@ -63,7 +63,12 @@ Student Student::fromJson(const QJsonObject& object) {
     if (!seq.isUndefined() && !seq.isNull()) {
         if (!seq.isDouble())
             throw std::runtime_error("roster member seq is not a number");
-        student.seq = qint64(std::trunc(seq.toDouble()));
+        // Beyond 2^53 a JSON number no longer holds every integer, and beyond 2^63 it does not
+        // fit the field at all: such numbers (and non-finite ones) count as missing, which
+        // load repairs like a seq below 1.
+        constexpr double kLargestSeq = 9007199254740992.0;
+        const double value = std::trunc(seq.toDouble());
+        student.seq = std::abs(value) <= kLargestSeq ? qint64(value) : 0;
     }
     student.name = stringMember(object, "name");
     const QJsonValue code = object.value(QLatin1String("classCode"));

@@ -45,8 +45,9 @@ IdPhotoFrame idPhotoFrame(cv::Size image, const std::optional<FaceBox>& face,
         f.frameWidth *= fit;
         f.frameHeight *= fit;
     }
-    f.cropWidth = int(std::lround(f.frameWidth));
-    f.cropHeight = int(std::lround(f.frameHeight));
+    // A stage of a few pixels gives a frame under one pixel; one pixel still renders.
+    f.cropWidth = std::max(1, int(std::lround(f.frameWidth)));
+    f.cropHeight = std::max(1, int(std::lround(f.frameHeight)));
 
     double top = std::clamp(f.headTop - kSpaceAbove * f.frameHeight, 0.0,
                             std::clamp(H - f.cropHeight, 0.0, H));

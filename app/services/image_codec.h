@@ -7,8 +7,21 @@
 
 namespace quorvel {
 
-// cv::imdecode over the bytes; an empty image when they do not decode.
+// cv::imdecode over the bytes; an empty image when they do not decode. For the station's
+// own encodings (camera frames, stages); pictures from outside go through decodePicture.
 cv::Mat decodeImage(const QByteArray& bytes, int flags);
+
+// The most pixels a picture from outside may have: 50 megapixels covers the high-resolution
+// modes of phones and cameras (48–50 MP), yet one decoded copy stays at 150 MB, so the few
+// working copies of processing fit a station's memory. The decoder's own limit (2^30 pixels)
+// would let a small file claim gigabytes.
+inline constexpr qint64 kMaxPicturePixels = 50'000'000;
+
+// Decodes a picture the operator brought (a photo file, a picked image, a roster page):
+// throws std::runtime_error with "图片过大，请换一张" when its header declares more than
+// kMaxPicturePixels (checked before decoding), "图片不完整，请换一张" for a JPEG that ends
+// early, "无法读取该图片，请换一张" when it does not decode. Never an empty image.
+cv::Mat decodePicture(const QByteArray& bytes, int flags);
 
 // cv::imencode of the image (".png", ".jpg", …); throws cv::Exception or std::runtime_error
 // when the image cannot be encoded.

@@ -1,5 +1,6 @@
 #include "services/roster_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/damaged_copy.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
 
@@ -18,14 +21,41 @@ namespace quorvel {
 
 namespace {
 
-// Decodes a JSON file; null document when it is missing or not JSON.
-QJsonDocument readJson(const QString& path) {
+// A stored file as read: absent, or its decoded JSON (null when it is not JSON).
+struct StoredJson {
+    bool exists = false;
+    QJsonDocument doc;
+};
+
+StoredJson readJson(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return {QFile::exists(path), {}};
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    return error.error == QJsonParseError::NoError ? doc : QJsonDocument();
+    return {true, error.error == QJsonParseError::NoError ? doc : QJsonDocument()};
+}
+
+std::vector<StudentPtr> studentsFrom(const QJsonDocument& roster) {
+    if (!roster.isArray())
+        throw std::runtime_error("roster file is not an array");
+    std::vector<StudentPtr> students;
+    for (const QJsonValue& element : roster.array()) {
+        if (!element.isObject())
+            throw std::runtime_error("roster element is not an object");
+        students.push_back(std::make_shared<Student>(Student::fromJson(element.toObject())));
+    }
+    return students;
+}
+
+// Copies a damaged file aside and says so: "名单文件已损坏，已另存为 …，当前名单为空".
+QString damageNotice(const QString& what, const QString& path, const QString& outcome) {
+    const QString copy = keepDamagedCopy(path);
+    if (copy.isEmpty())
+        return what + QStringLiteral("已损坏，无法另存（") + QDir::toNativeSeparators(path) +
+               QStringLiteral("），") + outcome;
+    return what + QStringLiteral("已损坏，已另存为 ") + QDir::toNativeSeparators(copy) +
+           QStringLiteral("，") + outcome;
 }
 
 void throwIfFailed(const QString& error) {
@@ -50,17 +80,17 @@ QString RosterService::settingsFile() const {
 
 QCoro::Task<> RosterService::load() {
     m_students.clear();
+    m_damageNotices.clear();
     // QJsonDocument rejects text that is not UTF-8, so a bad encoding counts as damage.
-    const QJsonDocument roster = readJson(file());
-    if (roster.isArray()) {
+    const StoredJson roster = readJson(file());
+    if (roster.exists) {
         try {
-            for (const QJsonValue& element : roster.array()) {
-                if (!element.isObject())
-                    throw std::runtime_error("roster element is not an object");
-                m_students.append(std::make_shared<Student>(Student::fromJson(element.toObject())));
-            }
+            for (StudentPtr& student : studentsFrom(roster.doc))
+                m_students.append(std::move(student));
         } catch (const std::exception&) {
-            m_students.clear();
+            // The next save would replace the file: its students are kept in a copy first.
+            m_damageNotices << damageNotice(QStringLiteral("名单文件"), file(),
+                                            QStringLiteral("当前名单为空"));
         }
     }
     for (qsizetype i = 0; i < m_students.size(); ++i)
@@ -68,14 +98,15 @@ QCoro::Task<> RosterService::load() {
             m_students[i]->seq = i + 1;
     sortBySeq();
 
-    const QJsonDocument settings = readJson(settingsFile());
-    if (settings.isObject()) {
-        const QJsonValue code = settings.object().value(QLatin1String("lastClassCode"));
-        if (code.isString())
-            m_lastClassCode = code.toString();
-        else if (code.isUndefined() || code.isNull())
-            m_lastClassCode.clear();
-    }
+    const StoredJson settings = readJson(settingsFile());
+    const QJsonValue code = settings.doc.object().value(QLatin1String("lastClassCode"));
+    if (settings.doc.isObject() && code.isString())
+        m_lastClassCode = code.toString();
+    else if (settings.doc.isObject() && (code.isUndefined() || code.isNull()))
+        m_lastClassCode.clear();
+    else if (settings.exists)
+        m_damageNotices << damageNotice(QStringLiteral("设置文件"), settingsFile(),
+                                        QStringLiteral("已恢复默认设置"));
     co_return;
 }
 

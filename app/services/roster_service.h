@@ -21,8 +21,13 @@ public:
     static RosterService& instance();
 
     // Reads both files. A missing or damaged roster gives an empty roster, a damaged
-    // settings file leaves lastClassCode as it is. Never fails.
+    // settings file leaves lastClassCode as it is. A damaged file is first copied aside
+    // beside itself, so the next save cannot lose it. Never fails.
     QCoro::Task<> load();
+
+    // What the operator must be told about the last load: one Chinese line per damaged file
+    // with the name of its copy; empty when both files were sound or missing.
+    const QStringList& damageNotices() const { return m_damageNotices; }
 
     // A snapshot of the list in seq order; the records in it are the live ones.
     QList<StudentPtr> students() const { return m_students; }
@@ -65,6 +70,7 @@ private:
 
     QList<StudentPtr> m_students;
     QString m_lastClassCode;
+    QStringList m_damageNotices;
     QThreadPool m_writer;
 };
 

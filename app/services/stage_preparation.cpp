@@ -21,9 +21,7 @@ cv::Mat decodeOriented(const QByteArray& photo) {
     const int orientation = readExifOrientation(photo);
     // OpenCV would turn the image by its EXIF tag itself; the orientation read above is the
     // one place that does it, so a turned photo is turned exactly once.
-    cv::Mat image = decodeImage(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    if (image.empty())
-        throw std::runtime_error("无法读取该图片，请换一张");
+    cv::Mat image = decodePicture(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
     applyOrientation(image, orientation);
     return image;
 }

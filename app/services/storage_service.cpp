@@ -13,6 +13,7 @@
 #include "platform/off_thread.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
+#include "services/unsaved_photos.h"
 
 namespace quorvel {
 
@@ -21,35 +22,100 @@ StorageService& StorageService::instance() {
     return service;
 }
 
+namespace {
+
+// Reserved characters, control characters (a NUL would cut the name) and code units that are
+// no text (a lone surrogate, which no regular expression matches) each become "_".
+QString withSafeCharacters(const QString& name) {
+    static const QString reserved = QStringLiteral("\\/:*?\"<>|");
+    QString safe;
+    safe.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            safe += c;
+            safe += name[++i];
+        } else if (c.isSurrogate() || c.unicode() < 0x20 || reserved.contains(c)) {
+            safe += QLatin1Char('_');
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+// Windows refuses device names (CON, NUL, COM1 …) with any extension, and drops trailing
+// dots; the photo folder is a Windows folder, so the names are made safe everywhere.
+QString withoutWindowsRefusals(QString safe) {
+    while (safe.endsWith(QLatin1Char('.')))
+        safe.chop(1);
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(safe).hasMatch())
+        safe.prepend(QLatin1Char('_'));
+    return safe;
+}
+
+}  // namespace
+
 QString StorageService::sanitize(const QString& name) {
-    static const QRegularExpression reserved(QStringLiteral("[\\\\/:*?\"<>|\\r\\n\\t]"));
-    QString safe = withoutWhiteSpace(QString(name).replace(reserved, QStringLiteral("_"))).trimmed();
-    if (safe.size() > 80)
-        safe = safe.right(80);
+    QString safe = withoutWhiteSpace(withSafeCharacters(name)).trimmed();
+    if (safe.size() > 80) {
+        // The last 80 units keep the extension; a surrogate pair is never split.
+        qsizetype start = safe.size() - 80;
+        if (safe[start].isLowSurrogate())
+            ++start;
+        safe = safe.mid(start);
+    }
+    safe = withoutWindowsRefusals(safe);
     if (safe.isEmpty())
         return QStringLiteral("photo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     return safe;
 }
 
+namespace {
+
+// The operator's text for a photo the folder refused: what is wrong, and where the photo is.
+QString unsavedMessage(const FileWriteError& error, const QString& folder, const QString& kept) {
+    using Cause = FileWriteError::Cause;
+    const QString native = QDir::toNativeSeparators(folder);
+    QString reason = QString::fromUtf8(error.what());
+    if (error.cause() == Cause::FolderNotWritable)
+        reason = QStringLiteral("照片文件夹不可写：") + native;
+    else if (error.cause() == Cause::DiskFull)
+        reason = QStringLiteral("磁盘空间不足：") + native;
+    return reason + (kept.isEmpty() ? QStringLiteral("；照片也无法暂存")
+                                    : QStringLiteral("；照片已暂存到 ") + kept);
+}
+
+}  // namespace
+
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing) {
     const QString folder = m_folder;
+    const QString unsaved = m_unsavedFolder;
     const QString safe = sanitize(name);
-    QCoro::Task<QString> write = runOffThread([folder, safe, bytes, existing] {
-        if (!QDir().mkpath(folder))
+    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing] {
+        try {
+            if (!QDir().mkpath(folder))
+                throw FileWriteError(FileWriteError::Cause::FolderNotWritable, folder);
+            QString file = safe;
+            if (existing == Existing::Keep) {
+                const QFileInfo info(safe);
+                const QString base = info.completeBaseName();
+                const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+                for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
+                    file = base + QLatin1Char('_') + QString::number(n) + ending;
+            }
+            // The full path as the operator's file explorer shows it: it is what the roster stores.
+            const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
+            writeFileAtomically(path, bytes);
+            return path;
+        } catch (const FileWriteError& error) {
+            // The capture cannot be repeated exactly: its bytes are kept where the station
+            // can always write, and the operator is told where.
             throw std::runtime_error(
-                (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
-        QString file = safe;
-        if (existing == Existing::Keep) {
-            const QFileInfo info(safe);
-            const QString base = info.completeBaseName();
-            const QString ending = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-            for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + file); ++n)
-                file = base + QLatin1Char('_') + QString::number(n) + ending;
+                unsavedMessage(error, folder, keepUnsavedPhoto(unsaved, safe, bytes)).toStdString());
         }
-        // The full path as the operator's file explorer shows it: it is what the roster stores.
-        const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
-        writeFileAtomically(path, bytes);
-        return path;
     });
     co_return co_await write;
 }

@@ -6,22 +6,27 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "services/unsaved_photos.h"
+
 namespace quorvel {
 
 class StorageService {
 public:
     // The process-wide service over the photo folder, created on first use.
     static StorageService& instance();
-    explicit StorageService(QString folder) : m_folder(std::move(folder)) {}
+    explicit StorageService(QString folder, QString unsavedFolder = unsavedPhotoFolder())
+        : m_folder(std::move(folder)), m_unsavedFolder(std::move(unsavedFolder)) {}
 
     const QString& folder() const { return m_folder; }
 
     enum class Existing { Replace, Keep };
     // Writes the JPEG bytes as they are into the folder under sanitize(name), flushed before
     // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
-    // the photo then gets the first free name with "_2", "_3", … before its ending. The write runs off
-    // the UI thread. Returns the full path; throws std::runtime_error with the file
-    // system's text when the folder cannot be made or the file cannot be written.
+    // the photo then gets the first free name with "_2", "_3", … before its ending. The write
+    // runs off the UI thread. Returns the full path. When the folder cannot be made or the
+    // file cannot be written, the bytes are kept in the unsaved folder and it throws
+    // std::runtime_error with the Chinese cause and where the photo was kept
+    // ("照片文件夹不可写：…；照片已暂存到 …").
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace);
 
     // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
@@ -34,6 +39,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_unsavedFolder;
 };
 
 }  // namespace quorvel

@@ -151,7 +151,9 @@ private slots:
     void outputSizeIsFixed_data() {
         QTest::addColumn<QSize>("stage");
         for (const QSize size : {QSize(960, 1280), QSize(560, 720), QSize(1280, 300),
-                                 QSize(100, 100), QSize(7, 9), QSize(3, 2)})
+                                 QSize(100, 100), QSize(7, 9), QSize(3, 2),
+                                 // stages too small to frame: the frame is held to a pixel
+                                 QSize(1, 1), QSize(2, 2), QSize(1, 3), QSize(4, 1)})
             QTest::addRow("%dx%d", size.width(), size.height()) << size;
     }
 

@@ -170,20 +170,25 @@ private slots:
 
     void undecodableFailsAfterFirstStatus_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("not a photo at all");
-        QTest::newRow("JPEG start only") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10", 6);
-        QTest::newRow("PNG signature only") << QByteArray("\x89PNG\r\n\x1A\n", 8);
+        QTest::addColumn<QString>("error");
+        const QString unreadable = QStringLiteral("无法读取该图片，请换一张");
+        QTest::newRow("empty") << QByteArray() << unreadable;
+        QTest::newRow("text") << QByteArray("not a photo at all") << unreadable;
+        // A JPEG that ends early is refused, not decoded into a half-grey photo.
+        QTest::newRow("JPEG start only") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10", 6)
+                                         << QStringLiteral("图片不完整，请换一张");
+        QTest::newRow("PNG signature only") << QByteArray("\x89PNG\r\n\x1A\n", 8) << unreadable;
     }
 
     void undecodableFailsAfterFirstStatus() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
         Staging staging;
         try {
             staging.run(bytes, FaceBox{1, 1, 5, 5});
             QFAIL("staging an undecodable photo succeeded");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取该图片，请换一张"));
+            QCOMPARE(QString::fromUtf8(e.what()), error);
         }
         QCOMPARE(staging.status, QStringList{QStringLiteral("读取照片…")});
         QCOMPARE(staging.matting.rvmRuns, 0);

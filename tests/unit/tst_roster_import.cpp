@@ -163,7 +163,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
 
-        QFile encrypted(QStringLiteral(QUORVEL_FIXTURES "/password_1234.xlsx"));
+        // Found through the tests' source folder, also when the compiler cache makes __FILE__ relative.
+        QFile encrypted(QFINDTESTDATA("fixtures/password_1234.xlsx"));
         QVERIFY(encrypted.open(QIODevice::ReadOnly));
         QTest::newRow("password-protected") << "名单.xlsx" << encrypted.readAll()
                                             << "表格设有打开密码，请在 Excel 中取消密码后再导入";

@@ -1,6 +1,8 @@
 // The roster store: reading damaged and legacy files, numbering, saving, and that the roster
 // file always holds one complete list, also when the process is killed while saving.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +41,16 @@ void loadFrom(const QByteArray& rosterJson, const QByteArray& settingsJson = {})
     QCoro::waitFor(roster().load());
 }
 
+// The damaged-file copies beside the roster and settings files.
+QStringList damagedCopies() {
+    const QFileInfo rosterFile(roster().file());
+    QStringList copies;
+    for (const QFileInfo& entry :
+         rosterFile.dir().entryInfoList({QStringLiteral("*.damaged-*")}, QDir::Files))
+        copies << entry.filePath();
+    return copies;
+}
+
 QStringList names() {
     QStringList result;
     for (const StudentPtr& s : roster().students())
@@ -56,7 +68,10 @@ private slots:
     void legacyCodes();
     void unreadableFilesStartEmpty_data();
     void unreadableFilesStartEmpty();
+    void damagedCopiesNeverReplaceEachOther();
+    void damagedSettingsAreKeptAside();
     void repairsMissingSequenceNumbers();
+    void outOfRangeSequenceNumbersAreRepaired();
     void readsMembersByTheTable();
     void addNamesStripsSpaceAndNumbersOn();
     void addNamesWithNothingUsableStillStoresTheCode();
@@ -116,12 +131,56 @@ void TestRosterService::unreadableFilesStartEmpty_data() {
 
 void TestRosterService::unreadableFilesStartEmpty() {
     QFETCH(QByteArray, file);
+    for (const QString& old : damagedCopies())
+        QFile::remove(old);
     loadFrom(file);
     QVERIFY(roster().students().isEmpty());
     // The damaged file is left alone until the next save.
     QCOMPARE(readFile(roster().file()), file);
+    const QStringList copies = damagedCopies();
+    if (file.isNull()) {
+        QVERIFY(copies.isEmpty());
+        QVERIFY(roster().damageNotices().isEmpty());
+    } else {
+        // Its students survive the next save in a copy the operator is told about.
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(copies.first()), file);
+        QCOMPARE(roster().damageNotices(),
+                 QStringList(QStringLiteral("名单文件已损坏，已另存为 %1，当前名单为空")
+                                 .arg(QDir::toNativeSeparators(copies.first()))));
+    }
     QCOMPARE(QCoro::waitFor(roster().addNames("71", {"张三"})), 1);
     QCOMPARE(roster().students().first()->seq, 1);
+    if (!file.isNull())
+        QCOMPARE(readFile(damagedCopies().first()), file);
+}
+
+void TestRosterService::damagedCopiesNeverReplaceEachOther() {
+    for (const QString& old : damagedCopies())
+        QFile::remove(old);
+    // Three loads within about a second: each keeps its own copy.
+    loadFrom("[1]");
+    loadFrom("[2]");
+    loadFrom("[3]");
+    QStringList kept;
+    for (const QString& copy : damagedCopies())
+        kept << QString::fromUtf8(readFile(copy));
+    kept.sort();
+    QCOMPARE(kept, QStringList({"[1]", "[2]", "[3]"}));
+}
+
+void TestRosterService::damagedSettingsAreKeptAside() {
+    for (const QString& old : damagedCopies())
+        QFile::remove(old);
+    loadFrom({}, "{\"lastClassCode\":");
+    const QStringList copies = damagedCopies();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.first().startsWith(roster().settingsFile() + ".damaged-"));
+    QCOMPARE(roster().damageNotices(),
+             QStringList(QStringLiteral("设置文件已损坏，已另存为 %1，已恢复默认设置")
+                             .arg(QDir::toNativeSeparators(copies.first()))));
+    loadFrom({}, R"({"lastClassCode":"72"})");
+    QVERIFY(roster().damageNotices().isEmpty());
 }
 
 void TestRosterService::repairsMissingSequenceNumbers() {
@@ -130,6 +189,14 @@ void TestRosterService::repairsMissingSequenceNumbers() {
     QCOMPARE(names(), QStringList({"1:a", "2:d", "3:c", "5:b"}));
     // Repaired numbers are not written back by loading.
     QVERIFY(readFile(roster().file()).contains("\"seq\":0"));
+}
+
+void TestRosterService::outOfRangeSequenceNumbersAreRepaired() {
+    // Numbers no 64-bit field holds count as missing, like 0: repaired by position.
+    loadFrom(R"([{"seq":1e300,"name":"a"},{"seq":-1e300,"name":"b"},{"seq":9.3e18,"name":"c"},)"
+             R"({"seq":2,"name":"d"},{"seq":9007199254740993e3,"name":"e"}])");
+    QCOMPARE(names(), QStringList({"1:a", "2:b", "2:d", "3:c", "5:e"}));
+    QVERIFY(roster().damageNotices().isEmpty());
 }
 
 void TestRosterService::readsMembersByTheTable() {

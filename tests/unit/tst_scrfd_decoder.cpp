@@ -312,6 +312,32 @@ private slots:
             QVERIFY(faces[0].score >= 0.5);
     }
 
+    void nonFiniteFacesAreDropped_data() {
+        QTest::addColumn<int>("at");  // which of the 4 box and 10 landmark values is bad
+        QTest::addColumn<float>("value");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("NaN left distance") << 0 << nan;
+        QTest::newRow("infinite right distance") << 2 << inf;
+        QTest::newRow("minus infinite top distance") << 1 << -inf;
+        QTest::newRow("NaN bottom distance") << 3 << nan;
+        QTest::newRow("NaN eye x") << 4 << nan;
+        QTest::newRow("infinite nose y") << 9 << inf;
+        QTest::newRow("minus infinite last landmark") << 13 << -inf;
+        QTest::newRow("largest finite value is a face") << 2 << std::numeric_limits<float>::max();
+    }
+    void nonFiniteFacesAreDropped() {
+        QFETCH(int, at);
+        QFETCH(float, value);
+        std::array<float, 4> box{0, 0, 3, 3};
+        std::array<float, 10> points{};
+        (at < 4 ? box[std::size_t(at)] : points[std::size_t(at - 4)]) = value;
+        SyntheticOutputs synthetic;
+        synthetic.place(8, 10, 10, 1, 5.0f, box, points);
+        const Faces faces = decodeScrfdOutputs(synthetic.values(false), 448, 448);
+        QCOMPARE(faces.size(), std::size_t(std::isfinite(value) ? 1 : 0));
+    }
+
     // Faces of all three strides, best first; the same with and without a batch dimension,
     // and with outputs of other widths beside them.
     void decodesOutputShapesAlike() {

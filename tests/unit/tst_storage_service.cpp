@@ -1,9 +1,13 @@
-// Photo storage: safe file names and writing into the photo folder.
+// Photo storage: safe file names, writing into the photo folder, keeping a photo the folder
+// refuses, and clearing what a killed write left behind.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "sandbox.h"
 #include "services/storage_service.h"
@@ -17,8 +21,28 @@ private slots:
     void sanitize();
     void emptyNameGetsAStampedName();
     void savesIntoANewPhotoFolder();
-    void writeErrorCarriesTheFileSystemText();
+    void folderInTheWayKeepsThePhoto();
+    void refusedFolderKeepsThePhoto_data();
+    void refusedFolderKeepsThePhoto();
+    void staleTemporariesOfOurWritesGo();
 };
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small file system of its own at `folder` (tmpfs, so it fills up or is read-only on
+// demand); false where mounting is not allowed.
+bool mountSmallVolume(const QString& folder, const QString& options) {
+    QDir().mkpath(folder);
+    return QProcess::execute(QStringLiteral("mount"),
+                             {"-t", "tmpfs", "-o", options, "tmpfs", folder}) == 0;
+}
+
+}  // namespace
 
 void TestStorageService::sanitize_data() {
     QTest::addColumn<QString>("name");
@@ -31,6 +55,22 @@ void TestStorageService::sanitize_data() {
     QTest::newRow("free-mode name") << "证件照_20250314_093012.jpg" << "证件照_20250314_093012.jpg";
     const QString longName = QString(96, QLatin1Char('x')) + ".jpg";
     QTest::newRow("100 characters keep the last 80") << longName << longName.right(80);
+    // Invalid text is still made safe: no regular expression matches a lone surrogate.
+    QTest::newRow("lone surrogate with reserved and space")
+        << QString("a") + QChar(0xD800) + " b/c.jpg" << "a_b_c.jpg";
+    QTest::newRow("lone low surrogate at the end") << QString("a.jpg") + QChar(0xDC00) << "a.jpg_";
+    QTest::newRow("NUL and control characters")
+        << QString("ab") + QChar(0) + "c" + QChar(0x1F) + "d.jpg" << "ab_c_d.jpg";
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one pair, two units
+    QTest::newRow("cut never splits a pair")
+        << "yyy" + face + QString(75, QLatin1Char('x')) + ".jpg" << QString(75, QLatin1Char('x')) + ".jpg";
+    QTest::newRow("cut keeps a whole pair")
+        << "yy" + face + QString(74, QLatin1Char('x')) + ".jpg" << face + QString(74, QLatin1Char('x')) + ".jpg";
+    QTest::newRow("device name") << "CON.jpg" << "_CON.jpg";
+    QTest::newRow("device name, any case, two dots") << "com1.tar.jpg" << "_com1.tar.jpg";
+    QTest::newRow("device name alone") << "nul" << "_nul";
+    QTest::newRow("longer than a device name") << "CONSOLE.jpg" << "CONSOLE.jpg";
+    QTest::newRow("trailing dots") << "a.jpg..." << "a.jpg";
 }
 
 void TestStorageService::sanitize() {
@@ -66,13 +106,74 @@ void TestStorageService::savesIntoANewPhotoFolder() {
     QCOMPARE(again.readAll(), QByteArray("second"));
 }
 
-void TestStorageService::writeErrorCarriesTheFileSystemText() {
+void TestStorageService::folderInTheWayKeepsThePhoto() {
     // A folder where the photo should go makes the rename fail.
     const QString blocked = photoRoot() + "/blocked.jpg";
     QVERIFY(QDir().mkpath(blocked + "/inside"));
-    const QString error = test::waitForError(StorageService::instance().saveImage("blocked.jpg", "x"));
-    QVERIFY(!error.isEmpty());
+    const QString unsaved = test::sandboxDir() + "/unsaved-blocked";
+    StorageService storage(photoRoot(), unsaved);
+    const QString first = test::waitForError(storage.saveImage("blocked.jpg", "x"));
+    QCOMPARE(first, QStringLiteral("同名文件夹已存在：%1；照片已暂存到 %2")
+                        .arg(QDir::toNativeSeparators(blocked), QDir::toNativeSeparators(unsaved + "/blocked.jpg")));
     QVERIFY(QFileInfo(blocked).isDir());
+    // A second failure under the same name keeps both photos.
+    test::waitForError(storage.saveImage("blocked.jpg", "y"));
+    QCOMPARE(readAll(unsaved + "/blocked.jpg"), QByteArray("x"));
+    QCOMPARE(readAll(unsaved + "/blocked_2.jpg"), QByteArray("y"));
+}
+
+void TestStorageService::refusedFolderKeepsThePhoto_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("first");  // written before the volume turns refusing
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only") << "ro,size=1m" << QByteArray() << "照片文件夹不可写：";
+    // A disk that fills up while the photo is written: nothing of it, not even an empty
+    // file, may stay in the folder.
+    QTest::newRow("full") << "size=64k" << QByteArray(60 * 1024, 'a') << "磁盘空间不足：";
+}
+
+void TestStorageService::refusedFolderKeepsThePhoto() {
+    QFETCH(QString, options);
+    QFETCH(QByteArray, first);
+    QFETCH(QString, cause);
+    const QString folder = test::sandboxDir() + "/volume-" + QTest::currentDataTag();
+    if (!mountSmallVolume(folder, options))
+        QSKIP("mounting a tmpfs needs root");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {folder}); });
+    const QString unsaved = test::sandboxDir() + "/unsaved-" + QTest::currentDataTag();
+    StorageService storage(folder, unsaved);
+    if (!first.isEmpty())
+        QCoro::waitFor(storage.saveImage("earlier.jpg", first));
+    const QByteArray photo(32 * 1024, 'p');
+    const QString error = test::waitForError(storage.saveImage("007_张三.jpg", photo));
+    QCOMPARE(error, cause + QDir::toNativeSeparators(folder) + "；照片已暂存到 " +
+                        QDir::toNativeSeparators(unsaved + "/007_张三.jpg"));
+    QCOMPARE(readAll(unsaved + "/007_张三.jpg"), photo);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             first.isEmpty() ? QStringList() : QStringList({"earlier.jpg"}));
+}
+
+void TestStorageService::staleTemporariesOfOurWritesGo() {
+    const QString folder = test::sandboxDir() + "/stale";
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList files{"001_张三.jpg", "001_张三.jpg.AbCdEf", "roster.json", "roster.json.QwErTy",
+                            // not ours: no target beside it, a word, digits, other types
+                            "002_李四.jpg.XyZabc", "001_张三.jpg.backup", "001_张三.jpg.AbCd12",
+                            "notes.txt", "notes.txt.AbCdEf", "001_张三.jpg.AbCdEfG"};
+    for (const QString& name : files) {
+        QFile file(folder + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QCOMPARE(removeStaleTemporaries(folder), 2);
+    QStringList left = files;
+    left.removeAll("001_张三.jpg.AbCdEf");
+    left.removeAll("roster.json.QwErTy");
+    left.sort();
+    QStringList found = QDir(folder).entryList(QDir::Files);
+    found.sort();
+    QCOMPARE(found, left);
+    QCOMPARE(removeStaleTemporaries(test::sandboxDir() + "/missing"), 0);
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestStorageService)

@@ -15,6 +15,7 @@
 #include "inference/face_detector.h"
 #include "services/frame_measures.h"
 #include "services/image_codec.h"
+#include "services/operator_error.h"
 
 namespace {
 
@@ -34,13 +35,11 @@ QJsonObject faceJson(const DetectedFace& face) {
 
 // Decoded from the file's bytes, so any path the file system takes will do.
 cv::Mat readImage(const QString& path) {
-    return decodeImage(readFileBytes(path).value_or(QByteArray()), cv::IMREAD_COLOR);
+    return decodePicture(readFileBytes(path).value_or(QByteArray()), cv::IMREAD_COLOR);
 }
 
 QJsonObject analyse(FaceDetector& detector, const QString& path) {
     const cv::Mat image = readImage(path);
-    if (image.empty())
-        throw std::runtime_error("无法读取该图片，请换一张");
     const auto started = std::chrono::steady_clock::now();
     const FrameMeasures measures = measureFrame(image);
     const std::vector<DetectedFace> faces = detector.detect(image);
@@ -73,7 +72,7 @@ int runFaces(const QCommandLineParser& parser) {
         try {
             tool::printJsonLine(analyse(*detector, path));
         } catch (const std::exception& e) {
-            tool::printJsonLine({{"file", path}, {"error", QString::fromUtf8(e.what())}});
+            tool::printJsonLine({{"file", path}, {"error", operatorText(e, QStringLiteral("图片处理出错，请换一张"))}});
             status = 1;
         }
     }

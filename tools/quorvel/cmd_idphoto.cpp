@@ -18,6 +18,7 @@
 #include "inference/face_detector.h"
 #include "services/id_photo_pipeline.h"
 #include "services/matting_service.h"
+#include "services/operator_error.h"
 
 namespace quorvel::tool {
 
@@ -86,7 +87,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
             writeMs = double(clock.nsecsElapsed()) / 1e6;
             written.insert(output);
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            error = operatorText(e, QStringLiteral("图片处理出错，请换一张"));
             ++failed;
         }
         printJsonLine(

@@ -8,17 +8,25 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "services/roster_service.h"
 #include "widgets/app_title_bar.h"
+#include "widgets/notice_banner.h"
 #include "widgets/photo_viewer.h"
 
 namespace quorvel {
 
 DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_state(new DesktopCapturePageState(std::move(environment), this)) {
+    : QWidget(parent) {
+    // Read before the environment moves into the state: the screen lives for the whole run,
+    // so a damaged roster or settings file is told exactly once here.
+    const QStringList notices =
+        environment.roster ? environment.roster->damageNotices() : QStringList();
+    m_state = new DesktopCapturePageState(std::move(environment), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
+    layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("captureBody"));

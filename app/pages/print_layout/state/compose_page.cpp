@@ -15,12 +15,12 @@ namespace {
 
 const cv::Scalar kFrameColour(205, 205, 205);
 
-// The decoded photo, or an empty image when the bytes are no image OpenCV can decode (its
-// pixel limit included, which it reports by throwing).
+// The decoded photo, or an empty image when it is refused (too large, incomplete) or does
+// not decode.
 cv::Mat decodePhotoBytes(const QByteArray& bytes) {
     try {
-        return decodeImage(bytes, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
+        return decodePicture(bytes, cv::IMREAD_COLOR);
+    } catch (const std::runtime_error&) {
         return {};
     }
 }
