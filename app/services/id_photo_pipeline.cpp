@@ -46,11 +46,11 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService
     run.ms.frame = lap(clock);
 
     clock.restart();
-    const PhotoStage stage = prepareStage(matting, captured.jpeg, captured.face, silent);
+    run.stage = prepareStage(matting, captured.jpeg, captured.face, silent);
     run.ms.stage = lap(clock);
 
     clock.restart();
-    run.photo = render(stage);
+    run.photo = render(run.stage);
     run.ms.render = lap(clock);
 }
 

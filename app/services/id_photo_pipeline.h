@@ -28,6 +28,7 @@ struct IdPhotoTimings {
 struct IdPhotoRun {
     IdPhotoTimings ms;
     std::optional<FaceBox> face;  // the face handed to staging, in the 7:9 crop's pixels
+    PhotoStage stage;             // the staged image and matte; empty until staging finished
     RenderResult photo;           // empty until the run finished
 };
 

@@ -1,5 +1,7 @@
 #include "services/matte_refine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace quorvel {
@@ -36,11 +38,13 @@ cv::Mat filledPersonMask(const cv::Mat& rawMatte) {
     return person | enclosed;
 }
 
+constexpr int kFilterRadius = 4;  // the guided filter's 9 × 9 box
+
 // Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
     const auto box = [](const cv::Mat& m) {
         cv::Mat out;
-        cv::boxFilter(m, out, -1, cv::Size(9, 9));
+        cv::boxFilter(m, out, -1, cv::Size(2 * kFilterRadius + 1, 2 * kFilterRadius + 1));
         return out;
     };
     const cv::Mat meanI = box(guide), meanP = box(p);
@@ -50,6 +54,23 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
     const cv::Mat a = covIp / (varI + 1e-4);
     const cv::Mat b = meanP - a.mul(meanI);
     return box(a).mul(guide) + box(b);
+}
+
+// How much of the matte is kept around the person's region, 255 … 0: all of it within the
+// guided filter's reach plus a margin of 4 % of the region's size (the square root of its
+// area: fine hair stands off further from a larger head), then fading to nothing over half
+// the margin again, so the band's own edge cuts nothing. A region that is the whole image
+// keeps everything.
+cv::Mat keptBand(const cv::Mat& region) {
+    const double margin = std::max(4.0, 0.04 * std::sqrt(double(cv::countNonZero(region))));
+    const double ramp = margin / 2;
+    const double full = kFilterRadius + margin;
+    cv::Mat outside, distance, band;
+    cv::bitwise_not(region, outside);
+    cv::distanceTransform(outside, distance, cv::DIST_L2, cv::DIST_MASK_5);
+    // 255 · (full + ramp − d) / ramp, saturated to 0 … 255.
+    distance.convertTo(band, CV_8U, -255.0 / ramp, 255.0 * (full + ramp) / ramp);
+    return band;
 }
 
 }  // namespace
@@ -64,7 +85,11 @@ cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte) {
     rawMatte.convertTo(p, CV_32F, 1.0 / 255.0);
     cv::Mat filtered;
     guidedFilter(guide, p).convertTo(filtered, CV_8U, 255.0);
-    return filtered & region;
+    // The soft values beside the region are kept (fine hair, and the edges the colour clean-up
+    // needs); blobs away from the person go.
+    cv::Mat refined;
+    cv::multiply(filtered, keptBand(region), refined, 1.0 / 255.0);
+    return refined;
 }
 
 double coverage(const cv::Mat& matte) {

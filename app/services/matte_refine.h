@@ -1,12 +1,15 @@
 #pragma once
-// Refinement of a raw matte: keep the person's largest region, holes included, and let the
-// edges follow the photo's own edges (guided filter). Pure functions, safe on any thread.
+// Refinement of a raw matte: keep the person's largest region, holes included, with the soft
+// edge around it, and let the edges follow the photo's own edges (guided filter). Pure
+// functions, safe on any thread.
 #include <opencv2/core.hpp>
 
 namespace quorvel {
 
 // The refined matte of a B, G, R image and its raw matte (8-bit, one channel, same size):
-// threshold, hole filling from the four corners, largest region, guided filter.
+// threshold, hole filling from the four corners, largest region, guided filter; the filtered
+// matte is kept on the region and in a band around it (the filter's radius plus 4 % of the
+// square root of the region's area, fading out over half that margin), and is 0 beyond.
 cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte);
 
 // Fraction of the matte's pixels above 32 (0 for an empty matte).

@@ -87,12 +87,46 @@ private slots:
         QVERIFY(QFile::exists(out + "/two_faces.jpg"));
     }
 
+    void contactSheetShowsEachPhoto() {
+        const QString sheetPath = quorvel::test::sandboxDir() + QStringLiteral("/sheet.png");
+        const QString broken = quorvel::test::sandboxDir() + QStringLiteral("/broken.jpg");
+        QFile junk(broken);
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a jpeg") > 0);
+        junk.close();
+        const quorvel::test::ToolRun run =
+            runTool({"--sheet", sheetPath, quorvel::test::testPhoto("portrait_uniform.jpg"), broken,
+                     quorvel::test::testPhoto("portrait_astronaut.png")});
+        QCOMPARE(run.exitCode, 1);  // the broken photo failed; the others are on the sheet
+        QCOMPARE(run.lines.size(), 3);
+        QVERIFY(run.lines[0]["output"].isNull());
+        QVERIFY(run.lines[0]["error"].isNull());
+        QFile file(sheetPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const cv::Mat sheet = quorvel::decodeImage(file.readAll(), cv::IMREAD_COLOR);
+        // Two rows of ID-photo height with 12-pixel gaps; source, matte and photo side by side.
+        const int gap = 12, height = quorvel::kIdPhotoHeight;
+        QCOMPARE(sheet.rows, gap + 2 * (height + gap));
+        QVERIFY(sheet.cols >= gap + 3 * (quorvel::kIdPhotoWidth + gap) - 40);
+        for (int row = 0; row < 2; ++row) {
+            const int top = gap + row * (height + gap);
+            // The matte panel is grey: person bright in the middle, background dark at the top corner.
+            const int matteLeft = sheet.cols / 2;
+            const cv::Vec3b middle = sheet.at<cv::Vec3b>(top + height * 3 / 4, matteLeft);
+            QCOMPARE(middle[0], middle[2]);
+            QVERIFY2(middle[0] > 200, qPrintable(QString::number(middle[0])));
+            // The ID photo's top corner is its white background.
+            const cv::Vec3b corner = sheet.at<cv::Vec3b>(top + 3, sheet.cols - gap - 4);
+            QVERIFY(corner[0] > 245 && corner[1] > 245 && corner[2] > 245);
+        }
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("nothing") << QStringList{};
         QTest::newRow("no images") << QStringList{"--out", "/tmp/x"};
         QTest::newRow("no folder") << QStringList{"a.jpg", "--out"};
-        QTest::newRow("no --out") << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("neither --out nor --sheet") << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("no sheet file") << QStringList{"a.jpg", "--sheet"};
     }
 
     void usageErrors() {

@@ -105,12 +105,31 @@ private slots:
         const cv::Mat refined = refine(kGrey, raw);
         QCOMPARE(cv::countNonZero(refined(cv::Rect(70, 70, 30, 30))), 0);
         QCOMPARE(int(refined.at<uchar>(30, 30)), 255);
-        // Inside the kept region the values are those of the guided filter, which for a flat
-        // guide is the 9 × 9 box filter applied twice; outside it everything is 0, including
-        // the filter's spill beyond the blob's edge.
-        const cv::Rect blob(10, 10, 40, 40);
-        QVERIFY(same(refined(blob), boxed(raw)(blob)));
-        QCOMPARE(cv::countNonZero(refined), cv::countNonZero(refined(blob)));
+        // On the kept region and in the band just beside it the values are those of the guided
+        // filter, which for a flat guide is the 9 × 9 box filter applied twice: the filter's
+        // soft spill beyond the blob's edge is kept, not cut at the edge.
+        const cv::Rect near(4, 4, 52, 52);
+        QVERIFY(same(refined(near), boxed(raw)(near)));
+        QVERIFY(refined.at<uchar>(30, 52) > 0);
+    }
+
+    // A soft fringe touching the person (fine hair the model gave less than half) survives; soft
+    // and solid blobs away from the person do not.
+    void refineKeepsSoftFringeOfPerson() {
+        cv::Mat raw = cv::Mat::zeros(200, 200, CV_8U);
+        raw(cv::Rect(60, 60, 80, 140)).setTo(255);  // the person, down to the bottom edge
+        raw(cv::Rect(60, 52, 80, 8)).setTo(90);     // hair above the head, all below 128
+        raw(cv::Rect(52, 60, 8, 60)).setTo(60);     // a soft cheek beside it
+        raw(cv::Rect(10, 10, 20, 20)).setTo(90);    // soft haze in a corner, away from the person
+        raw(cv::Rect(170, 20, 14, 14)).setTo(255);  // a separate solid blob
+        const cv::Mat refined = refine(cv::Mat(raw.size(), CV_8UC3, cv::Scalar::all(128)), raw);
+        const cv::Mat filtered = boxed(raw);
+        for (const cv::Point p : {cv::Point(100, 55), cv::Point(100, 53), cv::Point(55, 90)}) {
+            QVERIFY2(refined.at<uchar>(p) > 40, qPrintable(QString::number(refined.at<uchar>(p))));
+            QCOMPARE(refined.at<uchar>(p), filtered.at<uchar>(p));
+        }
+        QCOMPARE(cv::countNonZero(refined(cv::Rect(0, 0, 40, 40))), 0);
+        QCOMPARE(cv::countNonZero(refined(cv::Rect(160, 10, 40, 34))), 0);
     }
 
     void refineEqualBlobsKeepsFirstLabel() {

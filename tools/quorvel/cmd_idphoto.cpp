@@ -1,7 +1,9 @@
-// quorvel idphoto --out DIR IMAGE... — makes each photo into an ID photo the way the station
-// does after its trigger and writes DIR/<name without extension>.jpg. One JSON line per
-// photo: input, output, face (in the 7:9 crop's pixels) or null, milliseconds of each step,
-// error or null. Keeps going after a bad photo; exits 1 when any failed, 2 on bad usage.
+// quorvel idphoto [--out DIR] [--sheet OUT.png] IMAGE... — makes each photo into an ID photo
+// the way the station does after its trigger and writes DIR/<name without extension>.jpg,
+// and/or one contact sheet (staged image, matte and ID photo of each photo in a row). One
+// JSON line per photo: input, output (null without --out), face (in the 7:9 crop's pixels)
+// or null, milliseconds of each step, error or null. Keeps going after a bad photo; exits 1
+// when any failed or the sheet could not be written, 2 on bad usage.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,10 +15,12 @@
 #include <optional>
 
 #include "command.h"
+#include "contact_sheet.h"
 #include "platform/file_bytes.h"
 #include "platform/atomic_file.h"
 #include "inference/face_detector.h"
 #include "services/id_photo_pipeline.h"
+#include "services/image_codec.h"
 #include "services/matting_service.h"
 #include "services/operator_error.h"
 
@@ -41,18 +45,43 @@ QByteArray readPhoto(const QString& path) {
 const QCommandLineOption kOut(QStringLiteral("out"), QStringLiteral("Folder for the ID photos."),
                               QStringLiteral("DIR"));
 
+const QCommandLineOption kSheet(QStringLiteral("sheet"),
+                                QStringLiteral("PNG contact sheet: source, matte and ID photo of each photo."),
+                                QStringLiteral("OUT.png"));
+
 void setUpIdPhoto(QCommandLineParser& parser) {
     parser.addOption(kOut);
+    parser.addOption(kSheet);
+}
+
+ContactRow contactRow(const IdPhotoRun& run) {
+    return {decodeImage(run.stage.imagePng, cv::IMREAD_COLOR), decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE),
+            decodeImage(run.photo.jpeg, cv::IMREAD_COLOR)};
+}
+
+// False, with the reason on stderr, when the sheet could not be written.
+bool writeSheet(const QString& path, const std::vector<ContactRow>& rows) {
+    if (rows.empty()) {
+        std::fprintf(stderr, "quorvel idphoto: no photo for the sheet %s\n", qPrintable(path));
+        return false;
+    }
+    try {
+        writeFileAtomically(path, encodeImage(".png", contactSheet(rows)));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
+        return false;
+    }
 }
 
 int runIdPhoto(const QCommandLineParser& parser) {
     const QStringList inputs = operands(parser);
-    if (!parser.isSet(kOut))
-        return usageError(parser, QStringLiteral("quorvel idphoto: --out DIR is missing"));
+    if (!parser.isSet(kOut) && !parser.isSet(kSheet))
+        return usageError(parser, QStringLiteral("quorvel idphoto: --out DIR or --sheet OUT.png is missing"));
     if (inputs.isEmpty())
         return usageError(parser, QStringLiteral("quorvel idphoto: no image given"));
     const QString outDir = parser.value(kOut);
-    if (!QDir().mkpath(outDir)) {
+    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
         std::fprintf(stderr, "quorvel idphoto: cannot create %s\n", qPrintable(outDir));
         return 1;
     }
@@ -67,10 +96,12 @@ int runIdPhoto(const QCommandLineParser& parser) {
     MattingService& matting = MattingService::instance();
 
     QSet<QString> written;
+    std::vector<ContactRow> sheet;
     int failed = 0;
     for (const QString& input : inputs) {
-        const QString output =
-            QDir(outDir).filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".jpg"));
+        const QString output = outDir.isEmpty() ? QString()
+                                                : QDir(outDir).filePath(QFileInfo(input).completeBaseName() +
+                                                                        QStringLiteral(".jpg"));
         IdPhotoRun run;
         double writeMs = 0;
         QString error;
@@ -81,18 +112,22 @@ int runIdPhoto(const QCommandLineParser& parser) {
                     (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output))
                         .toStdString());
             makeIdPhoto(readPhoto(input), *detector, matting, run);
-            QElapsedTimer clock;
-            clock.start();
-            writeFileAtomically(output, run.photo.jpeg);
-            writeMs = double(clock.nsecsElapsed()) / 1e6;
-            written.insert(output);
+            if (!output.isEmpty()) {
+                QElapsedTimer clock;
+                clock.start();
+                writeFileAtomically(output, run.photo.jpeg);
+                writeMs = double(clock.nsecsElapsed()) / 1e6;
+                written.insert(output);
+            }
+            if (parser.isSet(kSheet))
+                sheet.push_back(contactRow(run));
         } catch (const std::exception& e) {
             error = operatorText(e, QStringLiteral("图片处理出错，请换一张"));
             ++failed;
         }
         printJsonLine(
             QJsonObject{{"input", input},
-                        {"output", error.isEmpty() ? QJsonValue(output) : QJsonValue::Null},
+                        {"output", error.isEmpty() && !output.isEmpty() ? QJsonValue(output) : QJsonValue::Null},
                         {"face", faceJson(run.face)},
                         {"ms", QJsonObject{{"decode", run.ms.decode},
                                            {"detect", run.ms.detect},
@@ -102,12 +137,14 @@ int runIdPhoto(const QCommandLineParser& parser) {
                                            {"write", writeMs}}},
                         {"error", error.isEmpty() ? QJsonValue::Null : QJsonValue(error)}});
     }
+    if (parser.isSet(kSheet) && !writeSheet(parser.value(kSheet), sheet))
+        return 1;
     return failed ? 1 : 0;
 }
 
-const Registration reg{"idphoto", "--out DIR IMAGE...",
-                       "Makes each photo into an ID photo DIR/<name>.jpg, as the station does.", &setUpIdPhoto,
-                       &runIdPhoto};
+const Registration reg{"idphoto", "[--out DIR] [--sheet OUT.png] IMAGE...",
+                       "Makes each photo into an ID photo DIR/<name>.jpg as the station does, and/or a contact sheet.",
+                       &setUpIdPhoto, &runIdPhoto};
 
 }  // namespace
 
