@@ -142,8 +142,12 @@ CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
             const cv::Mat decoded = decodeImage(captured.jpeg, cv::IMREAD_COLOR);
             const cv::Mat turn =
                 cv::getRotationMatrix2D(cv::Point2f(levelling.centre), levelling.degrees, 1.0);
+            // The corners the turn uncovers are filled with the frame's own border mirrored
+            // into them: hair or shoulders that reach the frame's edge go on into the corner
+            // instead of ending at a black wedge, which the matte would follow as a straight
+            // cut (and a black corner behind the background would come out as a white wedge).
             cv::warpAffine(decoded, rotated, turn, decoded.size(), cv::INTER_LINEAR,
-                           cv::BORDER_CONSTANT, cv::Scalar::all(0));
+                           cv::BORDER_REFLECT_101);
         }
         captured.jpeg = encodeJpeg95(rotated);
         captured.face = levelling.turned(*captured.face);

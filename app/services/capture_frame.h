@@ -64,7 +64,8 @@ DetectedFace scaledFace(const DetectedFace& face, double scale);
 //  4. with a `find`, the eye line is measured by refinedTilt (by the scaled face's landmarks
 //     when that finds nothing);
 //  5. when that eye line is tilted (needsLevelling): `status("端正构图…")`, then
-//     the JPEG is decoded, turned about the box centre (INTER_LINEAR, black border, same size)
+//     the JPEG is decoded, turned about the box centre (INTER_LINEAR, same size, the uncovered
+//     corners filled by mirroring the frame's border into them)
 //     and encoded again, and the box becomes Levelling::turned of the box. A failure while
 //     levelling is swallowed: the unlevelled JPEG and box are returned.
 // The frame is not changed or kept. A face with previewWidth ≤ 0 cannot be scaled and is

@@ -27,48 +27,82 @@ cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
     return matte;
 }
 
-// The old background's colour behind every pixel: the background-weighted average of its
-// surroundings (31 × 31 Gaussian), at half size and scaled back. The + 1 in the denominator
-// fades the estimate towards black deep inside the person, where no background is seen.
-cv::Mat backgroundEstimate(const cv::Mat& image, const cv::Mat& matte) {
+// Smooth estimates of the person's colour and of the old background's colour near every
+// pixel, by blur fusion: the matte-weighted local mean of the foreground colours (weights α)
+// and of the background colours (weights 1 − α), each pixel's colour then corrected by what
+// its matte value says it holds. A wide pass (6 % of the longer side) reaches into the person
+// and the background far enough for thin hair; a narrow one (3 pixels) sharpens the estimate
+// along the edge. Computed at half size, where these smooth estimates lose nothing.
+struct ColourEstimates {
+    cv::Mat foreground;  // F̂, 32-bit float B, G, R (0–255)
+    cv::Mat background;  // B̂, likewise
+};
+
+cv::Mat boxMean(const cv::Mat& m, int radius) {
+    cv::Mat out;
+    cv::boxFilter(m, out, -1, cv::Size(2 * radius + 1, 2 * radius + 1));
+    return out;
+}
+
+// The smooth means of one blur-fusion pass: F̂ = box(F·α) / box(α) and
+// B̂ = box(B·(1 − α)) / box(1 − α), α given as three equal channels.
+ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha3, int radius) {
+    const cv::Mat meanAlpha = boxMean(alpha3, radius);
+    const cv::Mat rest3 = cv::Scalar::all(1.0) - alpha3;
+    return {boxMean(foreground.mul(alpha3), radius) / (meanAlpha + cv::Scalar::all(1e-5)),
+            boxMean(background.mul(rest3), radius) / (cv::Scalar::all(1.0 + 1e-5) - meanAlpha)};
+}
+
+ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
     const cv::Size half(int(std::lround(image.cols / 2.0)), int(std::lround(image.rows / 2.0)));
-    cv::Mat small, smallFloat, smallMatte, weight;
+    cv::Mat small, smallFloat, smallMatte, alpha;
     cv::resize(image, small, half, 0, 0, cv::INTER_AREA);
     small.convertTo(smallFloat, CV_32FC3);
     cv::resize(matte, smallMatte, half, 0, 0, cv::INTER_LINEAR);
-    smallMatte.convertTo(weight, CV_32F, -1.0 / 255.0, 1.0);  // u = 1 − m / 255
-    cv::Mat weighted, blurredWeight;
-    cv::GaussianBlur(smallFloat.mul(expandCh3(weight)), weighted, cv::Size(31, 31), 0);
-    cv::GaussianBlur(weight, blurredWeight, cv::Size(31, 31), 0);
-    const cv::Mat halfBackground = weighted / expandCh3(blurredWeight + 1.0);
-    cv::Mat background;
-    cv::resize(halfBackground, background, image.size(), 0, 0, cv::INTER_LINEAR);
-    return background;
+    smallMatte.convertTo(alpha, CV_32F, 1.0 / 255.0);
+    const cv::Mat alpha3 = expandCh3(alpha);
+
+    // Wide pass from the photo itself, then each pixel's colour corrected by its matte value:
+    // F = F̂ + α·(I − α·F̂ − (1 − α)·B̂), B = B̂.
+    const int wide = std::max(3, int(std::lround(0.06 * std::max(half.width, half.height))));
+    ColourEstimates first = fusionMeans(smallFloat, smallFloat, alpha3, wide);
+    cv::Mat foreground = first.foreground + alpha3.mul(smallFloat - alpha3.mul(first.foreground) -
+                                                       (cv::Scalar::all(1.0) - alpha3).mul(first.background));
+    cv::max(foreground, 0.0, foreground);
+    cv::min(foreground, 255.0, foreground);
+    // Narrow pass; its per-pixel correction is made at full size from the photo's own pixels.
+    const ColourEstimates second = fusionMeans(foreground, first.background, alpha3, 3);
+    ColourEstimates estimates;
+    cv::resize(second.foreground, estimates.foreground, image.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(second.background, estimates.background, image.size(), 0, 0, cv::INTER_LINEAR);
+    return estimates;
 }
 
-// The person's own colour where the matte is partial: F = (I − Bg·(1 − α)) / (α + 0.03),
-// rounded and saturated to 8 bits; where the matte exceeds 240 the photo's pixel is kept as
-// it is. One pass over the pixels: the full-size float temporaries would cost more than the
-// arithmetic.
+// The person's own colour at every pixel the matte does not fully cover:
+// F = F̂ + α·(I − α·F̂ − (1 − α)·B̂), rounded and saturated to 8 bits, so that partly covered
+// pixels at the edges take the person's colour and none of the old background's; where the
+// matte is full the photo's pixel is kept. One pass over the pixels: the full-size float
+// temporaries would cost more than the arithmetic.
 cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
-    const cv::Mat background = backgroundEstimate(image, matte);
+    const ColourEstimates estimates = colourEstimates(image, matte);
     cv::Mat foreground(image.size(), CV_8UC3);
     for (int r = 0; r < image.rows; ++r) {
         const uchar* in = image.ptr<uchar>(r);
-        const float* bg = background.ptr<float>(r);
+        const float* fg = estimates.foreground.ptr<float>(r);
+        const float* bg = estimates.background.ptr<float>(r);
         const uchar* m = matte.ptr<uchar>(r);
         uchar* out = foreground.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
-            if (m[c] > 240) {
+            if (m[c] == 255) {
                 for (int k = 0; k < 3; ++k) out[3 * c + k] = in[3 * c + k];
                 continue;
             }
             const float alpha = m[c] * (1.0f / 255.0f);
-            const float backgroundShare = 1.0f - alpha;
-            const float denominator = alpha + 0.03f;
-            for (int k = 0; k < 3; ++k)
-                out[3 * c + k] = cv::saturate_cast<uchar>(
-                    (in[3 * c + k] - bg[3 * c + k] * backgroundShare) / denominator);
+            for (int k = 0; k < 3; ++k) {
+                const float f = fg[3 * c + k], b = bg[3 * c + k];
+                out[3 * c + k] =
+                    cv::saturate_cast<uchar>(f + alpha * (in[3 * c + k] - alpha * f - (1.0f - alpha) * b));
+            }
         }
     }
     return foreground;

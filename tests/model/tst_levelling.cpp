@@ -2,6 +2,8 @@
 // portrait mirrored about the midpoint of its eyes), turned by known angles, go through the
 // station's capture preparation; the saved crop's remaining rotation against the untilted
 // face, measured by feature matching, must be at most 1°, and an untilted face is not turned.
+// A portrait whose cap and shoulders run off the frame, levelled, is matted by the real models
+// without a straight cut along the lines where the turned frame's edges now lie.
 #include <QtTest>
 #include <cmath>
 #include <numbers>
@@ -15,6 +17,8 @@
 #include "services/capture_frame.h"
 #include "services/crop_geometry.h"
 #include "services/image_codec.h"
+#include "services/matting_service.h"
+#include "services/stage_preparation.h"
 
 using namespace quorvel;
 
@@ -73,6 +77,29 @@ double rotationBetween(const cv::Mat& reference, const cv::Mat& image, const cv:
     return std::atan2(fit.at<double>(1, 0), fit.at<double>(0, 0)) * 180 / std::numbers::pi;
 }
 
+// The longest stretch, in pixels along the edge from `from` to `to` of the unlevelled crop,
+// where the matte falls by more than half across that edge's line in the levelled image:
+// from 6 pixels inside the old frame to 6 pixels into the corner its turning uncovered. Points
+// whose either side lies outside the image are not counted.
+int longestCut(const cv::Mat& matte, const Levelling& levelling, cv::Point2d from, cv::Point2d to) {
+    const cv::Point2d along = (to - from) / cv::norm(to - from);
+    const cv::Point2d inward(along.y, -along.x);  // the crop lies to the left of each edge, on screen
+    const auto at = [&](cv::Point2d p) -> int {
+        const int x = int(std::lround(levelling.tx(p.x, p.y))), y = int(std::lround(levelling.ty(p.x, p.y)));
+        if (x < 0 || y < 0 || x >= matte.cols || y >= matte.rows)
+            return -1;
+        return matte.at<uchar>(y, x);
+    };
+    int longest = 0, run = 0;
+    for (int i = 0; i < int(cv::norm(to - from)); ++i) {
+        const cv::Point2d p = from + along * double(i);
+        const int inside = at(p + inward * 6.0), outside = at(p - inward * 6.0);
+        run = inside >= 0 && outside >= 0 && inside - outside > 128 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 }  // namespace
 
 class TestLevelling : public QObject {
@@ -80,6 +107,7 @@ class TestLevelling : public QObject {
 private slots:
     void turnedFacesComeOutLevel_data();
     void turnedFacesComeOutLevel();
+    void uncoveredCornersLeaveNoCut();
 };
 
 void TestLevelling::turnedFacesComeOutLevel_data() {
@@ -118,6 +146,50 @@ void TestLevelling::turnedFacesComeOutLevel() {
     QVERIFY2(std::abs(residual) <= 1.0, qPrintable(QString::number(residual)));
     if (degrees == 0)
         QVERIFY(!captured.levelled);
+}
+
+void TestLevelling::uncoveredCornersLeaveNoCut() {
+    if (test::testPhoto("portrait_uniform.jpg").isEmpty())
+        QSKIP("test photo missing");
+    FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
+    // The portrait fills a 1280 × 720 frame with its cap cut by the top edge and its shoulders
+    // by the bottom one, and is tilted by 6° (the frame's own border repeated, so the tilted
+    // frame has no edge of its own).
+    const cv::Mat portrait = cv::imread(test::testPhoto("portrait_uniform.jpg").toStdString());
+    cv::Mat scaled, framed, frame;
+    cv::resize(portrait, scaled, cv::Size(), 800.0 / portrait.rows, 800.0 / portrait.rows, cv::INTER_AREA);
+    const cv::Mat raised = scaled(cv::Rect(0, 40, scaled.cols, 720));
+    const int side = (1280 - raised.cols) / 2;
+    cv::copyMakeBorder(raised, framed, 0, 0, side, 1280 - raised.cols - side, cv::BORDER_REPLICATE);
+    const std::vector<DetectedFace> upright = detector.detect(framed);
+    QVERIFY(!upright.empty());
+    const cv::Point2f centre(float(upright[0].x + upright[0].w / 2), float(upright[0].y + upright[0].h / 2));
+    cv::warpAffine(framed, frame, cv::getRotationMatrix2D(centre, -6.0, 1.0), framed.size(), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+
+    const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
+    const std::vector<DetectedFace> faces = detector.detect(analysis);
+    QVERIFY(!faces.empty());
+    const FaceFinder find = [&detector](const cv::Mat& image) { return detector.detect(image); };
+    const CapturedFrame captured =
+        prepareCapturedFrame(frame, analysis.cols, faces.front(), [](const QString&) {}, find);
+    QVERIFY(captured.levelled);
+    QVERIFY2(std::abs(captured.tiltDegrees - 6.0) < 1.5, qPrintable(QString::number(captured.tiltDegrees)));
+    const PhotoStage stage =
+        prepareStage(MattingService::instance(), captured.jpeg, captured.face, [](const QString&) {});
+    const cv::Mat matte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+
+    // Turning a box about its own centre keeps the centre: the face's centre is the turn's.
+    const Levelling levelling{{captured.face->x + captured.face->w / 2, captured.face->y + captured.face->h / 2},
+                              captured.tiltDegrees};
+    const double w = matte.cols, h = matte.rows;
+    const int top = longestCut(matte, levelling, {w, 0}, {0, 0});
+    const int bottom = longestCut(matte, levelling, {0, h}, {w, h});
+    const int left = longestCut(matte, levelling, {0, 0}, {0, h});
+    const int right = longestCut(matte, levelling, {w, h}, {w, 0});
+    qInfo("longest straight cut along the old frame's edges: top %d, bottom %d, left %d, right %d px", top, bottom,
+          left, right);
+    for (const int cut : {top, bottom, left, right}) QVERIFY2(cut <= 12, qPrintable(QString::number(cut)));
 }
 
 QTEST_GUILESS_MAIN(TestLevelling)

@@ -33,6 +33,58 @@ double maxDistance(const cv::Mat& image, const cv::Scalar& colour) {
     return cv::norm(image, cv::Mat(image.size(), image.type(), colour), cv::NORM_INF);
 }
 
+const cv::Scalar kSaturatedBlue(230, 70, 10);  // B, G, R
+constexpr int kBlueHue = 112;                  // its hue on OpenCV's 0–180 scale
+
+// A 480 × 640 portrait composed on saturated blue: dark hair, skin, a grey jacket, all with
+// some texture, and edges softened over a few pixels, as a camera sees them. The matte handed
+// to rendering is the one it was composed with, `spread` pixels wider when asked (a model's
+// matte is seldom exact).
+PhotoStage portraitOnBlue(int spread) {
+    const cv::Size size(480, 640);
+    cv::Mat hair = cv::Mat::zeros(size, CV_8U), skin = hair.clone(), jacket = hair.clone();
+    cv::ellipse(hair, cv::Point(240, 250), cv::Size(105, 130), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::ellipse(skin, cv::Point(240, 290), cv::Size(85, 100), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::ellipse(jacket, cv::Point(240, 660), cv::Size(230, 210), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::Mat texture(size, CV_8UC3);
+    cv::RNG(7).fill(texture, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(12));
+    cv::Mat person(size, CV_8UC3, cv::Scalar(30, 40, 60));  // hair
+    person.setTo(cv::Scalar(120, 150, 205), skin);
+    person.setTo(cv::Scalar(95, 90, 90), jacket);
+    person += texture;
+    const cv::Mat solid = hair | skin | jacket;
+    cv::Mat alpha, matte, grown;
+    cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 2.5);
+    cv::Mat image(size, CV_8UC3);
+    for (int r = 0; r < size.height; ++r)
+        for (int c = 0; c < size.width; ++c) {
+            const double a = alpha.at<uchar>(r, c) / 255.0;
+            for (int k = 0; k < 3; ++k)
+                image.at<cv::Vec3b>(r, c)[k] = cv::saturate_cast<uchar>(a * person.at<cv::Vec3b>(r, c)[k] +
+                                                                        (1 - a) * kSaturatedBlue[k]);
+        }
+    cv::dilate(solid, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * spread + 1, 2 * spread + 1)));
+    cv::GaussianBlur(grown, matte, cv::Size(0, 0), 2.5);
+    return paintedStage(image, matte, FaceBox{155, 190, 170, 200});
+}
+
+// Pixels of the photo's edge band (not white, within 6 pixels of the white background) whose
+// colour is visibly of the blue background's hue.
+int blueEdgePixels(const cv::Mat& photo) {
+    cv::Mat white, band, hsv;
+    cv::inRange(photo, cv::Scalar::all(250), cv::Scalar::all(255), white);
+    cv::dilate(white, band, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(13, 13)));
+    band &= ~white;
+    cv::cvtColor(photo, hsv, cv::COLOR_BGR2HSV);
+    int blue = 0;
+    for (int r = 0; r < photo.rows; ++r)
+        for (int c = 0; c < photo.cols; ++c) {
+            const cv::Vec3b& p = hsv.at<cv::Vec3b>(r, c);
+            blue += band.at<uchar>(r, c) && std::abs(p[0] - kBlueHue) <= 12 && p[1] >= 50 && p[2] >= 50;
+        }
+    return blue;
+}
+
 }  // namespace
 
 class TestPhotoRender : public QObject {
@@ -185,15 +237,30 @@ private slots:
         QTest::addColumn<int>("rawMatte");
         QTest::addColumn<int>("grey");
         // A flat grey 240 photo under a flat matte; the stretched matte M = round((v − 6)·255/243).
-        // v = 236 gives M = 241: the photo's own pixel, (240·241 + 255·14 + 127) div 255 = 241.
-        // v = 235 gives M = 240: the decontaminated colour. With u = 15/255 the background
-        // estimate is 240·u / (u + 1), so F = (240 − Bg·u) / (240/255 + 0.03) = 246.3 → 246,
-        // and (246·240 + 255·15 + 127) div 255 = 247.
-        QTest::newRow("M 241 keeps the photo") << 236 << 241;
-        QTest::newRow("M 240 decontaminates") << 235 << 247;
+        // A flat photo has one colour for person and background alike, so the person's colour
+        // is 240 at every matte value and only the white shows through:
+        // (240·M + 255·(255 − M) + 127) div 255.
+        QTest::newRow("M 241") << 236 << 241;
+        QTest::newRow("M 240") << 235 << 241;
+        QTest::newRow("M 128") << 128 << 247;
         // v = 6 gives M = 0: pure white; v = 249 gives 255: the photo unchanged.
         QTest::newRow("M 0 pure white") << 6 << 255;
         QTest::newRow("M 255 the photo") << 249 << 240;
+    }
+
+    void edgesCarryNoBackgroundColour_data() {
+        QTest::addColumn<int>("spread");
+        QTest::newRow("the matte it was composed with") << 0;
+        QTest::newRow("a matte 2 pixels too wide") << 2;
+    }
+
+    // The edge colour comes from the person's colour estimate, not from the camera's pixel,
+    // which holds some of the background: no speck of the saturated background's hue is left
+    // along the hair and the shoulders.
+    void edgesCarryNoBackgroundColour() {
+        QFETCH(int, spread);
+        const cv::Mat photo = rendered(portraitOnBlue(spread));
+        QCOMPARE(blueEdgePixels(photo), 0);
     }
 
     void decontaminationThreshold() {
