@@ -67,9 +67,9 @@ struct PanelHarness {
         env.roster = &store();
         env.tts = &TtsService::instance();
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>,
-                             StatusCallback) -> QCoro::Task<QByteArray> {
+                             StatusCallback) -> QCoro::Task<RenderResult> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
-            co_return jpeg;
+            co_return RenderResult{jpeg, {}};
         };
         page = new DesktopCapturePage(std::move(env));
         stack.push(page);
