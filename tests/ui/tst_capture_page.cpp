@@ -15,10 +15,13 @@
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/capture/view/saved_photo_overlay.h"
+#include "pages/capture/view/side_panel_pieces.h"
 #include "platform/paths.h"
 #include "platform/window_size.h"
+#include "roster_screen_fakes.h"
 #include "sandbox.h"
 #include "services/roster_service.h"
 #include "services/storage_service.h"
@@ -136,6 +139,7 @@ private slots:
     void mirroredPreviewShowsTheStudentAsAMirror_data();
     void mirroredPreviewShowsTheStudentAsAMirror();
     void repaintsCoverTheGuideStrokes();
+    void viewerDeletesIntoTheBinAndRetakes();
 };
 
 void TestCapturePage::beforeTheFirstFrame() {
@@ -387,6 +391,78 @@ void TestCapturePage::repaintsCoverTheGuideStrokes() {
     QVERIFY(
         CaptureLiveView::paintedArea(h.liveView()->size())
             .contains(box.adjusted(-FramePainter::kStrokeReach, 0, FramePainter::kStrokeReach, 0)));
+}
+
+void TestCapturePage::viewerDeletesIntoTheBinAndRetakes() {
+    QDir(photoRoot()).removeRecursively();
+    QDir().mkpath(photoRoot());
+    RosterService& roster = RosterService::instance();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
+    const StudentPtr zhang = roster.students()[0];
+    const StudentPtr li = roster.students()[1];
+    const QString zhangPhoto = photoRoot() + "/001_张三.jpg";
+    const QString liPhoto = photoRoot() + "/002_李四.jpg";
+    const QString freePhoto = photoRoot() + "/证件照_20250314_093012.jpg";
+    for (const QString& path : {zhangPhoto, liPhoto, freePhoto})
+        QVERIFY(
+            cv::imwrite(path.toStdString(), cv::Mat(531, 413, CV_8UC3, cv::Scalar(255, 255, 255))));
+    QCoro::waitFor(roster.markPhotoed(zhang, zhangPhoto));
+    QCoro::waitFor(roster.markPhotoed(li, liPhoto));
+
+    PageHarness h({0});
+    QTRY_COMPARE(h.page->findChildren<ThumbTile*>().size(), 3);
+    auto* heading = h.page->findChild<CaptureThumbStrip*>()->findChild<QLabel*>();
+    QTRY_COMPARE(heading->text(), QStringLiteral("已拍照片 3"));
+    const auto viewer = [&] { return h.page->findChild<PhotoViewer*>(); };
+
+    // A free-mode photo belongs to nobody: no retake.
+    h.page->state().setViewing(freePhoto);
+    QTRY_VERIFY(viewer() && viewer()->isVisible());
+    QVERIFY(test::buttonNamed(viewer(), "删除"));
+    QVERIFY(!test::buttonNamed(viewer(), "重拍"));
+
+    // "删除" asks once; "取消" keeps the photo.
+    h.page->state().setViewing(zhangPhoto);
+    QTRY_VERIFY(viewer() && viewer()->path() == zhangPhoto && viewer()->isVisible());
+    QVERIFY(test::buttonNamed(viewer(), "重拍"));
+    test::buttonNamed(viewer(), "删除")->click();
+    QTRY_VERIFY(test::openDialog());
+    test::buttonNamed(test::openDialog(), "取消")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QVERIFY(QFile::exists(zhangPhoto));
+    QVERIFY(zhang->photographed());
+
+    test::buttonNamed(viewer(), "删除")->click();
+    QTRY_VERIFY(test::openDialog());
+    QVERIFY(test::dialogText(test::openDialog()).contains("已删除"));
+    test::buttonNamed(test::openDialog(), "删除")->click();
+    QTRY_VERIFY(!QFile::exists(zhangPhoto));
+    QVERIFY(QFile::exists(photoRoot() + "/已删除/001_张三.jpg"));  // moved, never deleted
+    QTRY_VERIFY(!zhang->photographed());
+    QTRY_COMPARE(heading->text(), QStringLiteral("已拍照片 2"));
+    QTRY_COMPARE(h.page->findChildren<ThumbTile*>().size(), 2);
+    QTRY_VERIFY(!h.page->state().viewing());
+    QTRY_VERIFY(h.page->findChild<CaptureLiveView*>()->isVisible());
+    // The roster card counts the photographed students anew.
+    const auto rosterCard = [&] {
+        for (ModeCard* card : h.page->findChildren<ModeCard*>())
+            if (card->accessibleName() == QStringLiteral("名单拍照"))
+                return card;
+        return static_cast<ModeCard*>(nullptr);
+    };
+    QVERIFY(rosterCard());
+    QTRY_COMPARE(rosterCard()->subtitle(), QStringLiteral("已拍 1 / 共 2 人"));
+
+    // "重拍" makes the student current again and goes back to the live view.
+    h.page->state().setViewing(liPhoto);
+    QTRY_VERIFY(viewer() && viewer()->path() == liPhoto && viewer()->isVisible());
+    test::buttonNamed(viewer(), "重拍")->click();
+    QTRY_COMPARE(h.page->state().subject(), li);
+    QVERIFY(!h.page->state().batch());
+    QTRY_VERIFY(!h.page->state().viewing());
+    QVERIFY(QFile::exists(liPhoto));  // the old photo stays until the new one replaces it
+    roster.waitForSaves();
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePage)

@@ -1,6 +1,7 @@
 #include "pages/capture/view/desktop_capture_page.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -8,10 +9,14 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "platform/tasks.h"
 #include "services/roster_service.h"
+#include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
+#include "widgets/line_icons.h"
 #include "widgets/notice_banner.h"
 #include "widgets/photo_viewer.h"
+#include "widgets/toast.h"
 
 namespace quorvel {
 
@@ -61,11 +66,47 @@ void DesktopCapturePage::showViewing() {
         m_viewer->deleteLater();
     }
     if (const auto& viewing = m_state->viewing()) {
-        m_viewer = new PhotoViewer(*viewing, [this] { m_state->setViewing(std::nullopt); });
+        const QString path = *viewing;
+        m_viewer = new PhotoViewer(path, [this] { m_state->setViewing(std::nullopt); });
+        QPushButton* remove = m_viewer->addButton(
+            lineIcon(LineIcon::DeleteOutline, 20, Qt::white), QStringLiteral("删除"), [this, path] {
+                startDetached(confirmDeletion(path), QStringLiteral("photo deletion"));
+            });
+        remove->setObjectName(QStringLiteral("deletePhoto"));
+        remove->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; }"));
+        // A roster student's photo: that student can be photographed again.
+        if (StudentPtr student = m_state->studentOfPhoto(path)) {
+            QPushButton* retake = m_viewer->addButton(
+                lineIcon(LineIcon::Camera, 20, Qt::white), QStringLiteral("重拍"),
+                [this, student] { m_state->retake(student); });
+            retake->setObjectName(QStringLiteral("retakePhoto"));
+        }
         m_centre->addWidget(m_viewer);
         m_centre->setCurrentWidget(m_viewer);
     } else {
         m_centre->setCurrentWidget(m_liveView);
+    }
+}
+
+QCoro::Task<> DesktopCapturePage::confirmDeletion(QString path) {
+    const QPointer<DesktopCapturePage> self(this);
+    auto* dialog = new AppDialog(this, QStringLiteral("删除这张照片？"));
+    dialog->addContent(
+        AppDialog::textContent(PhotoViewer::fileNameOf(path) +
+                                   QStringLiteral(" 将移到照片文件夹的“已删除”中，不会真正删除。"),
+                               14));
+    dialog->addButton(QStringLiteral("取消"), 0);
+    dialog->addButton(QStringLiteral("删除"), 1);
+    QCoro::Task<int> asked = dialog->ask();
+    const int answer = co_await asked;
+    if (answer != 1 || !self)
+        co_return;
+    try {
+        QCoro::Task<> deleting = m_state->deletePhoto(path);
+        co_await deleting;
+    } catch (const std::exception& e) {
+        if (self)
+            Toast::showMessage(this, QStringLiteral("删除失败：") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -3,6 +3,7 @@
 // (or the photo viewer while a photo is selected) and the side panel's column. It owns its
 // state object and lives for the whole run; its camera loop keeps running while other
 // screens lie on top.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ public:
 
 private:
     void showViewing();
+    // The viewer's "删除": asks once, then the photo goes to "已删除"; a failure is a message.
+    QCoro::Task<> confirmDeletion(QString path);
 
     DesktopCapturePageState* m_state;
     QStackedWidget* m_centre;
