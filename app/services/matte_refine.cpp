@@ -57,19 +57,18 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
 }
 
 // How much of the matte is kept around the person's region, 255 … 0: all of it within the
-// guided filter's reach plus a margin of 4 % of the region's size (the square root of its
-// area: fine hair stands off further from a larger head), then fading to nothing over half
-// the margin again, so the band's own edge cuts nothing. A region that is the whole image
+// guided filter's radius, then less and less over a margin of 2 % of the region's size (the
+// square root of its area: fine hair stands off further from a larger head), nothing beyond.
+// The fading keeps the soft edge and the hair next to the person and lets the model's faint
+// haze further out go, without a cut at the band's own edge. A region that is the whole image
 // keeps everything.
 cv::Mat keptBand(const cv::Mat& region) {
-    const double margin = std::max(4.0, 0.04 * std::sqrt(double(cv::countNonZero(region))));
-    const double ramp = margin / 2;
-    const double full = kFilterRadius + margin;
+    const double margin = std::max(4.0, 0.02 * std::sqrt(double(cv::countNonZero(region))));
     cv::Mat outside, distance, band;
     cv::bitwise_not(region, outside);
     cv::distanceTransform(outside, distance, cv::DIST_L2, cv::DIST_MASK_5);
-    // 255 · (full + ramp − d) / ramp, saturated to 0 … 255.
-    distance.convertTo(band, CV_8U, -255.0 / ramp, 255.0 * (full + ramp) / ramp);
+    // 255 · (radius + margin − d) / margin, saturated to 0 … 255.
+    distance.convertTo(band, CV_8U, -255.0 / margin, 255.0 * (kFilterRadius + margin) / margin);
     return band;
 }
 
