@@ -2,10 +2,10 @@
 
 #include <QProcess>
 #include <chrono>
-#include <qcoro/qcoroprocess.h>
 #include <stdexcept>
 
 #include "platform/powershell_quote.h"
+#include "platform/process_exit.h"
 
 namespace quorvel {
 
@@ -44,11 +44,12 @@ QCoro::Task<> printImageFile(QString path, QString queue) {
     const PrintCommand command = printCommand(path, queue);
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    QCoro::Task<bool> starting = qCoro(process).start(command.program, command.arguments);
-    if (!co_await starting)
+    process.start(command.program, command.arguments);
+    ProcessExit exit(process, std::chrono::minutes(2));
+    const ProcessExit::Outcome outcome = co_await exit;
+    if (outcome == ProcessExit::Outcome::NotStarted)
         fail(QString::fromUtf8(kNotStarted));
-    QCoro::Task<bool> finishing = qCoro(process).waitForFinished(std::chrono::minutes(2));
-    if (!co_await finishing) {
+    if (outcome == ProcessExit::Outcome::TimedOut) {
         process.kill();
         process.waitForFinished(1000);
         fail(QStringLiteral("打印程序 %1 没有响应").arg(command.program));

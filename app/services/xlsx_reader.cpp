@@ -1,9 +1,5 @@
 #include "services/xlsx_reader.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
-#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -11,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include "services/zip_archive.h"
 
 namespace quorvel {
 
@@ -26,29 +24,30 @@ namespace {
     fail(QStringLiteral("该文件不是 Excel 工作簿（.xlsx）"));
 }
 
-// One part of the package, open for streaming. Part names are case-insensitive in Office
-// packages. Nothing when the package has no such part.
-class Part {
-public:
-    static std::unique_ptr<Part> open(QuaZip& zip, const QString& name) {
-        if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-            return nullptr;
-        QuaZipFileInfo64 info;
-        if (zip.getCurrentFileInfo(&info) && (info.flags & 1))  // a zip-level password
+[[noreturn]] void failWith(const ZipError& error) {
+    switch (error.kind()) {
+        case ZipError::Kind::Encrypted:
             fail(QStringLiteral("表格设有打开密码，请在 Excel 中取消密码后再导入"));
-        auto part = std::unique_ptr<Part>(new Part(zip));
-        if (!part->m_file.open(QIODevice::ReadOnly))
-            damaged();
-        part->xml.setDevice(&part->m_file);
-        return part;
+        case ZipError::Kind::Unsupported:
+            fail(QStringLiteral("表格文件的压缩格式不受支持，请在 Excel 中另存为 .xlsx 后再导入"));
+        case ZipError::Kind::Damaged:
+            break;
     }
+    damaged();
+}
 
-    QXmlStreamReader xml;
-
-private:
-    explicit Part(QuaZip& zip) : m_file(&zip) {}
-    QuaZipFile m_file;
-};
+// A reader over the XML of one part of the package, unpacked whole. Part names are
+// case-insensitive in Office packages. Nothing when the package has no such part.
+std::unique_ptr<QXmlStreamReader> openPart(const ZipArchive& zip, const QString& name) {
+    const ZipArchive::Entry* entry = zip.find(name);
+    if (!entry)
+        return nullptr;
+    try {
+        return std::make_unique<QXmlStreamReader>(zip.read(*entry));
+    } catch (const ZipError& error) {
+        failWith(error);
+    }
+}
 
 void checkXml(const QXmlStreamReader& xml) {
     if (xml.hasError())
@@ -75,12 +74,12 @@ QString resolveTarget(const QString& source, const QString& target) {
 }
 
 // The relationships of a part by their ids; empty when it has none.
-QHash<QString, Relationship> relationshipsOf(QuaZip& zip, const QString& source) {
+QHash<QString, Relationship> relationshipsOf(const ZipArchive& zip, const QString& source) {
     QHash<QString, Relationship> result;
-    const std::unique_ptr<Part> part = Part::open(zip, relationshipsPart(source));
+    const std::unique_ptr<QXmlStreamReader> part = openPart(zip, relationshipsPart(source));
     if (!part)
         return result;
-    QXmlStreamReader& xml = part->xml;
+    QXmlStreamReader& xml = *part;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -142,12 +141,12 @@ QString stringItem(QXmlStreamReader& xml) {
     return text;
 }
 
-QStringList sharedStrings(QuaZip& zip, const QString& name) {
+QStringList sharedStrings(const ZipArchive& zip, const QString& name) {
     QStringList strings;
-    const std::unique_ptr<Part> part = Part::open(zip, name);
+    const std::unique_ptr<QXmlStreamReader> part = openPart(zip, name);
     if (!part)
         return strings;
-    QXmlStreamReader& xml = part->xml;
+    QXmlStreamReader& xml = *part;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
@@ -211,11 +210,12 @@ QString cellValue(QXmlStreamReader& xml, const QStringList& shared) {
     return value;  // str (a formula's text), inlineStr, b, e
 }
 
-QList<QStringList> sheetRows(QuaZip& zip, const QString& name, const QStringList& shared) {
-    const std::unique_ptr<Part> part = Part::open(zip, name);
+QList<QStringList> sheetRows(const ZipArchive& zip, const QString& name,
+                             const QStringList& shared) {
+    const std::unique_ptr<QXmlStreamReader> part = openPart(zip, name);
     if (!part)
         damaged();
-    QXmlStreamReader& xml = part->xml;
+    QXmlStreamReader& xml = *part;
     QList<QStringList> rows;
     QStringList row;
     int nextColumn = 0;
@@ -247,20 +247,22 @@ QList<QStringList> sheetRows(QuaZip& zip, const QString& name, const QStringList
 }  // namespace
 
 QList<QStringList> readXlsxRows(const QByteArray& file) {
-    QBuffer buffer;
-    buffer.setData(file);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip))
-        damaged();
+    const ZipArchive zip = [&] {
+        try {
+            return ZipArchive(file);
+        } catch (const ZipError& error) {
+            failWith(error);
+        }
+    }();
     const std::optional<Relationship> document =
         firstOfType(relationshipsOf(zip, QString()), QLatin1String("/officeDocument"));
     const QString workbook = document ? document->target : QStringLiteral("xl/workbook.xml");
     QString sheetId;
     {
-        const std::unique_ptr<Part> part = Part::open(zip, workbook);
+        const std::unique_ptr<QXmlStreamReader> part = openPart(zip, workbook);
         if (!part)
             notAWorkbook();
-        sheetId = firstSheetId(part->xml);
+        sheetId = firstSheetId(*part);
     }
     const QHash<QString, Relationship> relationships = relationshipsOf(zip, workbook);
     const auto sheet = relationships.constFind(sheetId);

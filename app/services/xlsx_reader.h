@@ -1,9 +1,10 @@
 #pragma once
 // Reads the cell texts of an Excel workbook's first worksheet (.xlsx: a zip of XML parts).
-// The workbook, its relationships, the shared strings and the sheet are streamed through
-// QXmlStreamReader; inline strings, rich-text runs and formula results are read, phonetic
-// guides are not. Whole numbers are given without a fraction or exponent (2024001, not
-// 2.024001E6), so student numbers stored as numbers read as they show.
+// The package is opened with services/zip_archive.h; the workbook, its relationships, the
+// shared strings and the sheet are unpacked and read with QXmlStreamReader. Inline strings,
+// rich-text runs and formula results are read, phonetic guides are not. Whole numbers are
+// given without a fraction or exponent (2024001, not 2.024001E6), so student numbers stored
+// as numbers read as they show.
 //
 // A pure function, safe on any thread.
 #include <QByteArray>

@@ -2,8 +2,9 @@
 //   {"path": "...", "inlineStrings": false, "sheets": [[["姓名", 71, ["欧阳", "娜娜"], null], ...],
 //   ...]}
 // a string cell a text, a number a number, an array one text in formatted runs, null empty.
-// A program of its own because libxlsxwriter and QuaZip each carry their own minizip under the
-// same symbol names, so the two cannot share a process. Exits 0 when the file was written.
+// A program of its own, so libxlsxwriter and the copy of minizip it carries stay out of the test
+// processes, which read workbooks with the station's own zip reader. Exits 0 when the file was
+// written.
 #include <xlsxwriter.h>
 #include <QCoreApplication>
 #include <QFile>

@@ -78,6 +78,7 @@ private slots:
     void noCamera();
     void statusHidesTheReasons();
     void progressIsShownWhileProcessing();
+    void aRefusedPhotoStaysOnScreen();
     void sameThumbnailTwiceOpensAndCloses();
     void aReplacedPhotoGetsANewTile();
 };
@@ -112,6 +113,26 @@ void TestCapturePage::progressIsShownWhileProcessing() {
     h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
     QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
     QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")), 5000);
+}
+
+void TestCapturePage::aRefusedPhotoStaysOnScreen() {
+    // A file stands where the photo folder belongs.
+    QDir(photoRoot()).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(photoRoot()).path()));
+    QFile blocker(photoRoot());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    const QString error = h.page->state().ui().saveError;
+    QVERIFY(error.startsWith(QStringLiteral("照片文件夹不可写：")));
+    QTRY_COMPARE(h.panelTexts(), QStringList({error, "请离开座位，重新入座后再拍"}));
+    // The next answers do not clear it.
+    QCoro::waitFor(h.page->state().onReview({}, 120, 200, 5));
+    QCOMPARE(h.panelTexts().value(0), error);
+    QVERIFY(QFile::remove(photoRoot()));
 }
 
 void TestCapturePage::sameThumbnailTwiceOpensAndCloses() {

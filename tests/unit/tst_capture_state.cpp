@@ -17,8 +17,7 @@
 #include "services/roster_service.h"
 #include "services/storage_service.h"
 #include "services/tts_service.h"
-#include "services/roster_service.h"
-#include "services/tts_service.h"
+#include "services/unsaved_photos.h"
 
 using namespace quorvel;
 
@@ -46,7 +45,7 @@ struct Harness {
     qint64 now = QDateTime(QDate(2025, 3, 14), QTime(9, 30, 12)).toMSecsSinceEpoch() * 1000;
     QStringList statuses;          // every status text the state showed, in order
     int processed = 0;
-    bool failProcessing = false;
+    std::exception_ptr processingFailure;  // thrown by the processing when set
     std::unique_ptr<DesktopCapturePageState> state;
 
     explicit Harness(QSet<int> present = {0}) {
@@ -62,8 +61,8 @@ struct Harness {
             -> QCoro::Task<QByteArray> {
             status(QStringLiteral("读取照片…"));
             ++processed;
-            if (failProcessing)
-                throw std::runtime_error("无法读取该图片，请换一张");
+            if (processingFailure)
+                std::rethrow_exception(processingFailure);
             co_return jpeg;
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
@@ -115,7 +114,9 @@ private slots:
     void errorAnswersShowTheirStatus();
     void freeModeSavesAndWaitsForTheSubjectToLeave();
     void cameraGoneAtCapture();
+    void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
+    void aRefusedPhotoIsSaidUntilOneIsSaved();
     void failingCameraNeverStopsTheStation();
     void rosterBatchCallsTheNextStudent();
     void folderCountAndThumbs();
@@ -326,19 +327,77 @@ void TestCaptureState::cameraGoneAtCapture() {
     QVERIFY(photos().isEmpty());
 }
 
+void TestCaptureState::processingFailureShowsItsText_data() {
+    QTest::addColumn<bool>("openCv");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("service's text") << false << QStringLiteral("处理失败：无法读取该图片，请换一张");
+    // OpenCV's English assertion text never reaches the operator.
+    QTest::newRow("OpenCV assertion") << true << QStringLiteral("处理失败：图片处理出错，请重拍");
+}
+
 void TestCaptureState::processingFailureShowsItsText() {
+    QFETCH(bool, openCv);
+    QFETCH(QString, status);
     Harness h;
-    h.failProcessing = true;
+    h.processingFailure =
+        openCv ? std::make_exception_ptr(cv::Exception(cv::Error::StsAssert, "_src.total() > 0", "resize", __FILE__, __LINE__))
+               : std::make_exception_ptr(std::runtime_error("无法读取该图片，请换一张"));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.pass();
     h.pass();
-    QCOMPARE(h.state->ui().status, QStringLiteral("处理失败：无法读取该图片，请换一张"));
+    QCOMPARE(h.state->ui().status, status);
     QVERIFY(!h.state->ui().processing && !h.state->ui().waitLeave);
     QVERIFY(photos().isEmpty());
     // Evaluation resumes at once: the next answer clears the message.
     h.answer({});
     QCOMPARE(h.state->ui().status, QString());
+}
+
+void TestCaptureState::aRefusedPhotoIsSaidUntilOneIsSaved() {
+    // A file stands where the photo folder belongs: no photo can be saved there.
+    QDir(unsavedPhotoFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(photoRoot()).path()));
+    QFile blocker(photoRoot());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    const UiState failed = h.state->ui();
+    QVERIFY2(failed.saveError.startsWith(QStringLiteral("照片文件夹不可写：")), qPrintable(failed.saveError));
+    QVERIFY(failed.saveError.endsWith(QStringLiteral("照片已暂存到 ") +
+                                      QDir::toNativeSeparators(unsavedPhotoFolder() + "/证件照_20250314_093012.jpg")));
+    QVERIFY(QFileInfo(unsavedPhotoFolder() + "/证件照_20250314_093012.jpg").size() > 0);
+    QVERIFY(!failed.processing && failed.waitLeave && failed.status.isEmpty());
+    QCOMPARE(failed.reasons, QStringList{reason::kNotSaved});
+    QCOMPARE(h.state->stats().shotCount, 0);
+
+    // The student still in the seat is not photographed again and again.
+    h.answers(8, {test::passingFace(500, 643)});
+    QCOMPARE(h.processed, 1);
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kNotSaved});
+    // Neither the seat emptying nor choosing and dropping a student ends the message.
+    h.leave();
+    auto student = std::make_shared<Student>(Student{1, "张三", "71", std::nullopt});
+    h.state->chooseStudent(student, false);
+    h.state->clearStudent();
+    QCOMPARE(h.state->ui().saveError, failed.saveError);
+    QVERIFY(!h.state->ui().waitLeave);
+
+    // The folder is back: the next photo is saved and the message goes with it.
+    QVERIFY(QFile::remove(photoRoot()));
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 2);
+    QCOMPARE(photos().size(), 1);
+    QCOMPARE(h.state->ui().savedName, std::optional<QString>(photos().first()));
+    QCOMPARE(h.state->ui().saveError, QString());
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kSaved});
 }
 
 void TestCaptureState::failingCameraNeverStopsTheStation() {
@@ -349,7 +408,7 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
     *h.devices.failing = true;
     QTRY_COMPARE(h.state->ui().status, QStringLiteral("摄像头断开，等待恢复…"));
     h.pass();  // the capture's frame grab throws
-    QVERIFY(h.state->ui().status.startsWith(QStringLiteral("处理失败：")));
+    QCOMPARE(h.state->ui().status, QStringLiteral("处理失败：摄像头读取出错"));
     QVERIFY(!h.state->ui().processing);
     QCOMPARE(h.processed, 0);
     // The loop keeps polling the failing camera, then picks up again when it recovers.

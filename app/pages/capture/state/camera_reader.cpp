@@ -1,6 +1,7 @@
 #include "pages/capture/state/camera_reader.h"
 
 #include "services/boot_log.h"
+#include "services/operator_error.h"
 
 namespace quorvel {
 
@@ -107,9 +108,8 @@ bool CameraReader::findCameras() {
         }
         report(camera_status::kNone);
     } catch (const std::exception& e) {
-        const QString error = QString::fromUtf8(e.what());
-        bootLog(QStringLiteral("capture start ERROR: ") + error);
-        report(camera_status::kInitFailed + error);
+        bootLog(QStringLiteral("capture start ERROR: ") + QString::fromUtf8(e.what()));
+        report(camera_status::kInitFailed + operatorText(e, QStringLiteral("无法打开摄像头")));
     }
     return false;
 }
@@ -126,7 +126,7 @@ bool CameraReader::read() {
         ok = m_camera->read(frame) && !frame.empty();
     } catch (const std::exception& e) {
         // A driver error counts as a failed read: the reader keeps going.
-        error = QString::fromUtf8(e.what());
+        error = operatorText(e, QStringLiteral("摄像头读取出错"));
     }
     bool notify = false;
     {

@@ -12,8 +12,8 @@
 #include "platform/off_thread.h"
 #include "platform/tasks.h"
 #include "services/capture_frame.h"
+#include "services/operator_error.h"
 #include "services/roster_service.h"
-#include "services/storage_service.h"
 #include "services/tts_service.h"
 
 namespace quorvel {
@@ -55,8 +55,42 @@ void CaptureSequence::publishWaiting(const QString& savedName) {
     m_screen.setUi(waiting);
 }
 
+void CaptureSequence::publishIdle() {
+    UiState idle = UiState::idle();
+    idle.saveError = m_screen.ui().saveError;
+    m_screen.setUi(idle);
+}
+
 void CaptureSequence::fail(const QString& error) {
     m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("处理失败：") + error}));
+}
+
+void CaptureSequence::failSave(const QString& error) {
+    // Photographing the same student again at once would only fail again: the seat has to
+    // empty first, and the failure stays on screen until a photo is saved.
+    m_review.awaitLeave(reason::kNotSaved);
+    m_screen.setUi(m_screen.ui().copyWith({.processing = false,
+                                           .waitLeave = true,
+                                           .reasons = QStringList{reason::kNotSaved},
+                                           .status = QString(),
+                                           .saveError = error}));
+    m_screen.pushStats();
+}
+
+QCoro::Task<std::optional<QString>> CaptureSequence::save(QString name, QByteArray idPhoto,
+                                                          StorageService::Existing existing) {
+    const AliveGuard guard(this);
+    QString error;
+    try {
+        QCoro::Task<QString> saving = m_services.storage->saveImage(std::move(name), std::move(idPhoto), existing);
+        QString path = co_await saving;
+        co_return path;
+    } catch (const std::exception& e) {
+        error = operatorText(e, QStringLiteral("照片未能保存"));
+    }
+    if (guard.alive())
+        failSave(error);
+    co_return std::nullopt;
 }
 
 void CaptureSequence::counted() {
@@ -97,7 +131,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             co_return;
     } catch (const std::exception& e) {
         if (guard.alive())
-            fail(QString::fromUtf8(e.what()));
+            fail(operatorText(e, QStringLiteral("拍摄出错，请重拍")));
         co_return;
     }
 
@@ -113,29 +147,28 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
                                  timeStamp(QDateTime::fromMSecsSinceEpoch(m_services.nowMicros() / 1000)) +
                                  QStringLiteral(".jpg");
             // Two photos in one second: the second gets "_2", never replacing the first.
-            QCoro::Task<QString> saving =
-                m_services.storage->saveImage(name, idPhoto, StorageService::Existing::Keep);
-            const QString path = co_await saving;
-            if (!guard.alive())
+            QCoro::Task<std::optional<QString>> saving = save(name, idPhoto, StorageService::Existing::Keep);
+            const std::optional<QString> path = co_await saving;
+            if (!guard.alive() || !path)
                 co_return;
             counted();
-            m_review.awaitLeave();
-            publishWaiting(QFileInfo(path).fileName());
+            m_review.awaitLeave(reason::kSaved);
+            publishWaiting(QFileInfo(*path).fileName());
             m_screen.pushStats();
             co_return;
         }
 
         const QString name = student->fileBaseName() + QStringLiteral(".jpg");
-        QCoro::Task<QString> saving = m_services.storage->saveImage(name, idPhoto);
-        const QString path = co_await saving;
-        if (!guard.alive())
+        QCoro::Task<std::optional<QString>> saving = save(name, idPhoto, StorageService::Existing::Replace);
+        const std::optional<QString> path = co_await saving;
+        if (!guard.alive() || !path)
             co_return;
         counted();
         // The photo is saved whatever becomes of the roster's mark; a mark that could not be
         // written is said, or the student would count as not photographed after a restart.
         QString markFailure;
         try {
-            QCoro::Task<> marking = m_services.roster->markPhotoed(student, path);
+            QCoro::Task<> marking = m_services.roster->markPhotoed(student, *path);
             co_await marking;
         } catch (const std::exception& e) {
             markFailure = QString::fromUtf8(e.what());
@@ -147,7 +180,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         co_await confirming;
         if (!guard.alive())
             co_return;
-        m_review.awaitLeave();
+        m_review.awaitLeave(reason::kSaved);
         const auto waiting = [this, &name, &markFailure] {
             publishWaiting(name);
             if (!markFailure.isEmpty())
@@ -176,7 +209,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         waiting();
     } catch (const std::exception& e) {
         if (guard.alive())
-            fail(QString::fromUtf8(e.what()));
+            fail(operatorText(e, QStringLiteral("图片处理出错，请重拍")));
     }
 }
 
@@ -187,7 +220,7 @@ void CaptureSequence::chooseStudent(StudentPtr student, bool batch) {
     m_batch = batch;
     m_screen.setSubject(std::move(student));
     m_review.forgetFace();
-    m_screen.setUi(UiState::idle());
+    publishIdle();
 }
 
 void CaptureSequence::clearStudent() {
@@ -195,7 +228,7 @@ void CaptureSequence::clearStudent() {
     m_screen.setSubject(nullptr);
     m_batch = false;
     m_review.forgetFace();
-    m_screen.setUi(UiState::idle());
+    publishIdle();
 }
 
 }  // namespace quorvel

@@ -13,13 +13,13 @@
 #include "pages/capture/state/capture_publisher.h"
 #include "services/capture_frame.h"
 #include "services/stage_preparation.h"
+#include "services/storage_service.h"
 
 namespace quorvel {
 
 class CameraSession;
 class ReviewHandoff;
 class RosterService;
-class StorageService;
 class TtsService;
 
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
@@ -61,8 +61,13 @@ public:
 
 private:
     QCoro::Task<> autoCapture(int previewWidth);
+    // The saved photo's path, or none when the folder refused it (said by failSave).
+    QCoro::Task<std::optional<QString>> save(QString name, QByteArray idPhoto,
+                                             StorageService::Existing existing);
     void publishWaiting(const QString& savedName);
+    void publishIdle();
     void fail(const QString& error);
+    void failSave(const QString& error);
     void counted();
 
     Services m_services;

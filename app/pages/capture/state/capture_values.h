@@ -15,6 +15,7 @@ struct UiStateChange {
     std::optional<bool> waitLeave = {};
     std::optional<QStringList> reasons = {};
     std::optional<QString> status = {};
+    std::optional<QString> saveError = {};
 };
 
 struct UiState {
@@ -24,6 +25,9 @@ struct UiState {
     QStringList reasons;
     QString status;
     std::optional<QString> savedName;
+    // Why the last photo could not be saved and where it was kept; it stays until a photo is
+    // saved again.
+    QString saveError;
 
     static UiState initial() { return {}; }
     static UiState idle() {
@@ -40,6 +44,7 @@ struct UiState {
         s.waitLeave = change.waitLeave.value_or(waitLeave);
         s.reasons = change.reasons.value_or(reasons);
         s.status = change.status.value_or(status);
+        s.saveError = change.saveError.value_or(saveError);
         return s;
     }
 

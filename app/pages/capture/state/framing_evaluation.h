@@ -23,6 +23,7 @@ inline const QString kRight = QStringLiteral("请向左移，居中入镜");
 inline const QString kLeft = QStringLiteral("请向右移，居中入镜");
 inline const QString kBlurred = QStringLiteral("画面模糊，请保持清晰");
 inline const QString kSaved = QStringLiteral("已保存，请下一位");
+inline const QString kNotSaved = QStringLiteral("未能保存，请离座后重新入座");
 }  // namespace reason
 
 // Below this sharpness of the face's region (services/frame_measures.h faceSharpness) the

@@ -57,7 +57,7 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
             m_emptyAnswers = 0;
         }
         if (m_emptyAnswers < kLeaveAnswers || (m_nowMicros() - m_emptySince) / 1000 < kLeaveSpanMs) {
-            m_screen.setUi(s.copyWith({.reasons = QStringList{reason::kSaved}}));
+            m_screen.setUi(s.copyWith({.reasons = QStringList{m_leaveReason}}));
             m_screen.pushStats();
             return false;
         }
@@ -94,8 +94,9 @@ void ReviewHandoff::forgetFace() {
     m_screen.setFace(std::nullopt);
 }
 
-void ReviewHandoff::awaitLeave() {
+void ReviewHandoff::awaitLeave(const QString& shown) {
     m_leavePending = true;
+    m_leaveReason = shown;
     m_emptyAnswers = 0;
     forgetFace();
 }

@@ -47,9 +47,10 @@ public:
 
     // The judged face goes and the pass count starts again.
     void forgetFace();
-    // After a save: no capture until the seat is empty; the count starts again and the judged
-    // face goes from the overlay.
-    void awaitLeave();
+    // After a save, or a photo that could not be saved: no capture until the seat is empty,
+    // `shown` as the reason meanwhile; the count starts again and the judged face goes from the
+    // overlay.
+    void awaitLeave(const QString& shown);
 
     bool busy() const { return m_busy; }
     int passCount() const { return m_passCount; }
@@ -63,6 +64,7 @@ private:
     CapturePublisher& m_screen;
     bool m_busy = false;
     bool m_leavePending = false;
+    QString m_leaveReason;
     int m_emptyAnswers = 0;      // answers in a row without a face while the seat is awaited
     qint64 m_emptySince = 0;     // microseconds: the first of them
     bool m_firstReviewLogged = false;

@@ -53,6 +53,9 @@ void CaptureBottomPanel::rebuild(const UiState& ui) {
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    // A photo that could not be saved is said above everything else until one is saved.
+    if (!ui.saveError.isEmpty())
+        column->addWidget(text(ui.saveError, kAmber, 15, true));
     if (ui.processing || ui.starting) {
         auto* row = new QHBoxLayout;
         row->addStretch();
@@ -65,6 +68,8 @@ void CaptureBottomPanel::rebuild(const UiState& ui) {
         column->addLayout(row);
     } else if (!ui.status.isEmpty()) {
         column->addWidget(text(ui.status, kAmber, 19, false));
+    } else if (ui.waitLeave && !ui.saveError.isEmpty()) {
+        column->addWidget(text(QStringLiteral("请离开座位，重新入座后再拍"), QStringLiteral("white"), 15, false));
     } else if (ui.waitLeave) {
         column->addWidget(text(QStringLiteral("✓ 已保存：") + ui.savedName.value_or(QString()), kGreen, 20, true));
         column->addWidget(text(QStringLiteral("请下一位坐到镜头前，自动继续拍摄"), QStringLiteral("white"), 15, false));

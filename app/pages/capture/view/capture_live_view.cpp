@@ -22,6 +22,9 @@ CaptureLiveView::CaptureLiveView(DesktopCapturePageState& state, QWidget* parent
     connect(&state, &DesktopCapturePageState::previewChanged, this, repaint);
     connect(&state, &DesktopCapturePageState::faceChanged, this, repaint);
     connect(&state, &DesktopCapturePageState::uiChanged, this, repaint);
+    // The panel has just rebuilt its content (it was connected first): a longer message
+    // needs a taller panel.
+    connect(&state, &DesktopCapturePageState::uiChanged, this, &CaptureLiveView::placePanel);
 }
 
 QRect CaptureLiveView::guideBox(QSize area) {
@@ -46,9 +49,14 @@ void CaptureLiveView::paintEvent(QPaintEvent*) {
         .paint(painter, box.size());
 }
 
-void CaptureLiveView::resizeEvent(QResizeEvent*) {
+void CaptureLiveView::resizeEvent(QResizeEvent*) { placePanel(); }
+
+void CaptureLiveView::placePanel() {
     const QRect box = guideBox(size());
-    const int panelHeight = std::min(box.height(), m_panel->sizeHint().height());
+    // Wrapped lines need the height for the box's width.
+    const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(box.width())
+                                                    : m_panel->sizeHint().height();
+    const int panelHeight = std::min(box.height(), wanted);
     m_panel->setGeometry(box.left(), box.bottom() + 1 - panelHeight, box.width(), panelHeight);
 }
 

@@ -21,6 +21,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placePanel();
+
     DesktopCapturePageState& m_state;
     CaptureBottomPanel* m_panel;
 };
