@@ -40,20 +40,50 @@ cv::Mat filledPersonMask(const cv::Mat& rawMatte) {
 
 constexpr int kFilterRadius = 4;  // the guided filter's 9 × 9 box
 
-// Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4.
+// Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4:
+// a = cov(I, p) / (var(I) + ε), b = mean(p) − a·mean(I), q = box(a)·I + box(b). The four means
+// (I, p, I·I, I·p) are filtered together as one four-channel image and a and b as one
+// two-channel image, with the arithmetic in between done in one pass over the pixels: the
+// separate full-size temporaries cost more than the filtering.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
-    const auto box = [](const cv::Mat& m) {
-        cv::Mat out;
-        cv::boxFilter(m, out, -1, cv::Size(2 * kFilterRadius + 1, 2 * kFilterRadius + 1));
-        return out;
-    };
-    const cv::Mat meanI = box(guide), meanP = box(p);
-    const cv::Mat corrII = box(guide.mul(guide)), corrIp = box(guide.mul(p));
-    const cv::Mat varI = corrII - meanI.mul(meanI);
-    const cv::Mat covIp = corrIp - meanI.mul(meanP);
-    const cv::Mat a = covIp / (varI + 1e-4);
-    const cv::Mat b = meanP - a.mul(meanI);
-    return box(a).mul(guide) + box(b);
+    const cv::Size box(2 * kFilterRadius + 1, 2 * kFilterRadius + 1);
+    cv::Mat stacked(guide.size(), CV_32FC4), means;
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* i = guide.ptr<float>(r);
+        const float* v = p.ptr<float>(r);
+        float* s = stacked.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) {
+            s[4 * c] = i[c];
+            s[4 * c + 1] = v[c];
+            s[4 * c + 2] = i[c] * i[c];
+            s[4 * c + 3] = i[c] * v[c];
+        }
+    }
+    cv::boxFilter(stacked, means, -1, box);
+    stacked.release();
+    cv::Mat coefficients(guide.size(), CV_32FC2), meanCoefficients;
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* m = means.ptr<float>(r);
+        float* ab = coefficients.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) {
+            const float meanI = m[4 * c], meanP = m[4 * c + 1];
+            const float varI = m[4 * c + 2] - meanI * meanI;
+            const float covIp = m[4 * c + 3] - meanI * meanP;
+            const float a = covIp / (varI + 1e-4f);
+            ab[2 * c] = a;
+            ab[2 * c + 1] = meanP - a * meanI;
+        }
+    }
+    means.release();
+    cv::boxFilter(coefficients, meanCoefficients, -1, box);
+    cv::Mat q(guide.size(), CV_32F);
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* i = guide.ptr<float>(r);
+        const float* ab = meanCoefficients.ptr<float>(r);
+        float* out = q.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) out[c] = ab[2 * c] * i[c] + ab[2 * c + 1];
+    }
+    return q;
 }
 
 // How much of the matte is kept around the person's region, 255 … 0: all of it within the
