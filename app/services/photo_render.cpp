@@ -7,6 +7,7 @@
 
 #include "services/id_photo_frame.h"
 #include "services/image_codec.h"
+#include "services/photo_cutout.h"
 
 namespace quorvel {
 
@@ -246,13 +247,16 @@ RenderResult render(const PhotoStage& stage) {
     if (image.empty() || rawMatte.size() != image.size())
         throw std::runtime_error("无法读取该图片，请换一张");
 
-    cv::Mat composite;
-    {
-        const cv::Mat matte = conditionedMatte(rawMatte);
-        composite = onWhite(foregroundColour(image, matte), matte);
-    }
     const IdPhotoFrame frame =
         idPhotoFrame(image.size(), stage.face, stage.face ? std::nullopt : alphaBBox(rawMatte));
+    cv::Mat composite;
+    QByteArray cutoutPng;
+    {
+        const cv::Mat matte = conditionedMatte(rawMatte);
+        const cv::Mat foreground = foregroundColour(image, matte);
+        composite = onWhite(foreground, matte);
+        cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
+    }
 
     cv::Mat canvas(frame.cropHeight, frame.cropWidth, CV_8UC3, cv::Scalar::all(255));
     const int copyWidth = std::clamp(frame.cropWidth, 1, image.cols);
@@ -273,7 +277,7 @@ RenderResult render(const PhotoStage& stage) {
                          .offsetY = offsetY,
                          .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
                          .scaleY = double(kIdPhotoHeight) / frame.cropHeight});
-    return {encodeJpeg95(photo)};
+    return {encodeJpeg95(photo), cutoutPng};
 }
 
 }  // namespace quorvel

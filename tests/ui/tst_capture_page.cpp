@@ -41,10 +41,10 @@ struct PageHarness {
         env.roster = &RosterService::instance();
         env.tts = &TtsService::instance();
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
-            -> QCoro::Task<QByteArray> {
+            -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
-            co_return jpeg;
+            co_return RenderResult{jpeg, {}};
         };
         page = std::make_unique<DesktopCapturePage>(std::move(env));
         page->resize(1200, 800);
