@@ -266,6 +266,7 @@ void TestCapturePage::onlyTilesInSightHoldAPhoto() {
     QVERIFY(ThumbCache::instance().bytes() <= ThumbCache::kBudgetBytes);
     const qsizetype tileBytes = tiles.last()->image().sizeInBytes();
     QVERIFY2(decoded() <= ThumbCache::kBudgetBytes / tileBytes, qPrintable(QString::number(decoded())));
+}
 
 void TestCapturePage::panelGrowsToHoldEveryReason() {
     // The smallest window, on the screen of a 1366 × 768 notebook.
