@@ -49,10 +49,19 @@ QImage decodePhoto(const QString& path, int width) {
 void decodePhotoAsync(QObject* receiver, const QString& path, int width,
                       std::function<void(const QImage&)> deliver) {
     QFuture<QImage> decoded = QtConcurrent::run(decodePhoto, path, width);
+    // A photo decoded before then() is attached would be handed over inside this call: the
+    // result always goes through the receiver's event loop instead.
     decoded.then(receiver, [guard = QPointer<QObject>(receiver),
                             deliver = std::move(deliver)](const QImage& image) {
-        if (guard)
-            deliver(image);
+        if (!guard)
+            return;
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard, deliver, image] {
+                if (guard)
+                    deliver(image);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -18,8 +18,8 @@ QImage decodePhoto(const QString& path, int width);
 // False for anything that is not a JPEG.
 bool isTruncatedJpeg(const QByteArray& bytes);
 
-// decodePhoto on the thread pool; `deliver` runs on the receiver's thread with the result,
-// and not at all when the receiver is gone by then.
+// decodePhoto on the thread pool; `deliver` runs from the receiver's event loop with the
+// result (never inside this call), and not at all when the receiver is gone by then.
 void decodePhotoAsync(QObject* receiver, const QString& path, int width,
                       std::function<void(const QImage&)> deliver);
 
