@@ -353,6 +353,11 @@ void TestCapturePage::savedPhotoShownLargeForAMoment() {
     QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
     QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
     QTRY_VERIFY(h.page->state().ui().waitLeave);
+    // "✓ 已保存：…" on its dark backing, whole: one line as wide and as tall as its text.
+    QTRY_VERIFY(h.page->findChild<QLabel*>("savedLine"));
+    QCoreApplication::processEvents();
+    const QLabel* line = h.page->findChild<QLabel*>("savedLine");
+    QVERIFY(line->width() >= line->sizeHint().width() && line->height() >= line->sizeHint().height());
     auto* shown = h.page->findChild<SavedPhotoOverlay*>();
     QVERIFY(shown && shown->isVisible());
     QVERIFY(shown->path().startsWith(photoRoot() + "/证件照_"));

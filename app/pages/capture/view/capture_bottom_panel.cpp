@@ -118,6 +118,7 @@ void CaptureBottomPanel::rebuild() {
         QLabel* saved = text(QStringLiteral("✓ 已保存：") + ui.savedName.value_or(QString()),
                              kGreen, kHeadlinePx, true);
         saved->setObjectName(QStringLiteral("savedLine"));
+        saved->setWordWrap(false);  // as wide as its text: a wrapped line would not fit its backing
         saved->setStyleSheet(saved->styleSheet().replace(
             QStringLiteral("background: transparent;"),
             QStringLiteral(
