@@ -1,6 +1,7 @@
 #include "pages/capture/view/desktop_capture_page.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "services/roster_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/line_icons.h"
 #include "widgets/notice_banner.h"
 #include "widgets/photo_viewer.h"
@@ -92,13 +94,11 @@ QCoro::Task<> DesktopCapturePage::confirmDeletion(QString path) {
     const QPointer<DesktopCapturePage> self(this);
     auto* dialog = new AppDialog(this, QStringLiteral("删除这张照片？"));
     dialog->addContent(
-        AppDialog::textContent(PhotoViewer::fileNameOf(path) +
-                                   QStringLiteral(" 将移到照片文件夹的“已删除”中，不会真正删除。"),
-                               14));
+        dialogText(PhotoViewer::fileNameOf(path) + QStringLiteral(" 将移到照片文件夹的“已删除”中，不会真正删除。")));
     dialog->addButton(QStringLiteral("取消"), 0);
     dialog->addButton(QStringLiteral("删除"), 1);
-    QCoro::Task<int> asked = dialog->ask();
-    const int answer = co_await asked;
+    QCoro::Task<std::optional<int>> asked = dialog->ask();
+    const std::optional<int> answer = co_await asked;
     if (answer != 1 || !self)
         co_return;
     try {
