@@ -1,7 +1,8 @@
 #pragma once
 // The second half of making an ID photo: from a stage (services/stage_preparation.h) to the
 // finished 413 × 531 JPEG (matte clean-up, removal of the old background's colour from hair
-// and edges, white background, head framing, colour balance).
+// and edges, white background, head framing, colour balance), with the cut-out kept beside
+// it (services/photo_cutout.h).
 //
 // Threads: pure functions without state, safe on any thread (the station runs render through
 // QtConcurrent and waits). Failures are exceptions whose what() is the operator's text.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/off_thread.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
+#include "services/cutout_files.h"
 #include "services/unsaved_photos.h"
 
 namespace quorvel {
@@ -90,11 +92,12 @@ QString unsavedMessage(const FileWriteError& error, const QString& folder, const
 
 }  // namespace
 
-QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing) {
+QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing,
+                                               QByteArray cutoutPng) {
     const QString folder = m_folder;
     const QString unsaved = m_unsavedFolder;
     const QString safe = sanitize(name);
-    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing] {
+    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing, cutoutPng] {
         try {
             if (!QDir().mkpath(folder))
                 throw FileWriteError(FileWriteError::Cause::FolderNotWritable, folder);
@@ -109,6 +112,12 @@ QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, E
             // The full path as the operator's file explorer shows it: it is what the roster stores.
             const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + file);
             writeFileAtomically(path, bytes);
+            try {
+                keepCutout(path, cutoutPng);
+            } catch (const std::exception&) {
+                // No stale cut-out may stay beside the new photo.
+                QFile::remove(cutoutPathFor(path));
+            }
             return path;
         } catch (const FileWriteError& error) {
             // The capture cannot be repeated exactly: its bytes are kept where the station

@@ -22,12 +22,15 @@ public:
     enum class Existing { Replace, Keep };
     // Writes the JPEG bytes as they are into the folder under sanitize(name), flushed before
     // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
-    // the photo then gets the first free name with "_2", "_3", … before its ending. The write
-    // runs off the UI thread. Returns the full path. When the folder cannot be made or the
-    // file cannot be written, the bytes are kept in the unsaved folder and it throws
-    // std::runtime_error with the Chinese cause and where the photo was kept
-    // ("照片文件夹不可写：…；照片已暂存到 …").
-    QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace);
+    // the photo then gets the first free name with "_2", "_3", … before its ending. Then keeps
+    // the photo's cut-out beside it (services/cutout_files.h; without one, an older photo's
+    // cut-out of that name goes). The writes run off the UI thread. Returns the full path.
+    // When the folder cannot be made or the file cannot be written, the bytes are kept in the
+    // unsaved folder and it throws std::runtime_error with the Chinese cause and where the
+    // photo was kept ("照片文件夹不可写：…；照片已暂存到 …"). A cut-out that cannot be kept does
+    // not fail the save: the photo is then exported on white only.
+    QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace,
+                                   QByteArray cutoutPng = {});
 
     // The folder's ".jpg" files (any case), newest name first, listed off the UI thread. A
     // missing folder has none.

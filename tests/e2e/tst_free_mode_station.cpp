@@ -10,6 +10,7 @@
 
 #include "pages/capture/view/desktop_capture_page.h"
 #include "platform/paths.h"
+#include "services/cutout_files.h"
 #include "portrait_video.h"
 #include "sandbox.h"
 
@@ -53,6 +54,10 @@ void TestFreeModeStation::twoStudentsTwoPhotos() {
         const cv::Mat photo = cv::imread(folder.filePath(name).toStdString());
         QCOMPARE(photo.cols, 413);
         QCOMPARE(photo.rows, 531);
+        // Its cut-out beside it, for exports to other sizes and backgrounds.
+        const cv::Mat cutout = cv::imread(cutoutPathFor(folder.filePath(name)).toStdString(), cv::IMREAD_UNCHANGED);
+        QCOMPARE(cutout.channels(), 4);
+        QVERIFY(cutout.rows > 300);
     }
     QTRY_COMPARE(page.state().stats().shotCount, 2);
     QVERIFY(!panelTexts.isEmpty());

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "sandbox.h"
+#include "services/cutout_files.h"
 #include "services/id_photo_frame.h"
 #include "services/image_codec.h"
 
@@ -68,6 +69,15 @@ private slots:
                 QVERIFY(photo.open(QIODevice::ReadOnly));
                 const cv::Mat id = quorvel::decodeImage(photo.readAll(), cv::IMREAD_COLOR);
                 QCOMPARE(id.size(), cv::Size(quorvel::kIdPhotoWidth, quorvel::kIdPhotoHeight));
+                // The cut-out beside it: B, G, R and the matte, the person opaque in the
+                // middle, the background clear in the top corners.
+                QFile kept(quorvel::cutoutPathFor(expectedOutputs[i]));
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                const cv::Mat cutout = quorvel::decodeImage(kept.readAll(), cv::IMREAD_UNCHANGED);
+                QCOMPARE(cutout.channels(), 4);
+                QCOMPARE(cutout.cols, cutout.rows);
+                QCOMPARE(cutout.at<cv::Vec4b>(cutout.rows / 2, cutout.cols / 2)[3], uchar(255));
+                QCOMPARE(cutout.at<cv::Vec4b>(2, 2)[3], uchar(0));
             } else {
                 QVERIFY(line["output"].isNull());
                 QVERIFY(line["face"].isNull());
@@ -77,6 +87,8 @@ private slots:
         }
         // The first 张三 photo was not overwritten by its namesake.
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(out + "/.quorvel").entryList(QDir::Files),
+                 QStringList({"li.si.png", "张三.png"}));
     }
 
     void allGoodExitsZero() {

@@ -189,8 +189,8 @@ void TestUpdateFlow::announcementAboutASecondAfterTheCaptureScreenStarts() {
     env.storage = &StorageService::instance();
     env.roster = &RosterService::instance();
     env.tts = &TtsService::instance();
-    env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<QByteArray> {
-        co_return jpeg;
+    env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<RenderResult> {
+        co_return RenderResult{jpeg, {}};
     };
     QElapsedTimer sinceStart;
     sinceStart.start();

@@ -58,12 +58,12 @@ struct Harness {
         env.roster = &RosterService::instance();
         env.tts = &TtsService::instance();
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
-            -> QCoro::Task<QByteArray> {
+            -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             ++processed;
             if (processingFailure)
                 std::rethrow_exception(processingFailure);
-            co_return jpeg;
+            co_return RenderResult{jpeg, {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "sandbox.h"
+#include "services/cutout_files.h"
 #include "services/storage_service.h"
 
 using namespace quorvel;
@@ -25,6 +26,7 @@ private slots:
     void refusedFolderKeepsThePhoto_data();
     void refusedFolderKeepsThePhoto();
     void staleTemporariesOfOurWritesGo();
+    void cutoutIsKeptAndReplacedWithThePhoto();
 };
 
 namespace {
@@ -174,6 +176,22 @@ void TestStorageService::staleTemporariesOfOurWritesGo() {
     found.sort();
     QCOMPARE(found, left);
     QCOMPARE(removeStaleTemporaries(test::sandboxDir() + "/missing"), 0);
+}
+
+void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
+    const QString folder = photoRoot();
+    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
+    const QString cutout = folder + "/.quorvel/002_李四.png";
+    QCOMPARE(cutoutPathFor(path), cutout);
+    QFile kept(cutout);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("cut-out"));
+    kept.close();
+    // The hidden folder is not a photo; a photo saved again without a cut-out takes the old
+    // one away with it.
+    QVERIFY(!QCoro::waitFor(StorageService::instance().listPhotos()).join('|').contains(".quorvel"));
+    QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "again"));
+    QVERIFY(!QFile::exists(cutout));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestStorageService)

@@ -1,9 +1,10 @@
 // quorvel idphoto [--out DIR] [--sheet OUT.png] IMAGE... — makes each photo into an ID photo
 // the way the station does after its trigger and writes DIR/<name without extension>.jpg,
-// and/or one contact sheet (staged image, matte and ID photo of each photo in a row). One
-// JSON line per photo: input, output (null without --out), face (in the 7:9 crop's pixels)
-// or null, milliseconds of each step, error or null. Keeps going after a bad photo; exits 1
-// when any failed or the sheet could not be written, 2 on bad usage.
+// with its cut-out in DIR/.quorvel/<name>.png as the station keeps it, and/or one contact
+// sheet (staged image, matte and ID photo of each photo in a row). One JSON line per photo:
+// input, output (null without --out), face (in the 7:9 crop's pixels) or null, milliseconds
+// of each step, error or null. Keeps going after a bad photo; exits 1 when any failed or the
+// sheet could not be written, 2 on bad usage.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "platform/file_bytes.h"
 #include "platform/atomic_file.h"
 #include "inference/face_detector.h"
+#include "services/cutout_files.h"
 #include "services/id_photo_pipeline.h"
 #include "services/image_codec.h"
 #include "services/matting_service.h"
@@ -116,6 +118,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
                 QElapsedTimer clock;
                 clock.start();
                 writeFileAtomically(output, run.photo.jpeg);
+                keepCutout(output, run.photo.cutoutPng);
                 writeMs = double(clock.nsecsElapsed()) / 1e6;
                 written.insert(output);
             }

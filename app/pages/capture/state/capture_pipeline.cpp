@@ -20,7 +20,7 @@ StatusCallback postedToUiThread(StatusCallback status) {
     };
 }
 
-QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
     QCoro::Task<PhotoStage> staging = runOffThread(
@@ -29,8 +29,7 @@ QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<Face
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering =
         runOffThread([stage] { return render(stage); });
-    const RenderResult result = co_await rendering;
-    co_return result.jpeg;
+    co_return co_await rendering;
 }
 
 std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image) {

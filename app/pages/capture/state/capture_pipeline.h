@@ -13,8 +13,8 @@ namespace quorvel {
 StatusCallback postedToUiThread(StatusCallback status);
 
 // Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders; returns the
-// ID photo's JPEG bytes. Throws std::runtime_error with the operator's text.
-QCoro::Task<QByteArray> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
+// ID photo and its cut-out. Throws std::runtime_error with the operator's text.
+QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status);
 
 // The faces of an image for levelling (capture_frame.h FaceFinder), from a detector of its own

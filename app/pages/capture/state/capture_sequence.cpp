@@ -77,12 +77,13 @@ void CaptureSequence::failSave(const QString& error) {
     m_screen.pushStats();
 }
 
-QCoro::Task<std::optional<QString>> CaptureSequence::save(QString name, QByteArray idPhoto,
+QCoro::Task<std::optional<QString>> CaptureSequence::save(QString name, RenderResult idPhoto,
                                                           StorageService::Existing existing) {
     const AliveGuard guard(this);
     QString error;
     try {
-        QCoro::Task<QString> saving = m_services.storage->saveImage(std::move(name), std::move(idPhoto), existing);
+        QCoro::Task<QString> saving = m_services.storage->saveImage(
+            std::move(name), std::move(idPhoto.jpeg), existing, std::move(idPhoto.cutoutPng));
         QString path = co_await saving;
         co_return path;
     } catch (const std::exception& e) {
@@ -136,8 +137,8 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     }
 
     try {
-        QCoro::Task<QByteArray> processing = m_services.process(captured.jpeg, captured.face, status);
-        const QByteArray idPhoto = co_await processing;
+        QCoro::Task<RenderResult> processing = m_services.process(captured.jpeg, captured.face, status);
+        const RenderResult idPhoto = co_await processing;
         if (!guard.alive())
             co_return;
         m_screen.setStatus(QStringLiteral("保存中…"));

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "models/face_box.h"
+#include "models/photo_stage.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "services/capture_frame.h"
@@ -23,9 +24,9 @@ class RosterService;
 class TtsService;
 
 // Processing of one captured photo: staging and rendering of the JPEG with its face box,
-// reporting its progress texts through `status` on the UI thread; the finished ID photo's
-// JPEG bytes, or an exception with the operator-facing text.
-using PhotoPipeline = std::function<QCoro::Task<QByteArray>(
+// reporting its progress texts through `status` on the UI thread; the finished ID photo (its
+// JPEG bytes and cut-out), or an exception with the operator-facing text.
+using PhotoPipeline = std::function<QCoro::Task<RenderResult>(
     QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
 
 class CaptureSequence : public QObject {
@@ -61,8 +62,9 @@ public:
 
 private:
     QCoro::Task<> autoCapture(int previewWidth);
-    // The saved photo's path, or none when the folder refused it (said by failSave).
-    QCoro::Task<std::optional<QString>> save(QString name, QByteArray idPhoto,
+    // The saved photo's path, or none when the folder refused it (said by failSave). The
+    // photo's cut-out is kept beside it.
+    QCoro::Task<std::optional<QString>> save(QString name, RenderResult idPhoto,
                                              StorageService::Existing existing);
     void publishWaiting(const QString& savedName);
     void publishIdle();

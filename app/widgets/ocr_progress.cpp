@@ -1,0 +1,38 @@
+#include "widgets/ocr_progress.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "tarnavo_app.h"
+#include "widgets/busy_spinner.h"
+
+namespace quorvel {
+
+namespace {
+const QString kText = QStringLiteral("正在识别名单…");
+}
+
+OcrProgress::OcrProgress(QWidget* anchor) : ModalOverlay(anchor, kText, Dismissal{}) {
+    setObjectName(QStringLiteral("ocrProgress"));
+    card()->setMinimumWidth(0);  // as small as its one line
+    content()->setContentsMargins(24, 20, 28, 20);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
+    auto* label = new QLabel(kText);
+    label->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    row->addWidget(label);
+    content()->addLayout(row);
+}
+
+void OcrProgress::start() {
+    open();
+}
+
+void OcrProgress::finish() {
+    close(true);
+}
+
+}  // namespace quorvel
