@@ -50,6 +50,7 @@ void iterationCost(cv::Size size) {
     env.reviewer = &reviewer;
     env.openCamera = [](int, bool) -> std::unique_ptr<Camera> { return nullptr; };
     env.nowMicros = [&now] { return now; };
+    env.warmUp = {};  // nothing loading beside the timed iterations
     DesktopCapturePageState state(env);
     state.initState();
     const cv::Mat frame = bench::portraitFrame(size, true);

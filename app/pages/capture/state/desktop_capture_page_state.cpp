@@ -27,6 +27,7 @@ CaptureEnvironment CaptureEnvironment::station() {
     env.roster = &RosterService::instance();
     env.tts = &TtsService::instance();
     env.findFaces = &findFacesForLevelling;
+    env.warmUp = &startSessionWarmUp;
     return env;
 }
 
@@ -80,6 +81,12 @@ void DesktopCapturePageState::processFrame(const cv::Mat& frame) {
     if (!m_disposed)
         pushPreview(analysis);
     m_review.offer(analysis);
+    // The camera runs and the first preview is out: now the sessions of the first capture
+    // may load beside it.
+    if (!m_warmUpStarted && !m_preview.isNull() && m_env.warmUp) {
+        m_warmUpStarted = true;
+        m_env.warmUp(frame.size());
+    }
 }
 
 QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,

@@ -41,6 +41,9 @@ struct CaptureEnvironment {
     TtsService* tts = nullptr;
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
     FaceFinder findFaces;         // finds the face again on the captured frame for levelling
+    // Called once, right after the first preview is shown, with the camera's frame size:
+    // starts loading what the first capture needs, never waiting for it. May be empty.
+    std::function<void(cv::Size frame)> warmUp;
 
     static CaptureEnvironment station();
 };
@@ -132,6 +135,7 @@ private:
     int m_previewHeight = 0;
     int m_folderCount = 0;
     QString m_cameraStatus;  // the camera's latest complaint, empty while frames flow
+    bool m_warmUpStarted = false;
     bool m_disposed = false;
 };
 
