@@ -93,7 +93,7 @@ struct Harness {
     }
     // The subject gets up: the seat stays empty long enough.
     void leave() { answers(ReviewHandoff::kLeaveAnswers + 1); }
-    void feedFrame() { state->processFrame(devices.frame); }
+    void feedFrame() { state->processFrame(prepareCameraFrame(devices.frame)); }
 };
 
 QStringList photos() {

@@ -28,7 +28,7 @@ CameraReader::~CameraReader() {
     m_thread.join();
 }
 
-cv::Mat CameraReader::takeFrame() {
+CameraFrame CameraReader::takeFrame() {
     const std::lock_guard lock(m_mutex);
     m_framePending = false;
     return std::move(m_latest);
@@ -128,12 +128,14 @@ bool CameraReader::read() {
         // A driver error counts as a failed read: the reader keeps going.
         error = operatorText(e, QStringLiteral("摄像头读取出错"));
     }
+    // Prepared here, outside the lock: the UI thread takes the result as it is.
+    CameraFrame prepared = ok ? prepareCameraFrame(std::move(frame)) : CameraFrame{};
     bool notify = false;
     {
         const std::lock_guard lock(m_mutex);
         m_lastError = error;
         if (ok) {
-            m_latest = std::move(frame);
+            m_latest = std::move(prepared);
             notify = !m_framePending;
             m_framePending = true;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // The camera's own thread: opens the device, reads frames as fast as the device delivers
-// them and keeps only the newest, so that a read that blocks (a stalled driver, an unplugged
-// device) never blocks the UI thread. It also finds the cameras at start, keeps looking when
+// them, prepares each for the UI thread (crop, analysis size, preview image: camera_frame.h)
+// and keeps only the newest, so that a read that blocks (a stalled driver, an unplugged
+// device) never blocks the UI thread, and a large frame costs the UI thread no more than a
+// small one. It also finds the cameras at start, keeps looking when
 // there is none, and reopens a camera that stopped delivering.
 //
 // Everything the reader reports reaches the UI thread as a queued call on `context` (dropped
@@ -19,6 +21,7 @@
 #include <optional>
 #include <thread>
 
+#include "pages/capture/state/camera_frame.h"
 #include "platform/camera.h"
 
 namespace quorvel {
@@ -62,8 +65,8 @@ public:
     CameraReader(const CameraReader&) = delete;
     CameraReader& operator=(const CameraReader&) = delete;
 
-    // The newest frame (empty when there is none); the next one is reported anew.
-    cv::Mat takeFrame();
+    // The newest frame (`full` empty when there is none); the next one is reported anew.
+    CameraFrame takeFrame();
     // Makes `index` the camera in use (opened on the reader's thread).
     void use(int index);
     // The text of the last read that threw, if the last read threw.
@@ -89,7 +92,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::optional<int> m_wanted;  // a device to switch to
-    cv::Mat m_latest;
+    CameraFrame m_latest;
     bool m_framePending = false;
     std::optional<QString> m_lastError;
 

@@ -15,6 +15,7 @@
 
 #include "models/detected_face.h"
 #include "models/student.h"
+#include "pages/capture/state/camera_frame.h"
 #include "pages/capture/state/camera_session.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/capture_sequence.h"
@@ -22,10 +23,6 @@
 #include "pages/capture/state/frame_reviewer.h"
 #include "pages/capture/state/review_handoff.h"
 #include "platform/camera.h"
-
-namespace cv {
-class Mat;
-}
 
 namespace quorvel {
 
@@ -84,9 +81,10 @@ public:
     void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
     void clearStudent() { m_sequence.clearStudent(); }
 
-    // One frame of the loop after its read: crop, scale, preview, hand-off. Public so that the
-    // frame-loop benchmark measures exactly what the loop does.
-    void processFrame(const cv::Mat& frame);
+    // One frame of the loop, prepared on the camera's thread: its preview shown, its analysis
+    // image offered to the detector. Public so that the frame-loop benchmark measures exactly
+    // what the loop does on the UI thread.
+    void processFrame(const CameraFrame& frame);
 
     // A detector answer: judged, then the capture trigger. Installed as the reviewer's handler.
     QCoro::Task<> onReview(std::vector<DetectedFace> faces, double brightness, double sharpness,
@@ -116,7 +114,6 @@ private:
     void setFace(std::optional<DetectedFace> face) override;
     void setSubject(StudentPtr student) override;
     void pushStats() override;
-    void pushPreview(const cv::Mat& analysis);
     void onCameraStatus(const QString& status);
 
     CaptureEnvironment m_env;
