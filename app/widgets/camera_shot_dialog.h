@@ -28,7 +28,7 @@ signals:
     void shotTaken(const cv::Mat& frame);  // right before the dialog closes with it
 
 private:
-    void onFrame(const cv::Mat& frame);
+    void onFrame(const CameraFrame& camera);
 
     QPointer<CameraSession> m_camera;
     QLabel* m_view;
