@@ -1,25 +1,30 @@
 #include "widgets/ocr_progress.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "tarnavo_app.h"
 #include "widgets/busy_spinner.h"
 
 namespace quorvel {
 
-OcrProgress::OcrProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setWindowModality(Qt::WindowModal);
+namespace {
+const QString kText = QStringLiteral("正在识别名单…");
+}
+
+OcrProgress::OcrProgress(QWidget* anchor) : ModalOverlay(anchor, kText, Dismissal{}) {
     setObjectName(QStringLiteral("ocrProgress"));
-    setStyleSheet(
-        QStringLiteral("QDialog#ocrProgress { background: white; border-radius: 12px; }"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 20, 28, 20);
+    card()->setMinimumWidth(0);  // as small as its one line
+    content()->setContentsMargins(24, 20, 28, 20);
+    auto* row = new QHBoxLayout;
     row->setSpacing(16);
     row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
-    auto* label = new QLabel(QStringLiteral("正在识别名单…"));
+    auto* label = new QLabel(kText);
     label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     row->addWidget(label);
+    content()->addLayout(row);
 }
 
 void OcrProgress::start() {
@@ -27,8 +32,7 @@ void OcrProgress::start() {
 }
 
 void OcrProgress::finish() {
-    done(QDialog::Accepted);
-    deleteLater();
+    close(true);
 }
 
 }  // namespace quorvel

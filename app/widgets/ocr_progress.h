@@ -1,23 +1,20 @@
 #pragma once
 // The small modal dialog shown while a roster image is being recognised: a spinner and
-// "正在识别名单…". The operator cannot close it (no close button, the Escape key does
-// nothing); its owner closes it with finish(). Used by the roster screen and the review
-// screen alike. UI thread only.
-#include <QDialog>
+// "正在识别名单…". The operator cannot close it (neither a click beside it nor Escape does);
+// its owner closes it with finish(). Used by the roster screen and the review screen alike.
+// UI thread only.
+#include "widgets/modal_overlay.h"
 
 namespace quorvel {
 
-class OcrProgress : public QDialog {
+class OcrProgress : public ModalOverlay {
     Q_OBJECT
 public:
-    explicit OcrProgress(QWidget* parent);
+    explicit OcrProgress(QWidget* anchor);
 
     // Opens it; finish() closes and deletes it.
     void start();
     void finish();
-
-public slots:
-    void reject() override {}
 };
 
 }  // namespace quorvel
