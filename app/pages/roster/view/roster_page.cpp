@@ -316,7 +316,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
             co_return;
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
             RosterReviewParams{result.names, *path, result.classCode.value_or(QString()),
-                               result.rawText, result.elementCount},
+                               result.rawText, result.elementCount, doubtfulNames(result)},
             m_sources, m_store));
         const std::optional<int> added = co_await reviewing;
         if (!self)

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/white_space.h"
+#include "services/roster_ocr_service.h"
 #include "services/roster_service.h"
 
 namespace quorvel {
@@ -25,24 +26,38 @@ QString codeDigits(const QString& text) {
 }
 }  // namespace
 
+QList<bool> doubtfulNames(const OcrRosterResult& page) {
+    QList<bool> doubtful;
+    for (qsizetype i = 0; i < page.names.size(); ++i) doubtful.append(page.isDoubtful(i));
+    return doubtful;
+}
+
 RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& store,
                                      QObject* parent)
     : QObject(parent), m_params(std::move(params)), m_store(store) {
     m_classCode = m_params.classCode.isEmpty() ? m_store.lastClassCode() : m_params.classCode;
-    for (const QString& name : std::as_const(m_params.names))
-        if (!name.trimmed().isEmpty())
-            m_rows.append(name);
-    if (m_rows.isEmpty())
+    for (qsizetype i = 0; i < m_params.names.size(); ++i) {
+        if (m_params.names[i].trimmed().isEmpty())
+            continue;
+        m_rows.append(m_params.names[i]);
+        m_doubtful.append(m_params.doubtful.value(i));
+    }
+    if (m_rows.isEmpty()) {
         m_rows.append(QString());
+        m_doubtful.append(false);
+    }
 }
 
 void RosterReviewState::setRowText(int position, const QString& text) {
-    if (position >= 0 && position < m_rows.size())
-        m_rows[position] = text;
+    if (position < 0 || position >= m_rows.size() || m_rows[position] == text)
+        return;
+    m_rows[position] = text;
+    m_doubtful[position] = false;
 }
 
 void RosterReviewState::addRow() {
     m_rows.append(QString());
+    m_doubtful.append(false);
     emit rowsChanged();
 }
 
@@ -50,6 +65,7 @@ void RosterReviewState::removeRow(int position) {
     if (position < 0 || position >= m_rows.size() || m_rows.size() < 2)
         return;
     m_rows.removeAt(position);
+    m_doubtful.removeAt(position);
     emit rowsChanged();
 }
 
@@ -62,6 +78,7 @@ void RosterReviewState::moveRow(int from, int to) {
     if (to == from)
         return;
     m_rows.move(from, to);
+    m_doubtful.move(from, to);
     emit rowsChanged();
 }
 
@@ -73,17 +90,18 @@ QString RosterReviewState::cleanName(const QString& text) {
     return withoutWhiteSpace(text).trimmed();
 }
 
-int RosterReviewState::appendNames(const QStringList& names) {
+int RosterReviewState::appendNames(const QStringList& names, const QList<bool>& doubtful) {
     QSet<QString> existing;
     for (const QString& row : std::as_const(m_rows))
         if (const QString name = cleanName(row); !name.isEmpty())
             existing.insert(name);
     int count = 0;
-    for (const QString& name : names) {
-        if (existing.contains(name))
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (existing.contains(names[i]))
             continue;
-        existing.insert(name);
-        m_rows.append(name);
+        existing.insert(names[i]);
+        m_rows.append(names[i]);
+        m_doubtful.append(doubtful.value(i));
         ++count;
     }
     if (count)
