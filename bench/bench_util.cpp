@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QStringList>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,15 +65,39 @@ void resetPeakResident() {
         refs.write("5");  // resets the peak resident set size to the current one
 }
 
-bool usePortraitVideoCamera(const QString& folder) {
+bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize) {
     const QString video = folder + QStringLiteral("/camera.avi");
     if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), {{true, 3}}, 30,
-                                  300)) {
+                                  300, frameSize)) {
         std::fprintf(stderr, "cannot write the test video\n");
         return false;
     }
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     return true;
+}
+
+cv::Mat portraitFrame(cv::Size size, bool noiseBehind) {
+    const cv::Mat photo = cv::imread(QUORVEL_TESTDATA "/portrait_uniform.jpg");
+    if (photo.empty())
+        return {};
+    cv::Mat frame(size, CV_8UC3, cv::Scalar::all(170));
+    if (noiseBehind)
+        cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::Mat scaled;
+    const double scale = size.height * 17.0 / 18.0 / photo.rows;
+    cv::resize(photo, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
+    scaled.copyTo(frame(cv::Rect((size.width - scaled.cols) / 2, size.height - scaled.rows, scaled.cols, scaled.rows)));
+    return frame;
+}
+
+std::optional<cv::Size> parseFrameSize(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const int width = parts.size() == 2 ? parts[0].toInt(&wide) : 0;
+    const int height = parts.size() == 2 ? parts[1].toInt(&high) : 0;
+    if (!wide || !high || width < 16 || height < 16 || width > 8192 || height > 8192)
+        return std::nullopt;
+    return cv::Size(width, height);
 }
 
 int benchSeconds(int fallback) {

@@ -2,6 +2,8 @@
 // Helpers shared by the benchmarks: percentiles of a sample and the JSON line they print.
 #include <QJsonObject>
 #include <QString>
+#include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 namespace quorvel::bench {
@@ -21,9 +23,19 @@ double residentMb();
 double peakResidentMb();
 void resetPeakResident();
 
-// Makes camera 0 a 30 fps 1280 × 720 video of the test portrait written into `folder`
-// (QUORVEL_CAMERA). False, with a message on stderr, when the video cannot be written.
-bool usePortraitVideoCamera(const QString& folder);
+// Makes camera 0 a 30 fps video of the test portrait (too far away to be captured) written
+// into `folder` (QUORVEL_CAMERA), `frameSize` pixels. False, with a message on stderr, when the
+// video cannot be written.
+bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize = {1280, 720});
+
+// A camera frame of `size` with the test portrait standing on its bottom edge in the middle,
+// 17/18 of the frame's height (a student at the right distance), in front of random noise
+// (`noiseBehind`: the costliest case for scaling and JPEG) or of a plain grey wall. Empty when
+// the portrait cannot be read.
+cv::Mat portraitFrame(cv::Size size, bool noiseBehind);
+
+// "1920x1080" as a size; none for anything else.
+std::optional<cv::Size> parseFrameSize(const QString& text);
 
 // QUORVEL_BENCH_SECONDS when it is a positive number, otherwise `fallback`.
 int benchSeconds(int fallback);

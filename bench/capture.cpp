@@ -1,9 +1,11 @@
 // From the second passing answer to the saved ID photo: the real station (camera loop,
 // detector, photo processing, storage) on a 1280 × 720 video in which a portrait appears
-// and leaves ten times. Prints the median and p90 over the captures.
+// and leaves eleven times. Prints the first capture after start on a line of its own
+// (capture_first) and the median and p90 over the ten after it (capture_to_saved).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "bench_util.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
@@ -13,6 +15,10 @@
 
 using namespace quorvel;
 
+namespace {
+constexpr int kCaptures = 11;  // the first and ten more
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,7 +26,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString video = dir.filePath("camera.avi");
     std::vector<std::pair<bool, double>> scenes;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kCaptures; ++i) {
         scenes.push_back({true, 2.5});
         scenes.push_back({false, 1.5});
     }
@@ -52,9 +58,12 @@ int main(int argc, char** argv) {
     state.initState();
     QElapsedTimer clock;
     clock.start();
-    while (samples.size() < 10 && clock.elapsed() < 120'000)
+    while (int(samples.size()) < kCaptures && clock.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     state.dispose();
-    bench::report("capture_to_saved", samples, "ms", intraOpThreads(2), "1280x720 camera");
-    return samples.size() == 10 ? 0 : 1;
+    const std::vector<double> first(samples.begin(), samples.begin() + std::min<size_t>(1, samples.size()));
+    const std::vector<double> later(samples.begin() + qsizetype(first.size()), samples.end());
+    bench::report("capture_first", first, "ms", ortThreads(), "1280x720 camera");
+    bench::report("capture_to_saved", later, "ms", ortThreads(), "1280x720 camera");
+    return int(samples.size()) == kCaptures ? 0 : 1;
 }

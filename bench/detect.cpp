@@ -5,16 +5,26 @@
 // ScrfdService.review FRAMES times (default 60, after 5 warm-up frames), one at a time and
 // INTERVAL_MS apart (default 200, the capture loop's spacing). Prints the worker's own
 // analysis time (whole milliseconds, as it reports it), the round trip from review to
-// onReview, and the difference of the two per frame. QUORVEL_THREADS sets the threads.
+// onReview, and the difference of the two per frame. Then the detector alone in a plain loop
+// at the same spacing, timed to the microsecond: once as the station sets up its sessions
+// (detect.session) and once as a bare ONNX Runtime session with the library's own defaults
+// (detect.bare_session: a thread pool of its own that spins), for comparison.
+// QUORVEL_THREADS sets the threads (inference/onnx_env.h: ortThreads).
 #include <QCoreApplication>
 #include <QTimer>
+#include <array>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bench_util.h"
+#include "inference/face_detector.h"
 #include "inference/onnx_env.h"
+#include "inference/onnx_model.h"
+#include "inference/scrfd_decoder.h"
 #include "services/scrfd_service.h"
 
 namespace {
@@ -38,6 +48,52 @@ cv::Mat analysisImage(const cv::Mat& portrait) {
 }  // namespace
 
 using namespace quorvel;
+
+namespace {
+
+// `detect` called `frames` times, `intervalMs` apart, after kWarmUp calls; milliseconds each.
+std::vector<double> detectLoop(const std::function<void()>& detect, int frames, int intervalMs) {
+    std::vector<double> ms;
+    for (int i = 0; i < kWarmUp + frames; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        detect();
+        if (i >= kWarmUp)
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    return ms;
+}
+
+// The detector as a session with ONNX Runtime's defaults and `threads` intra-op threads.
+std::vector<double> bareSessionLoop(const cv::Mat& analysis, int threads, int frames, int intervalMs) {
+    const QByteArray model = readModelFile(scrfdModelPath());
+    Ort::SessionOptions options;
+    options.SetIntraOpNumThreads(threads);
+    options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    Ort::Session session(ortEnv(), model.constData(), size_t(model.size()), options);
+    Ort::AllocatorWithDefaultOptions allocator;
+    const std::string input = session.GetInputNameAllocated(0, allocator).get();
+    std::vector<std::string> outputs;
+    for (size_t i = 0; i < session.GetOutputCount(); ++i)
+        outputs.emplace_back(session.GetOutputNameAllocated(i, allocator).get());
+    std::vector<const char*> outputNames;
+    for (const std::string& name : outputs) outputNames.push_back(name.c_str());
+    const char* inputName = input.c_str();
+    const std::array<std::int64_t, 4> shape{1, 3, kScrfdInputSize, kScrfdInputSize};
+    return detectLoop(
+        [&] {
+            std::vector<float> values = scrfdInput(analysis);
+            Ort::Value tensor = floatTensorOver(values, shape);
+            std::vector<Ort::Value> results =
+                session.Run(Ort::RunOptions{}, &inputName, &tensor, 1, outputNames.data(), outputNames.size());
+            std::vector<FloatTensor> typed;
+            for (Ort::Value& result : results) typed.emplace_back(std::move(result));
+            decodeScrfdOutputs(typed, analysis.cols, analysis.rows);
+        },
+        frames, intervalMs);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -86,12 +142,18 @@ int main(int argc, char** argv) {
     if (const int status = QCoreApplication::exec(); status != 0)
         return status;
 
-    const int threads = intraOpThreads(2);
+    const int threads = ortThreads();
     const QString input = QStringLiteral("%1x%2").arg(analysis.cols).arg(analysis.rows);
     const QJsonObject extra{
         {"faces", qint64(faces)}, {"interval_ms", intervalMs}, {"peak_mb", bench::peakMemoryMb()}};
     bench::report("detect.worker", workerMs, "ms", threads, input, extra);
     bench::report("detect.round_trip", roundTripMs, "ms", threads, input, extra);
     bench::report("detect.round_trip_added", addedMs, "ms", threads, input, extra);
+
+    FaceDetector station = FaceDetector::fromFile(scrfdModelPath());
+    bench::report("detect.session", detectLoop([&] { station.detect(analysis); }, frames, intervalMs), "ms",
+                  threads, input, {{"interval_ms", intervalMs}});
+    bench::report("detect.bare_session", bareSessionLoop(analysis, threads, frames, intervalMs), "ms", threads,
+                  input, {{"interval_ms", intervalMs}});
     return 0;
 }

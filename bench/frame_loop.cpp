@@ -1,17 +1,19 @@
-// The capture screen's frame loop.
-//  1. Per-iteration cost on the UI thread for 1280 × 720 frames, read excluded: crop, scale,
-//     conversion to the preview image, hand-off copy (every iteration hands a frame over, the
-//     fake detector answering at once with no face).
-//  2. The station's own measured frame rate with a 30 fps video playing the camera while the
-//     real detector runs on every hand-off (QUORVEL_BENCH_SECONDS, default 12). The student in
-//     the video sits too far away, so the detector keeps answering and nothing is captured.
+// bench_frame_loop [WIDTHxHEIGHT] — the capture screen's frame loop at that camera size
+// (default 1280x720).
+//  1. Per-iteration cost on the UI thread, read excluded: crop, scale, conversion to the
+//     preview image, hand-off copy (every iteration hands a frame over, the fake detector
+//     answering at once with no face).
+//  2. The station's own measured frame rate with a 30 fps video of that size playing the
+//     camera while the real detector runs on every hand-off (QUORVEL_BENCH_SECONDS, default
+//     12). The student in the video sits too far away, so the detector keeps answering and
+//     nothing is captured.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <chrono>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <cstdio>
+#include <optional>
 
 #include "bench_util.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
@@ -37,20 +39,11 @@ private:
     QByteArray m_bytes;
 };
 
-cv::Mat benchFrame() {
-    cv::Mat frame(720, 1280, CV_8UC3);
-    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
-    const cv::Mat photo =
-        cv::imread(QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg").toStdString());
-    if (!photo.empty()) {
-        cv::Mat scaled;
-        cv::resize(photo, scaled, cv::Size(), 680.0 / photo.rows, 680.0 / photo.rows, cv::INTER_AREA);
-        scaled.copyTo(frame(cv::Rect((1280 - scaled.cols) / 2, 40, scaled.cols, scaled.rows)));
-    }
-    return frame;
+QString sizeText(cv::Size size) {
+    return QStringLiteral("%1x%2").arg(size.width).arg(size.height);
 }
 
-void iterationCost() {
+void iterationCost(cv::Size size) {
     AnsweringReviewer reviewer;
     qint64 now = 0;
     CaptureEnvironment env = CaptureEnvironment::station();
@@ -59,7 +52,7 @@ void iterationCost() {
     env.nowMicros = [&now] { return now; };
     DesktopCapturePageState state(env);
     state.initState();
-    const cv::Mat frame = benchFrame();
+    const cv::Mat frame = bench::portraitFrame(size, true);
     std::vector<double> samples;
     for (int i = 0; i < 400; ++i) {
         now += 250'000;  // every iteration is due for a hand-off
@@ -70,12 +63,12 @@ void iterationCost() {
     }
     state.dispose();
     samples.erase(samples.begin(), samples.begin() + 20);  // warm-up
-    bench::report("frame_loop_iteration", samples, "ms", 1, "1280x720");
+    bench::report("frame_loop_iteration", samples, "ms", 1, sizeText(size));
 }
 
-void stationFrameRate() {
+void stationFrameRate(cv::Size size) {
     QTemporaryDir dir;
-    if (!bench::usePortraitVideoCamera(dir.path()))
+    if (!bench::usePortraitVideoCamera(dir.path(), size))
         return;
     const int seconds = bench::benchSeconds(12);
     StorageService storage(dir.path());
@@ -102,7 +95,7 @@ void stationFrameRate() {
     }
     const Stats stats = state.stats();
     state.dispose();
-    bench::report("station_fps_30fps_source", perSecond, "fps", intraOpThreads(2), "1280x720 video",
+    bench::report("station_fps_30fps_source", perSecond, "fps", ortThreads(), sizeText(size) + " video",
                   {{"min", perSecond.empty() ? 0 : *std::min_element(perSecond.begin(), perSecond.end())},
                    {"station_fps", stats.fps},
                    {"detector_ms_smoothed", stats.reviewMs}});
@@ -114,7 +107,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    iterationCost();
-    stationFrameRate();
+    const QStringList args = QCoreApplication::arguments();
+    const std::optional<cv::Size> size =
+        args.size() > 1 ? bench::parseFrameSize(args[1]) : std::optional(cv::Size(1280, 720));
+    if (!size || args.size() > 2) {
+        std::fprintf(stderr, "usage: bench_frame_loop [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    iterationCost(*size);
+    stationFrameRate(*size);
     return 0;
 }

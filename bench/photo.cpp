@@ -1,6 +1,6 @@
 // bench_photo [SAMPLES] — time of each photo-processing step and of prepareStage + render,
 // for the 560 × 720 stage a 1280 × 720 camera gives and for a 960 × 1280 photo, with the
-// sessions' intra-op threads (QUORVEL_THREADS, 2 by default). One JSON line per step.
+// sessions' shared thread pool (inference/onnx_env.h: ortThreads). One JSON line per step.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -101,7 +101,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int samples = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    const int threads = intraOpThreads(2);
+    const int threads = ortThreads();
     const cv::Mat portrait = cv::imread(QUORVEL_TESTDATA "/portrait_uniform.jpg");
     if (portrait.empty()) {
         std::fprintf(stderr, "bench_photo: portrait_uniform.jpg missing from %s\n",

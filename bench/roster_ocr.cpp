@@ -6,7 +6,7 @@
 // right, and the shares of wrong and of right names flagged as doubtful (lowest character
 // score below OcrRosterResult::kDoubtfulScore); then all pages together with the peak memory.
 // Names missed or made up go to stderr.
-//   bench_roster_ocr [ROUNDS [PAGES_DIR]]   (QUORVEL_THREADS sets the threads, default 2;
+//   bench_roster_ocr [ROUNDS [PAGES_DIR]]   (QUORVEL_THREADS sets the threads, see ortThreads;
 //   PAGES_DIR keeps the painted pages)
 #include <qcoro/qcorotask.h>
 #include <QDir>
@@ -147,13 +147,13 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kinds.size(); ++k) {
         const Tally& tally = tallies[size_t(k)];
         bench::report(QStringLiteral("roster_ocr/") + kinds[k].kind, tally.samples,
-                      QStringLiteral("ms"), intraOpThreads(2),
+                      QStringLiteral("ms"), ortThreads(),
                       QStringLiteral("%1 pages JPEG").arg(tally.pages), tally.figures());
         all.add(tally);
     }
     QJsonObject figures = all.figures();
     figures.insert("peakMemoryMb", bench::peakMemoryMb());
     bench::report(QStringLiteral("roster_ocr"), all.samples, QStringLiteral("ms"),
-                  intraOpThreads(2), QStringLiteral("%1 pages JPEG").arg(all.pages), figures);
+                  ortThreads(), QStringLiteral("%1 pages JPEG").arg(all.pages), figures);
     return 0;
 }

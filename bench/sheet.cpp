@@ -137,9 +137,9 @@ void captureFrameRate(const QString& photoFolder, const QString& temp) {
     const auto minimum = [](const std::vector<double>& v) {
         return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
     };
-    bench::report("capture_fps_idle", before, "fps", intraOpThreads(kThreads), "1280x720 video 30 fps",
+    bench::report("capture_fps_idle", before, "fps", ortThreads(), "1280x720 video 30 fps",
                   {{"min", minimum(before)}});
-    bench::report("capture_fps_while_composing_a4", during, "fps", intraOpThreads(kThreads),
+    bench::report("capture_fps_while_composing_a4", during, "fps", ortThreads(),
                   "1280x720 video 30 fps, A4 49 photos",
                   {{"min", minimum(during)}, {"sheets_composed", sheets}});
     sheet.dispose();

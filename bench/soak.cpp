@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
     const Sample end = sample(int(samples.size()));
     const Sample first = start.value_or(end);
-    bench::report("soak_capture_to_saved", samples, "ms", intraOpThreads(2), "1280x720 video, 4 s per student",
+    bench::report("soak_capture_to_saved", samples, "ms", ortThreads(), "1280x720 video, 4 s per student",
                   {{"seconds", seconds},
                    {"captures", end.captures},
                    {"captures_measured", end.captures - first.captures},

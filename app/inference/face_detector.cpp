@@ -12,14 +12,13 @@ QString scrfdModelPath() {
     return assetPath(QStringLiteral("models/det_500m.onnx"));
 }
 
-FaceDetector::FaceDetector(const QByteArray& modelBytes, int threads)
-    : m_model(modelBytes, threads) {
+FaceDetector::FaceDetector(const QByteArray& modelBytes) : m_model(modelBytes) {
     if (m_model.inputNames().empty())
         throw std::runtime_error("the face detector model has no input");
 }
 
-FaceDetector FaceDetector::fromFile(const QString& path, int threads) {
-    return FaceDetector(readModelFile(path), threads);
+FaceDetector FaceDetector::fromFile(const QString& path) {
+    return FaceDetector(readModelFile(path));
 }
 
 std::vector<DetectedFace> FaceDetector::detect(const cv::Mat& frame) {

@@ -10,7 +10,6 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
 #include "models/detected_face.h"
 
@@ -21,13 +20,13 @@ QString scrfdModelPath();
 
 class FaceDetector {
 public:
-    // A CPU session over the model bytes with `threads` intra-op threads (QUORVEL_THREADS or
-    // 2 by default) and all graph optimisations. Throws Ort::Exception (a std::exception)
-    // when ONNX Runtime rejects the bytes, std::runtime_error when the model has no input.
-    explicit FaceDetector(const QByteArray& modelBytes, int threads = intraOpThreads(2));
+    // A CPU session over the model bytes on the shared thread pool, all graph optimisations.
+    // Throws Ort::Exception (a std::exception) when ONNX Runtime rejects the bytes,
+    // std::runtime_error when the model has no input.
+    explicit FaceDetector(const QByteArray& modelBytes);
 
     // The same over a model file; throws as readModelFile() and the constructor do.
-    static FaceDetector fromFile(const QString& path, int threads = intraOpThreads(2));
+    static FaceDetector fromFile(const QString& path);
 
     // The faces in an 8-bit, 3-channel B,G,R image of any size, in its pixels, highest score
     // first. The image is neither changed nor kept. Errors of OpenCV (an empty or wrongly

@@ -9,8 +9,8 @@
 
 namespace quorvel {
 
-ModnetMatting::ModnetMatting(const QByteArray& modelBytes, int threads)
-    : m_model(modelBytes, threads) {}
+ModnetMatting::ModnetMatting(const QByteArray& modelBytes)
+    : m_model(modelBytes) {}
 
 cv::Size ModnetMatting::inputSize(cv::Size image) {
     const auto fit = [](double side) {

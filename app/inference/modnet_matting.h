@@ -21,9 +21,9 @@ public:
         std::vector<float> src;
     };
 
-    // A session over the model bytes with `threads` intra-op threads. Throws Ort::Exception
+    // A session over the model bytes on the shared thread pool. Throws Ort::Exception
     // when ONNX Runtime rejects them.
-    ModnetMatting(const QByteArray& modelBytes, int threads);
+    explicit ModnetMatting(const QByteArray& modelBytes);
 
     // The size the model runs at for an image of the given size: shorter side about 512,
     // both sides multiples of 32.

@@ -1,26 +1,42 @@
 #include "inference/onnx_env.h"
 
+#include <QThread>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace quorvel {
 
+namespace {
+constexpr int kMostThreads = 4;
+}
+
+int ortThreads() {
+    // idealThreadCount() counts the cores the process may run on (taskset, containers).
+    const int cores = std::max(1, QThread::idealThreadCount());
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue("QUORVEL_THREADS", &ok);
+    return std::min(cores, ok && wanted > 0 ? wanted : kMostThreads);
+}
+
 Ort::Env& ortEnv() {
-    static Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "quorvel");
+    static Ort::Env env = [] {
+        Ort::ThreadingOptions threading;
+        threading.SetGlobalIntraOpNumThreads(ortThreads());
+        // Sessions run their nodes one after another; the inter-op pool stays unused.
+        threading.SetGlobalInterOpNumThreads(1);
+        // Idle threads sleep instead of spinning: the cores go to whoever has work.
+        threading.SetGlobalSpinControl(0);
+        return Ort::Env(threading, ORT_LOGGING_LEVEL_ERROR, "quorvel");
+    }();
     return env;
 }
 
-Ort::SessionOptions cpuSessionOptions(int intraOpThreads) {
+Ort::SessionOptions cpuSessionOptions() {
     Ort::SessionOptions options;
-    options.SetIntraOpNumThreads(intraOpThreads);
+    options.DisablePerSessionThreads();
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     options.EnableCpuMemArena();
     return options;
-}
-
-int intraOpThreads(int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue("QUORVEL_THREADS", &ok);
-    return ok && value > 0 ? value : fallback;
 }
 
 }  // namespace quorvel

@@ -1,19 +1,28 @@
 #pragma once
-// The process-wide ONNX Runtime set-up: one environment and how sessions use threads. Sessions
-// themselves are OnnxModel objects (inference/onnx_model.h) owned by the model wrappers.
+// The process-wide ONNX Runtime set-up: one environment, and one pool of intra-op threads that
+// every session of the process shares. Sessions themselves are OnnxModel objects
+// (inference/onnx_model.h) owned by the model wrappers.
+//
+// Why one pool: each session with a pool of its own (the library's default) brings as many
+// threads as there are cores, and by default they spin while waiting for work. The detector
+// runs every 200 ms beside matting, OCR and the camera: on a 2-core school PC several spinning
+// pools take the cores from each other and from the UI thread (a capture took twice as long).
+// One shared pool whose threads sleep when idle keeps the work to the cores there are.
 #include <onnxruntime_cxx_api.h>
 
 namespace quorvel {
 
-// The process-wide ONNX Runtime environment (logging level error), created on first use.
-// ONNX Runtime keeps one environment per process; every session is created against it.
+// Threads of the shared pool (the thread that runs a session counts as one of them):
+// QUORVEL_THREADS when set to a positive number, otherwise the cores this process may run on,
+// at most 4 (the station's models gain nothing beyond); never more than those cores.
+int ortThreads();
+
+// The process-wide ONNX Runtime environment (logging level error) with the shared pool,
+// created on first use. ONNX Runtime keeps one environment per process; every session is
+// created against it.
 Ort::Env& ortEnv();
 
-// CPU session options: `intraOpThreads` threads, all graph optimisations, memory arena on.
-Ort::SessionOptions cpuSessionOptions(int intraOpThreads);
-
-// Intra-op thread count for our sessions: QUORVEL_THREADS when set to a positive number,
-// otherwise `fallback`. Lets benchmarks and slow machines choose without a rebuild.
-int intraOpThreads(int fallback);
+// CPU session options: the shared pool, all graph optimisations, memory arena on.
+Ort::SessionOptions cpuSessionOptions();
 
 }  // namespace quorvel

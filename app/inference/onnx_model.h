@@ -5,7 +5,8 @@
 // the length of one run; outputs come back as FloatTensor (shape and values).
 //
 // Threading: a model may be created on any thread, then used by one thread at a time (run()
-// is the session's Run). Its intra-op threads are the caller's choice (inference/onnx_env.h).
+// is the session's Run). Its intra-op work runs on the process's shared pool
+// (inference/onnx_env.h) and on the calling thread.
 // Move-only, like the session it owns.
 #include <onnxruntime_cxx_api.h>
 
@@ -56,8 +57,8 @@ public:
     // A CPU session (inference/onnx_env.h: cpuSessionOptions) over the bytes of a model file
     // (ONNX Runtime copies what it needs) or over the file itself. Throws Ort::Exception when
     // ONNX Runtime rejects the model.
-    OnnxModel(const QByteArray& modelBytes, int threads);
-    OnnxModel(const QString& modelPath, int threads);
+    explicit OnnxModel(const QByteArray& modelBytes);
+    explicit OnnxModel(const QString& modelPath);
 
     // The model's input and output names, in the model's order.
     const std::vector<std::string>& inputNames() const { return m_inputNames; }

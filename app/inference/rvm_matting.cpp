@@ -12,8 +12,8 @@ namespace {
 const std::vector<std::string> kInputNames{"src", "r1i", "r2i", "r3i", "r4i", "downsample_ratio"};
 }  // namespace
 
-RvmMatting::RvmMatting(const QByteArray& modelBytes, int threads)
-    : m_model(modelBytes, threads), m_opacity(m_model.outputIndex("pha", "the RVM model")) {
+RvmMatting::RvmMatting(const QByteArray& modelBytes)
+    : m_model(modelBytes), m_opacity(m_model.outputIndex("pha", "the RVM model")) {
     if (m_model.inputNames() != kInputNames)
         throw std::runtime_error(
             "the RVM model's inputs are not src, r1i, r2i, r3i, r4i, downsample_ratio");

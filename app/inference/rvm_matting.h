@@ -23,10 +23,10 @@ public:
         std::vector<float> src, r1, r2, r3, r4, ratio;
     };
 
-    // A session over the model bytes with `threads` intra-op threads. Throws Ort::Exception
+    // A session over the model bytes on the shared thread pool. Throws Ort::Exception
     // when ONNX Runtime rejects them, std::runtime_error when the model's inputs are not
     // src, r1i, r2i, r3i, r4i, downsample_ratio or it has no "pha" (opacity) output.
-    RvmMatting(const QByteArray& modelBytes, int threads);
+    explicit RvmMatting(const QByteArray& modelBytes);
 
     // The size the model runs at for an image of the given size: its even top-left part.
     static cv::Size inputSize(cv::Size image);

@@ -32,7 +32,7 @@ cv::Size inputSize(cv::Size page) {
 
 }  // namespace
 
-TextDetector::TextDetector(const QString& modelPath, int threads) : m_model(modelPath, threads) {}
+TextDetector::TextDetector(const QString& modelPath) : m_model(modelPath) {}
 
 std::vector<cv::RotatedRect> TextDetector::detect(const cv::Mat& bgr) {
     const cv::Size size = inputSize(bgr.size());

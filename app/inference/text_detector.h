@@ -17,7 +17,7 @@ namespace quorvel {
 class TextDetector {
 public:
     // Loads the model file. Throws Ort::Exception when ONNX Runtime rejects it.
-    TextDetector(const QString& modelPath, int threads);
+    explicit TextDetector(const QString& modelPath);
 
     // Boxes of the text lines of a BGR page, in the page's pixels, their corners clipped to
     // it, in no particular order.

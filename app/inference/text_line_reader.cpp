@@ -37,8 +37,8 @@ QStringList readCharacters(const QString& path) {
 
 }  // namespace
 
-TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath, int threads)
-    : m_model(modelPath, threads), m_characters(readCharacters(charactersPath)) {}
+TextLineReader::TextLineReader(const QString& modelPath, const QString& charactersPath)
+    : m_model(modelPath), m_characters(readCharacters(charactersPath)) {}
 
 std::vector<ReadText> TextLineReader::read(const std::vector<cv::Mat>& lines) {
     // Lines of similar shape share a batch, so little of a batch is padding.

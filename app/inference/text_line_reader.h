@@ -26,7 +26,7 @@ class TextLineReader {
 public:
     // Loads the model and the character list (one entry a line, UTF-8). Throws Ort::Exception
     // when ONNX Runtime rejects the model, std::runtime_error when the list cannot be read.
-    TextLineReader(const QString& modelPath, const QString& charactersPath, int threads);
+    TextLineReader(const QString& modelPath, const QString& charactersPath);
 
     // The text of each BGR line image (non-empty, upright), one result per line in order.
     std::vector<ReadText> read(const std::vector<cv::Mat>& lines);

@@ -134,9 +134,9 @@ TextElement trimmed(const ReadText& read, const TextRect& rect) {
 class TextRecognizer::Engine {
 public:
     Engine()
-        : detector(modelFile(QStringLiteral("ch_PP-OCRv4_det_infer.onnx")), intraOpThreads(2)),
+        : detector(modelFile(QStringLiteral("ch_PP-OCRv4_det_infer.onnx"))),
           reader(modelFile(QStringLiteral("ch_PP-OCRv4_rec_infer.onnx")),
-                 modelFile(QStringLiteral("ppocr_keys_v1.txt")), intraOpThreads(2)) {}
+                 modelFile(QStringLiteral("ppocr_keys_v1.txt"))) {}
 
     static std::shared_ptr<Engine> shared() {
         // The environment is made before `engine`, so it outlives the sessions at exit.

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "inference/matte_tensors.h"
-#include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
 #include "platform/paths.h"
 #include "services/matte_refine.h"
@@ -48,7 +47,7 @@ cv::Mat MattingService::infer(Model<Matting>& model, const cv::Mat& image) {
     {
         const std::lock_guard lock(model.mutex);
         if (!model.matting)
-            model.matting.emplace(readModelFile(model.path), intraOpThreads(2));
+            model.matting.emplace(readModelFile(model.path));
         matte = model.matting->run(input);
     }
     return matteAtSize(std::move(matte), image.size());

@@ -57,7 +57,7 @@ private slots:
     // The detector answers the same for the same pixels, whatever owns the session.
     void bytesAndFileAgree() {
         const cv::Mat image = cv::imread(test::testPhoto("two_faces.jpg").toStdString());
-        FaceDetector fromBytes(readModelFile(scrfdModelPath()), 1);
+        FaceDetector fromBytes(readModelFile(scrfdModelPath()));
         const std::vector<DetectedFace> a = fromBytes.detect(image);
         const std::vector<DetectedFace> b = detector->detect(image);
         QCOMPARE(a.size(), b.size());

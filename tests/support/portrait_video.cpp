@@ -8,18 +8,18 @@ namespace quorvel::test {
 
 bool writePortraitVideo(const QString& path, const QString& portrait,
                         const std::vector<std::pair<bool, double>>& scenes, double fps,
-                        int portraitHeight) {
+                        int portraitHeight, cv::Size frameSize) {
     const cv::Mat photo = cv::imread(portrait.toStdString(), cv::IMREAD_COLOR);
     if (photo.empty())
         return false;
-    const cv::Size frameSize(1280, 720);
     // A wall with a soft gradient: an empty scene that compresses well.
     cv::Mat backdrop(frameSize, CV_8UC3);
     for (int y = 0; y < frameSize.height; ++y)
-        backdrop.row(y).setTo(cv::Scalar(150 + y / 24, 160 + y / 24, 168 + y / 30));
+        backdrop.row(y).setTo(cv::Scalar(150 + y * 30 / frameSize.height, 160 + y * 30 / frameSize.height,
+                                         168 + y * 24 / frameSize.height));
     cv::Mat withPortrait = backdrop.clone();
     cv::Mat scaled;
-    const double scale = double(portraitHeight) / photo.rows;
+    const double scale = double(portraitHeight) * frameSize.height / 720 / photo.rows;
     cv::resize(photo, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
     scaled.copyTo(withPortrait(cv::Rect((frameSize.width - scaled.cols) / 2, frameSize.height - scaled.rows,
                                         scaled.cols, scaled.rows)));
