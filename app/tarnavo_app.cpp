@@ -11,7 +11,7 @@ namespace {
 constexpr QRgb kSeed = 0xFF2D6CDF;
 }  // namespace
 
-TarnavoApp::TarnavoApp(QWidget* parent) : QStackedWidget(parent) {
+TarnavoApp::TarnavoApp(QWidget* parent) : NavigationStack(parent) {
     applyTheme();
     push(new DesktopCapturePage);
 }
@@ -34,27 +34,6 @@ void TarnavoApp::applyTheme() {
                             " border-radius: 20px; min-height: 48px; padding: 0 16px; font-size: 15px; }"
                             "QPushButton[filled=\"true\"]:disabled { background: #C5CAD6; }")
                             .arg(primary.name()));
-}
-
-void TarnavoApp::push(QWidget* screen) {
-    addWidget(screen);
-    setCurrentWidget(screen);
-}
-
-void TarnavoApp::pop() {
-    if (!canPop())
-        return;
-    QWidget* top = widget(count() - 1);
-    removeWidget(top);
-    top->deleteLater();
-    setCurrentIndex(count() - 1);
-}
-
-TarnavoApp* TarnavoApp::of(const QWidget* widget) {
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* app = qobject_cast<TarnavoApp*>(w))
-            return app;
-    return nullptr;
 }
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 // The platform's text-to-speech engine through Qt TextToSpeech (speech-dispatcher on Linux,
-// the system voices on Windows). UI thread only. Made on the first utterance, because
-// connecting to the speech server can take a moment.
+// the system voices on Windows). Made, used and deleted on the speech service's engine thread,
+// on the first utterance: connecting to the speech server can take a moment, or hang.
 #include <QTextToSpeech>
 
 #include "services/tts_engine.h"

@@ -126,24 +126,43 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names,
                                          QStringList studentIds) {
     const QString code = classCode.trimmed();
     qint64 n = nextSeq();
-    int added = 0;
+    QList<StudentPtr> added;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = withoutWhiteSpace(names[i]).trimmed();
         if (name.isEmpty())
             continue;
         const QString id = withoutWhiteSpace(studentIds.value(i));
-        m_students.append(std::make_shared<Student>(
+        added.append(std::make_shared<Student>(
             Student{n++, name, code, std::nullopt,
                     id.isEmpty() ? std::nullopt : std::optional<QString>(id)}));
-        ++added;
     }
+    m_students.append(added);
     sortBySeq();
-    m_lastClassCode = code;
+    const QString previousCode = std::exchange(m_lastClassCode, code);
+    // Futures are named locals: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<QString> saved = persist();
-    throwIfFailed(co_await saved);
-    QFuture<QString> settingsSaved = persistSettings();
-    throwIfFailed(co_await settingsSaved);
-    co_return added;
+    QString error = co_await saved;
+    if (error.isEmpty()) {
+        QFuture<QString> settingsSaved = persistSettings();
+        error = co_await settingsSaved;
+        if (!error.isEmpty()) {
+            // The roster file already holds the batch: it is written back without it, so that
+            // the failed save leaves nothing behind and saving again adds the names once.
+            undoAdd(added, previousCode);
+            QFuture<QString> restored = persist();
+            co_await restored;
+        }
+    } else {
+        undoAdd(added, previousCode);
+    }
+    throwIfFailed(error);
+    co_return int(added.size());
+}
+
+void RosterService::undoAdd(const QList<StudentPtr>& added, const QString& previousCode) {
+    // Only the batch's own records go: marks made meanwhile on the others stay.
+    m_students.removeIf([&](const StudentPtr& s) { return added.contains(s); });
+    m_lastClassCode = previousCode;
 }
 
 QCoro::Task<> RosterService::markPhotoed(StudentPtr student, QString label) {

@@ -34,9 +34,10 @@ public:
 
     // Adds the names (white space removed, empty ones skipped) under the trimmed class code,
     // numbered from nextSeq, then saves both files. Returns how many were added. Throws
-    // std::runtime_error with the file system's text when a save fails; the in-memory
-    // change stays. `studentIds`, when given, holds the 学号 of the name at the same
-    // position ("" where unknown).
+    // std::runtime_error with the file system's text when a save fails; then the batch and
+    // the class code are taken back out of memory (and out of the roster file when only the
+    // settings failed), so that saving again adds the names once. `studentIds`, when given,
+    // holds the 学号 of the name at the same position ("" where unknown).
     QCoro::Task<int> addNames(QString classCode, QStringList names, QStringList studentIds = {});
 
     // Marks this record (the live one a screen holds, not one that only shares its key) as
@@ -61,6 +62,7 @@ private:
     RosterService();
     qint64 nextSeq() const;
     void sortBySeq();
+    void undoAdd(const QList<StudentPtr>& added, const QString& previousCode);
     // Each returns the save's error text, "" on success.
     QFuture<QString> persist();
     QFuture<QString> persistSettings();

@@ -1,7 +1,7 @@
 #pragma once
 // The text-to-speech engine behind TtsService: the platform's engine in the station, a fake in
-// tests. UI thread only. Values are on the voice settings' own scale: rate and pitch 1.0 are
-// the voice's normal, volume runs from 0 to 1.
+// tests. Used on one thread only, the speech service's engine thread. Values are on the voice
+// settings' own scale: rate and pitch 1.0 are the voice's normal, volume runs from 0 to 1.
 #include <QLocale>
 #include <QObject>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QLocale>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/platform_tts_engine.h"
@@ -25,17 +26,63 @@ TtsService& TtsService::instance() {
     return service;
 }
 
-TtsEngine& TtsService::engine() {
-    if (!m_engine)
-        setEngineForTesting(makePlatformTtsEngine());
-    return *m_engine;
+TtsService::~TtsService() {
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    // An engine stuck for good keeps its thread: the process is ending, so it is left behind
+    // rather than waited for.
+    if (!m_thread->wait(2000))
+        return;
+    delete m_engine;
+    delete m_context;
+    delete m_thread;
+}
+
+void TtsService::startThread() {
+    if (m_thread)
+        return;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("tts"));
+    m_context = new QObject;
+    m_context->moveToThread(m_thread);
+    m_thread->start();
+}
+
+void TtsService::post(std::function<void(TtsEngine&)> job) {
+    startThread();
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, job = std::move(job)] {
+            if (!m_engine)
+                adopt(makePlatformTtsEngine().release());
+            job(*m_engine);
+        },
+        Qt::QueuedConnection);
+}
+
+void TtsService::adopt(TtsEngine* engine) {
+    delete m_engine;
+    m_engine = engine;
+    m_ready = false;
+    // Runs where the engine reports, answered on the UI thread with the utterance it ended.
+    connect(
+        engine, &TtsEngine::utteranceEnded, engine,
+        [this] {
+            const quint64 id = m_speaking;
+            QMetaObject::invokeMethod(
+                this, [this, id] { ended(id); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
 void TtsService::setEngineForTesting(std::unique_ptr<TtsEngine> engine) {
     release();
-    m_engine = std::move(engine);
-    m_ready = false;
-    connect(m_engine.get(), &TtsEngine::utteranceEnded, this, &TtsService::release);
+    startThread();
+    TtsEngine* given = engine.release();
+    given->moveToThread(m_thread);
+    QMetaObject::invokeMethod(
+        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
 }
 
 void TtsService::setWaitLimitForTesting(std::chrono::milliseconds base,
@@ -54,6 +101,11 @@ void TtsService::ensure(TtsEngine& engine) {
     });
 }
 
+void TtsService::ended(quint64 id) {
+    if (id == m_utterance)
+        release();
+}
+
 void TtsService::release() {
     // The waiting speak() resumes from the event loop (through the future's watcher), never
     // inside the speak() or stop() that releases it.
@@ -64,37 +116,41 @@ void TtsService::release() {
 QCoro::Task<> TtsService::speak(QString text) {
     if (text.isEmpty())
         co_return;
-    TtsEngine& tts = engine();
-    ensure(tts);
     release();  // the utterance still running, if any, is cut off
-    attempt([&] {
-        tts.stop();
-        return true;
-    });
     const quint64 id = ++m_utterance;
     m_running = std::make_unique<QPromise<void>>();
     m_running->start();
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<void> over = m_running->future();
-    // An engine may report the end (a failure) before say() returns.
-    if (!attempt([&] { return tts.say(text); })) {
-        release();
-        co_return;
-    }
     QTimer::singleShot(m_waitBase + m_waitPerCharacter * text.size(), this, [this, id] {
         if (m_utterance == id)
             release();
+    });
+    post([this, id, text](TtsEngine& tts) {
+        ensure(tts);
+        attempt([&] {
+            tts.stop();
+            return true;
+        });
+        // An engine may report the end (a failure) before say() returns.
+        m_speaking = id;
+        if (!attempt([&] { return tts.say(text); }))
+            QMetaObject::invokeMethod(
+                this, [this, id] { ended(id); }, Qt::QueuedConnection);
     });
     co_await over;
 }
 
 void TtsService::stop() {
     release();
-    if (m_engine)
-        attempt([this] {
-            m_engine->stop();
+    if (!m_thread)
+        return;
+    post([](TtsEngine& tts) {
+        attempt([&] {
+            tts.stop();
             return true;
         });
+    });
 }
 
 }  // namespace quorvel

@@ -73,29 +73,17 @@ WindowButton::WindowButton(LineIcon icon, int iconSize, std::function<void()> on
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    nameAfterIcon();
 }
 
 void WindowButton::setIcon(LineIcon icon, int iconSize) {
     m_icon = icon;
     m_iconSize = iconSize;
-    nameAfterIcon();
     update();
 }
 
-void WindowButton::nameAfterIcon() {
-    // An icon button is named by its tooltip, which screen readers take as its name too.
-    QString name;
-    switch (m_icon) {
-        case LineIcon::Back: name = QStringLiteral("返回"); break;
-        case LineIcon::Minimize: name = QStringLiteral("最小化"); break;
-        case LineIcon::Maximize: name = QStringLiteral("最大化"); break;
-        case LineIcon::Restore: name = QStringLiteral("还原"); break;
-        case LineIcon::Close: name = QStringLiteral("关闭"); break;
-        default: break;
-    }
-    setToolTip(name);
-    setAccessibleName(name);
+void WindowButton::setLabel(const QString& label) {
+    setToolTip(label);
+    setAccessibleName(label);
 }
 
 QColor WindowButton::highlight() const {
@@ -135,23 +123,27 @@ AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, 
     WindowManager& windows = WindowManager::instance();
     if (showBack) {
         auto* back = new WindowButton(LineIcon::Back, 20, [this] {
-            if (TarnavoApp* app = TarnavoApp::of(this); app && app->canPop())
-                app->pop();
+            if (NavigationStack* stack = NavigationStack::of(this))
+                stack->popTop();
         });
         back->setObjectName(QStringLiteral("back"));
+        back->setLabel(QStringLiteral("返回"));
         row->addWidget(back);
     }
     row->addWidget(new CaptionArea(m_title, this));
     for (QWidget* action : actions) row->addWidget(action);
     auto* minimize = new WindowButton(LineIcon::Minimize, 20, [&windows] { windows.minimize(); });
     minimize->setObjectName(QStringLiteral("minimize"));
+    minimize->setLabel(QStringLiteral("最小化"));
     m_maximize = new WindowButton(LineIcon::Maximize, 17, [this, &windows] {
         m_maximized ? windows.unmaximize() : windows.maximize();
     });
     m_maximize->setObjectName(QStringLiteral("maximize"));
+    m_maximize->setLabel(QStringLiteral("最大化"));
     auto* close = new WindowButton(
         LineIcon::Close, 20, [&windows] { windows.close(); }, kCloseTint);
     close->setObjectName(QStringLiteral("close"));
+    close->setLabel(QStringLiteral("关闭"));
     row->addWidget(minimize);
     row->addWidget(m_maximize);
     row->addWidget(close);
@@ -172,6 +164,7 @@ void AppTitleBar::onWindowUnmaximize() {
 
 void AppTitleBar::showMaximizeState() {
     m_maximize->setIcon(m_maximized ? LineIcon::Restore : LineIcon::Maximize, 17);
+    m_maximize->setLabel(m_maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {

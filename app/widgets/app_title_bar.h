@@ -28,6 +28,8 @@ public:
 
     LineIcon icon() const { return m_icon; }
     void setIcon(LineIcon icon, int iconSize);
+    // What the icon means: shown as its tooltip and given as its accessible name.
+    void setLabel(const QString& label);
     // The highlight shown while hovered: the tint at 20 % opacity.
     QColor highlight() const;
     bool hovered() const { return m_hovered; }
@@ -38,8 +40,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void nameAfterIcon();
-
     LineIcon m_icon;
     int m_iconSize;
     std::optional<QColor> m_tint;
@@ -54,8 +54,8 @@ public:
     static constexpr int kHeight = 56;
 
     // actions are placed, in their order, between the caption and the window buttons; the
-    // bar takes them over. The back arrow leaves the current screen of the TarnavoApp the
-    // bar lies in, when there is one to go back to.
+    // bar takes them over. The back arrow leaves the current screen of the NavigationStack
+    // the bar lies in, when there is one to go back to.
     explicit AppTitleBar(QString title, bool showBack = false, QList<QWidget*> actions = {},
                          QWidget* parent = nullptr);
 

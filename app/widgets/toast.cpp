@@ -2,54 +2,79 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "widgets/line_icons.h"
 
 namespace quorvel {
 
-namespace {
-constexpr int kBottomMargin = 32;
-constexpr int kMaxWidth = 560;
-}  // namespace
-
-Toast* Toast::showMessage(QWidget* anchor, const QString& text, int ms) {
-    QWidget* window = anchor->window();
+Toast* Toast::showMessage(QWidget* anchor, const QString& text, std::optional<ToastAction> action) {
+    QWidget* window = anchor ? anchor->window() : nullptr;
+    if (!window)
+        return nullptr;
     for (Toast* old : window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    auto* toast = new Toast(window, text, ms);
-    toast->show();
-    toast->raise();
+    auto* toast = new Toast(window, text, std::move(action));
     QAccessibleEvent alert(toast, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
     return toast;
 }
 
-Toast::Toast(QWidget* window, const QString& text, int ms) : QLabel(text, window) {
+Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> action)
+    : QFrame(window), m_text(text) {
     setObjectName(QStringLiteral("toast"));
     setAccessibleName(text);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setStyleSheet(QStringLiteral(
-        "QLabel#toast { background: #323338; color: white; border-radius: 8px;"
-        " padding: 14px 18px; font-size: 14px; }"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(
+        QStringLiteral("QFrame#toast { background: #323232; border-radius: 8px; }"
+                       "QLabel { color: white; font-size: 14px; }"
+                       "QPushButton { color: #A8C7FA; font-size: 14px; font-weight: bold; border: "
+                       "none; padding: 4px 8px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 10, 10, 10);
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    if (action) {
+        auto* act = new QPushButton(action->label);
+        act->setCursor(Qt::PointingHandCursor);
+        connect(act, &QPushButton::clicked, this, [this, onTap = action->onTap] {
+            deleteLater();
+            if (onTap)
+                onTap();
+        });
+        row->addWidget(act);
+        auto* dismiss = new QPushButton;
+        dismiss->setIcon(lineIcon(LineIcon::Close, 16, Qt::white));
+        dismiss->setToolTip(QStringLiteral("关闭"));
+        dismiss->setAccessibleName(QStringLiteral("关闭"));
+        dismiss->setCursor(Qt::PointingHandCursor);
+        connect(dismiss, &QPushButton::clicked, this, &QObject::deleteLater);
+        row->addWidget(dismiss);
+    } else {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QTimer::singleShot(kShowMs, this, &QObject::deleteLater);
+    }
     window->installEventFilter(this);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &QObject::deleteLater);
-    m_timer.start(ms);
     place();
+    QFrame::show();
+    raise();
+}
+
+void Toast::place() {
+    QWidget* window = parentWidget();
+    const int width = std::min(560, window->width() - 48);
+    setFixedWidth(std::max(200, width));
+    adjustSize();
+    move((window->width() - this->width()) / 2, window->height() - height() - 32);
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
-    return QLabel::eventFilter(watched, event);
-}
-
-void Toast::place() {
-    const QRect area = parentWidget()->rect();
-    const int width = qMin(kMaxWidth, area.width() - 2 * kBottomMargin);
-    const int height = heightForWidth(width);
-    setGeometry(area.center().x() - width / 2, area.bottom() - kBottomMargin - height, width,
-                height);
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace quorvel

@@ -1,29 +1,40 @@
 #pragma once
-// A transient message: a dark rounded label at the bottom of the window for a few seconds,
-// above everything else in it. A new message replaces the one showing. Screen readers hear
-// it as an alert. UI thread.
-#include <QLabel>
-#include <QTimer>
+// Transient messages: a dark rounded box at the bottom of the window, above everything else in
+// it, for 4 seconds, or, when it carries an action, until the operator presses the action or
+// dismisses it. One message per window at a time: a new one replaces the one showing. Screen
+// readers hear it as an alert. UI thread only.
+#include <QFrame>
+#include <QString>
+#include <functional>
+#include <optional>
 
 namespace quorvel {
 
-class Toast : public QLabel {
+struct ToastAction {
+    QString label;
+    std::function<void()> onTap;
+};
+
+class Toast : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kShowMs = 4000;
 
-    // Shows `text` in the window that `anchor` lies in; returns the message (it deletes
-    // itself when its time is up).
-    static Toast* showMessage(QWidget* anchor, const QString& text, int ms = kShowMs);
+    // Shows text at the bottom of `anchor`'s window (any widget of it; null, for a window that
+    // is gone by then, shows nothing). The message deletes itself.
+    static Toast* showMessage(QWidget* anchor, const QString& text,
+                              std::optional<ToastAction> action = {});
+
+    QString text() const { return m_text; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Toast(QWidget* window, const QString& text, int ms);
+    Toast(QWidget* window, const QString& text, std::optional<ToastAction> action);
     void place();
 
-    QTimer m_timer;
+    QString m_text;
 };
 
 }  // namespace quorvel

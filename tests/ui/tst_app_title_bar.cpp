@@ -56,7 +56,7 @@ void TestAppTitleBar::initTestCase() {
 }
 
 void TestAppTitleBar::init() {
-    while (root->canPop()) root->pop();
+    while (root->canPop()) root->popTop();
     windows.unmaximize();
     QTRY_VERIFY(!windows.isMaximized());
 }

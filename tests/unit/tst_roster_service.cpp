@@ -82,6 +82,7 @@ private slots:
     void overlappingSavesEndWithTheLastList();
     void clearKeepsSettingsAndPhotos();
     void settingsOfWrongTypeIgnored();
+    void failedSaveIsReported_data();
     void failedSaveIsReported();
     void killDuringSaveLeavesACompleteFile();
 };
@@ -349,16 +350,31 @@ void TestRosterService::settingsOfWrongTypeIgnored() {
     QCOMPARE(roster().lastClassCode(), QString());
 }
 
+void TestRosterService::failedSaveIsReported_data() {
+    QTest::addColumn<bool>("settingsBlocked");  // else the roster file is
+    QTest::newRow("roster file refuses the write") << false;
+    QTest::newRow("settings file refuses the write") << true;
+}
+
 void TestRosterService::failedSaveIsReported() {
+    QFETCH(bool, settingsBlocked);
     loadFrom({});
-    // A folder in place of the roster file makes every save fail.
-    QFile::remove(roster().file());
-    QVERIFY(QDir().mkpath(roster().file() + "/blocked"));
-    QVERIFY(!test::waitForError(roster().addNames("71", {"a"})).isEmpty());
-    // The in-memory change stays; the settings file was not written after the failed roster.
-    QCOMPARE(roster().students().size(), 1);
-    QVERIFY(!QFile::exists(roster().settingsFile()));
-    QDir(roster().file()).removeRecursively();
+    QCOMPARE(QCoro::waitFor(roster().addNames("71", {"甲"})), 1);
+    const QByteArray before = readFile(roster().file());
+    // A folder in place of the file makes its every save fail.
+    const QString blocked = settingsBlocked ? roster().settingsFile() : roster().file();
+    QFile::remove(blocked);
+    QVERIFY(QDir().mkpath(blocked + "/blocked"));
+    QVERIFY(!test::waitForError(roster().addNames("72", {"乙", "丙"})).isEmpty());
+    // Memory and the roster file are as before the call: saving again adds the names once.
+    QCOMPARE(names(), (QStringList{"1:甲"}));
+    QCOMPARE(roster().lastClassCode(), QString("71"));
+    roster().waitForSaves();
+    if (settingsBlocked)
+        QCOMPARE(readFile(roster().file()), before);
+    QDir(blocked).removeRecursively();
+    QCOMPARE(QCoro::waitFor(roster().addNames("72", {"乙", "丙"})), 2);
+    QCOMPARE(names(), (QStringList{"1:甲", "2:乙", "3:丙"}));
 }
 
 void TestRosterService::killDuringSaveLeavesACompleteFile() {

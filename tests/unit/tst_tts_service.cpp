@@ -1,8 +1,13 @@
 // Voice prompts over a fake engine: settings applied once and retried after a refusal,
 // one utterance at a time, a waited-for speak that ends with its utterance, and engine
 // failures that never reach the caller.
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <stdexcept>
 
 #include "sandbox.h"
@@ -14,20 +19,19 @@ using namespace std::chrono_literals;
 namespace {
 
 // Records every call as "<operation> <argument>"; operations named in `refuse` answer false,
-// those in `raise` throw. finish() ends the utterance being spoken.
+// those in `raise` throw, and a say() blocks while `blocked` is held. finish() ends the
+// utterance being spoken. Its operations run on the service's engine thread, so what the test
+// reads and sets goes through the mutex.
 class FakeEngine : public TtsEngine {
 public:
-    QStringList calls;
-    QSet<QString> refuse;
-    QSet<QString> raise;
-    bool endInsideSay = false;  // an engine that fails to speak and says so at once
-
     bool setLocale(const QLocale& locale) override { return call("setLocale", locale.name()); }
     bool setRate(double rate) override { return call("setRate", QString::number(rate)); }
     bool setVolume(double volume) override { return call("setVolume", QString::number(volume)); }
     bool setPitch(double pitch) override { return call("setPitch", QString::number(pitch)); }
     bool say(const QString& text) override {
         const bool started = call("say", text);
+        blocked.acquire();
+        blocked.release();
         if (endInsideSay)
             finish();
         return started;
@@ -35,17 +39,52 @@ public:
     void stop() override { call("stop", QString()); }
     void finish() { emit utteranceEnded(); }
 
-    // The calls since the last take().
-    QStringList take() { return std::exchange(calls, {}); }
+    QStringList calls() const {
+        QMutexLocker lock(&mutex);
+        return m_calls;
+    }
+    void clearCalls() {
+        QMutexLocker lock(&mutex);
+        m_calls.clear();
+    }
+    void refuse(const QString& operation) {
+        QMutexLocker lock(&mutex);
+        m_refuse << operation;
+    }
+    void raise(const QString& operation) {
+        QMutexLocker lock(&mutex);
+        m_raise << operation;
+    }
+    void acceptAll() {
+        QMutexLocker lock(&mutex);
+        m_refuse.clear();
+        m_raise.clear();
+    }
+
+    std::atomic<bool> endInsideSay = false;  // an engine that fails to speak and says so at once
+    QSemaphore blocked{1};                   // acquired by the test: say() hangs until released
 
 private:
     bool call(const QString& operation, const QString& argument) {
-        calls << (argument.isEmpty() ? operation : operation + ' ' + argument);
-        if (raise.contains(operation))
+        QMutexLocker lock(&mutex);
+        m_calls << (argument.isEmpty() ? operation : operation + ' ' + argument);
+        if (m_raise.contains(operation))
             throw std::runtime_error("engine failure");
-        return !refuse.contains(operation);
+        return !m_refuse.contains(operation);
     }
+
+    mutable QMutex mutex;
+    QStringList m_calls;
+    QSet<QString> m_refuse;
+    QSet<QString> m_raise;
 };
+
+// The engine's calls arrive from its thread: wait for them, then start counting afresh.
+#define EXPECT_CALLS(expected)                   \
+    do {                                         \
+        QTRY_COMPARE(fake->calls(), (expected)); \
+        fake->clearCalls();                      \
+    } while (false)
 
 const QStringList kSettings{"setLocale zh_CN", "setRate 0.95", "setVolume 1", "setPitch 1"};
 
@@ -64,6 +103,7 @@ private slots:
     void failedSayEndsAtOnce_data();
     void failedSayEndsAtOnce();
     void silentEngineIsWaitedForBoundedly();
+    void blockedEngineNeverHoldsTheCaller();
 
 private:
     TtsService& tts = TtsService::instance();
@@ -80,19 +120,20 @@ void TestTtsService::init() {
 void TestTtsService::emptyTextTouchesNothing() {
     QCoro::Task<> task = tts.speak(QString());
     QVERIFY(task.isReady());
-    QCOMPARE(fake->calls, QStringList());
+    QTest::qWait(50);
+    QCOMPARE(fake->calls(), QStringList());
 }
 
 void TestTtsService::settingsOnceThenTheUtterance() {
     QCoro::Task<> first = tts.speak("请拍摄 张三");
-    QCOMPARE(fake->take(), (kSettings + QStringList{"stop", "say 请拍摄 张三"}));
+    EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 张三"}));
     QCoreApplication::processEvents();
     QVERIFY2(!first.isReady(), "a waited-for speak ends only with its utterance");
     fake->finish();
     QTRY_VERIFY(first.isReady());
 
     QCoro::Task<> second = tts.speak("张三拍摄完成");
-    QCOMPARE(fake->take(), (QStringList{"stop", "say 张三拍摄完成"}));
+    EXPECT_CALLS((QStringList{"stop", "say 张三拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(second.isReady());
 }
@@ -112,37 +153,36 @@ void TestTtsService::refusedSettingIsRetried() {
     QFETCH(QString, operation);
     QFETCH(bool, throws);
     QFETCH(int, tried);
-    (throws ? fake->raise : fake->refuse) << operation;
+    throws ? fake->raise(operation) : fake->refuse(operation);
 
     QCoro::Task<> refused = tts.speak("请拍摄 李四");
-    QCOMPARE(fake->take(), (kSettings.mid(0, tried) + QStringList{"stop", "say 请拍摄 李四"}));
+    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 请拍摄 李四"}));
     fake->finish();
     QTRY_VERIFY(refused.isReady());
 
     // Still refused: every speak starts over with the language.
     QCoro::Task<> again = tts.speak("李四");
-    QCOMPARE(fake->take(), (kSettings.mid(0, tried) + QStringList{"stop", "say 李四"}));
+    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 李四"}));
     fake->finish();
     QTRY_VERIFY(again.isReady());
 
     // Taken at last: all four once more, then never again.
-    fake->refuse.clear();
-    fake->raise.clear();
+    fake->acceptAll();
     QCoro::Task<> taken = tts.speak("李四拍摄完成");
-    QCOMPARE(fake->take(), (kSettings + QStringList{"stop", "say 李四拍摄完成"}));
+    EXPECT_CALLS((kSettings + QStringList{"stop", "say 李四拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(taken.isReady());
     QCoro::Task<> later = tts.speak("名单全部拍摄完成");
-    QCOMPARE(fake->take(), (QStringList{"stop", "say 名单全部拍摄完成"}));
+    EXPECT_CALLS((QStringList{"stop", "say 名单全部拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(later.isReady());
 }
 
 void TestTtsService::newSpeakCutsOffTheRunningOne() {
     QCoro::Task<> first = tts.speak("王五拍摄完成");
-    fake->take();
+    EXPECT_CALLS((kSettings + QStringList{"stop", "say 王五拍摄完成"}));
     QCoro::Task<> second = tts.speak("请拍摄 赵六");
-    QCOMPARE(fake->take(), (QStringList{"stop", "say 请拍摄 赵六"}));
+    EXPECT_CALLS((QStringList{"stop", "say 请拍摄 赵六"}));
     QTRY_VERIFY2(first.isReady(), "the cut-off utterance's speak ends");
     QVERIFY2(!second.isReady(), "the new utterance is still being spoken");
     fake->finish();
@@ -151,10 +191,10 @@ void TestTtsService::newSpeakCutsOffTheRunningOne() {
 
 void TestTtsService::stopSilencesAndReleases() {
     QCoro::Task<> speaking = tts.speak("请拍摄 孙七");
-    fake->take();
-    fake->raise << "stop";
+    EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 孙七"}));
+    fake->raise("stop");
     tts.stop();
-    QCOMPARE(fake->take(), QStringList{"stop"});
+    EXPECT_CALLS(QStringList{"stop"});
     QTRY_VERIFY(speaking.isReady());
     QCOMPARE(test::waitForError(std::move(speaking)), QString());
 }
@@ -169,9 +209,9 @@ void TestTtsService::failedSayEndsAtOnce_data() {
 void TestTtsService::failedSayEndsAtOnce() {
     QFETCH(QString, failure);
     if (failure == "refuse")
-        fake->refuse << "say";
+        fake->refuse("say");
     else if (failure == "raise")
-        fake->raise << "say";
+        fake->raise("say");
     else
         fake->endInsideSay = true;
     tts.setWaitLimitForTesting(60s, 0ms);
@@ -183,8 +223,33 @@ void TestTtsService::failedSayEndsAtOnce() {
 void TestTtsService::silentEngineIsWaitedForBoundedly() {
     tts.setWaitLimitForTesting(20ms, 1ms);
     QCoro::Task<> task = tts.speak("吴九");
-    QCOMPARE(fake->take(), (kSettings + QStringList{"stop", "say 吴九"}));
+    EXPECT_CALLS((kSettings + QStringList{"stop", "say 吴九"}));
     QTRY_VERIFY2(task.isReady(), "an engine that never reports the end is not waited for forever");
+}
+
+void TestTtsService::blockedEngineNeverHoldsTheCaller() {
+    // A speech server without audio output hangs inside the engine's calls.
+    fake->blocked.acquire();
+    tts.setWaitLimitForTesting(300ms, 0ms);
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<> first = tts.speak("请拍摄 郑十");
+    tts.stop();
+    QCoro::Task<> second = tts.speak("名单全部拍摄完成");
+    QVERIFY2(clock.elapsed() < 100, "speak and stop return without waiting for the engine");
+    QTRY_VERIFY(fake->calls().contains("say 请拍摄 郑十"));
+    // The UI thread goes on while the engine hangs: its timers fire.
+    bool ticked = false;
+    QTimer::singleShot(20, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 200);
+    QVERIFY(first.isReady());
+    QTRY_VERIFY2_WITH_TIMEOUT(second.isReady(),
+                              "the wait limit ends a speak the engine never answers", 2000);
+    QVERIFY(clock.elapsed() >= 300);
+    // Released at last, the engine works off what was asked of it in order.
+    fake->blocked.release();
+    EXPECT_CALLS((kSettings +
+                  QStringList{"stop", "say 请拍摄 郑十", "stop", "stop", "say 名单全部拍摄完成"}));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestTtsService)

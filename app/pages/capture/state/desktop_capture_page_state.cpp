@@ -73,6 +73,24 @@ void DesktopCapturePageState::dispose() {
     m_env.tts->stop();
 }
 
+void DesktopCapturePageState::switchToFree() {
+    if (!m_subject || m_ui.processing)
+        return;
+    m_env.tts->stop();
+    clearStudent();
+}
+
+QCoro::Task<> DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
+    if (m_ui.processing || m_disposed)
+        co_return;
+    const QString call = QStringLiteral("请拍摄 ") + student->name;
+    chooseStudent(std::move(student), batch);
+    if (batch) {
+        QCoro::Task<> speaking = m_env.tts->speak(call);
+        co_await speaking;
+    }
+}
+
 void DesktopCapturePageState::processFrame(const cv::Mat& frame) {
     const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
     m_previewWidth = analysis.cols;

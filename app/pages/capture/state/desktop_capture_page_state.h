@@ -80,6 +80,16 @@ public:
     // to free mode. Choosing does nothing while a capture runs.
     void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
     void clearStudent() { m_sequence.clearStudent(); }
+    // The side panel's mode actions. Free mode: only while a student is current and no
+    // capture runs; silences a call still being spoken. A student from the roster screen: it
+    // becomes the subject, and a batch calls it ("请拍摄 " + name) and waits for the call.
+    void switchToFree();
+    QCoro::Task<> chooseFromRoster(StudentPtr student, bool batch);
+
+    // The side panel's view of what the screen runs on: the camera session (whose frames the
+    // image picker shows), the roster, the photo folder.
+    CameraSession& camera() { return m_camera; }
+    const CaptureEnvironment& environment() const { return m_env; }
 
     // One frame of the loop after its read: crop, scale, preview, hand-off. Public so that the
     // frame-loop benchmark measures exactly what the loop does.

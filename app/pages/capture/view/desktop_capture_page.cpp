@@ -1,25 +1,19 @@
 #include "pages/capture/view/desktop_capture_page.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
-#include "pages/print_layout/view/print_layout_page.h"
 #include "pages/update/view/automatic_update_check.h"
 #include "services/roster_service.h"
-#include "tarnavo_app.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/notice_banner.h"
 #include "widgets/photo_viewer.h"
 
 namespace quorvel {
-
-namespace {
-constexpr int kSidePanelWidth = 280;
-}
 
 DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
     : QWidget(parent) {
@@ -47,23 +41,7 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     m_centre->addWidget(m_liveView);
     row->addWidget(m_centre, 1);
 
-    // The side panel's column; its content comes with the roster and print screens.
-    auto* side = new QWidget;
-    side->setObjectName(QStringLiteral("sidePanel"));
-    side->setFixedWidth(kSidePanelWidth);
-    side->setStyleSheet(QStringLiteral("QWidget#sidePanel { background: #F4F6FB; }"));
-    // Until the side panel is built, its column holds the way to the print layout screen.
-    auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(16, 16, 16, 16);
-    auto* printLayout = new QPushButton(QStringLiteral("排版打印证件照"));
-    printLayout->setProperty("filled", true);
-    connect(printLayout, &QPushButton::clicked, this, [this] {
-        if (TarnavoApp* app = TarnavoApp::of(this))
-            app->push(new PrintLayoutPage);
-    });
-    sideColumn->addStretch();
-    sideColumn->addWidget(printLayout);
-    row->addWidget(side);
+    row->addWidget(new CaptureSidePanel(*m_state));
     layout->addWidget(body, 1);
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);

@@ -1,0 +1,50 @@
+#pragma once
+// The capture screen's right-hand column, 280 pixels wide: the two mode cards, the current
+// roster student, the print layout and the photo folder, the camera switch, the frame loop's
+// figures and a short guide, with a foot line. Follows the state's stats (the roster figures
+// are read again on every change), subject, devices and ui. UI thread only.
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class DesktopCapturePageState;
+class ModeCard;
+class PanelButton;
+class SideInfoRow;
+
+class CaptureSidePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 280;
+
+    explicit CaptureSidePanel(DesktopCapturePageState& state, QWidget* parent = nullptr);
+
+    // Opens the roster screen (not while a capture runs) and applies its choice.
+    QCoro::Task<> openRosterPicker();
+    // Pushes the print layout screen.
+    void openPrintLayout();
+    void openSaveFolder();
+
+private:
+    void buildStats();
+    void buildSubjectCard();
+    void buildGuideText();
+    void showDevices();
+
+    DesktopCapturePageState& m_state;
+    ModeCard* m_freeCard;
+    ModeCard* m_rosterCard;
+    QWidget* m_subjectCard;
+    QLabel* m_subjectSeq;
+    QLabel* m_subjectName;
+    PanelButton* m_switchCamera;
+    QList<SideInfoRow*> m_stats;
+    QLabel* m_lastGuideLine;
+};
+
+}  // namespace quorvel

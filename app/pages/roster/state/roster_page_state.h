@@ -1,0 +1,70 @@
+#pragma once
+// The roster screen without widgets: the search text and the "only pending" filter, the
+// statistics and the visible list derived from the store on every rebuild, the batch start,
+// and deleting and clearing through the store. UI thread only.
+//
+// The store sends no change notifications: everything shown is read again from it by
+// rebuild(), which emits changed().
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "models/student.h"
+#include "pages/roster/state/roster_choice.h"
+
+namespace quorvel {
+
+class RosterService;
+
+class RosterPageState : public QObject {
+    Q_OBJECT
+public:
+    explicit RosterPageState(RosterService& store, QObject* parent = nullptr);
+
+    // Every change trims the text and rebuilds.
+    void setQuery(const QString& text);
+    void setOnlyPending(bool on);
+    const QString& query() const { return m_query; }
+    bool onlyPending() const { return m_onlyPending; }
+
+    // Reads the store again.
+    void rebuild();
+
+    // The whole roster, in roster order, and the part the search and the filter let through.
+    const QList<StudentPtr>& students() const { return m_students; }
+    const QList<StudentPtr>& visible() const { return m_visible; }
+    int photographedCount() const { return m_photographed; }
+    bool empty() const { return m_students.isEmpty(); }
+    // "共 40 人　已拍 12 人　未拍 28 人" (full-width spaces between the parts).
+    QString statsText() const;
+
+    // The first unphotographed student of the whole roster, search and filter ignored.
+    std::optional<RosterChoice> startBatch() const;
+
+    // Through the store, then a rebuild even when the save failed, so that the list shows
+    // what the store holds. The operator message on failure ("删除失败：…" / "清空失败：…"),
+    // nothing on success. The rebuild is skipped when the state is gone by then.
+    QCoro::Task<std::optional<QString>> deleteStudent(StudentPtr student);
+    QCoro::Task<std::optional<QString>> clear();
+
+    // Whether a student shows for the search text: its name, class code or padded number
+    // contains the text (exact, case-sensitive); an empty text matches everybody.
+    static bool matches(const Student& student, const QString& query);
+
+signals:
+    void changed();
+
+private:
+    void filter();
+
+    RosterService& m_store;
+    QString m_query;
+    bool m_onlyPending = false;
+    QList<StudentPtr> m_students;
+    QList<StudentPtr> m_visible;
+    int m_photographed = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,326 @@
+#include "pages/roster/view/roster_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "navigation_stack.h"
+#include "pages/roster/state/roster_list_model.h"
+#include "pages/roster/view/roster_list_view.h"
+#include "pages/roster_review/view/roster_review_page.h"
+#include "platform/tasks.h"
+#include "tarnavo_app.h"
+#include "widgets/app_dialog.h"
+#include "widgets/app_title_bar.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/ocr_dialogs.h"
+#include "widgets/ocr_progress.h"
+#include "widgets/toast.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString kNoTextAdvice = QStringLiteral(
+    "文字识别没识别到任何文字元素。可能原因：\n• 照片太模糊或光线太暗\n• 名单文字太小/太密\n• "
+    "拍摄角度太倾斜\n\n"
+    "建议：让文字占满画面，光线均匀，保持手机平稳对焦清晰后再拍。");
+
+QLabel* greyLine(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B6F7A;"));
+    return label;
+}
+
+// The large grey scanner symbol of the empty state.
+class ScannerIcon : public QWidget {
+public:
+    ScannerIcon() { setFixedSize(72, 72); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintLineIcon(p, LineIcon::Scanner, QRectF(0, 0, 72, 72), QColor(0x9A, 0x9D, 0xA8));
+    }
+};
+
+}  // namespace
+
+RosterPage::RosterPage(RosterSources sources, RosterService& store, QWidget* parent)
+    : QWidget(parent),
+      m_store(store),
+      m_sources(std::move(sources)),
+      m_state(new RosterPageState(store, this)),
+      m_model(new RosterListModel(*m_state, this)) {
+    setObjectName(QStringLiteral("rosterPage"));
+    setAutoFillBackground(true);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_body = new QStackedWidget;
+    m_body->addWidget(buildEmpty());
+    m_body->addWidget(buildList());
+    m_layout->addWidget(m_body, 1);
+
+    m_fab = new QPushButton(this);
+    m_fab->setProperty("filled", true);
+    m_fab->setObjectName(QStringLiteral("addFab"));
+    m_fab->setIcon(lineIcon(LineIcon::Camera, 20, Qt::white));
+    m_fab->setCursor(Qt::PointingHandCursor);
+    connect(m_fab, &QPushButton::clicked, this,
+            [this] { startDetached(showAddSheet(), "roster add sheet"); });
+
+    connect(m_state, &RosterPageState::changed, this, &RosterPage::showState);
+    showState();
+}
+
+QWidget* RosterPage::buildEmpty() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* icon = new ScannerIcon;
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(QStringLiteral("还没有学生名单"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    column->addWidget(heading);
+    column->addWidget(greyLine(QStringLiteral("名单用于批量拍摄：自动编号命名、语音叫号连拍")));
+    column->addWidget(
+        greyLine(QStringLiteral("直接拍摄纸质名单（印刷/手写均可），抬头年班级自动转换")));
+    column->addWidget(greyLine(QStringLiteral("只想拍单张？返回首页点\"立即拍照\"，无需名单")));
+    auto* start =
+        new QPushButton(lineIcon(LineIcon::Camera, 20, Qt::white), QStringLiteral("拍照获取名单"));
+    start->setProperty("filled", true);
+    start->setObjectName(QStringLiteral("emptyAdd"));
+    start->setCursor(Qt::PointingHandCursor);
+    connect(start, &QPushButton::clicked, this,
+            [this] { startDetached(showAddSheet(), "roster add sheet"); });
+    column->addSpacing(8);
+    column->addWidget(start, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return page;
+}
+
+QWidget* RosterPage::buildList() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(8);
+    m_stats = new QLabel;
+    m_stats->setObjectName(QStringLiteral("rosterStats"));
+    m_stats->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; padding: 0 16px;"));
+    column->addWidget(m_stats);
+    auto* filters = new QHBoxLayout;
+    filters->setContentsMargins(16, 0, 16, 0);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("rosterSearch"));
+    m_search->setPlaceholderText(QStringLiteral("搜索序号 / 姓名 / 年班级"));
+    m_search->setAccessibleName(QStringLiteral("搜索序号 / 姓名 / 年班级"));
+    m_search->addAction(lineIcon(LineIcon::Search, 18, QColor(0x44, 0x47, 0x4F)),
+                        QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(40);
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: 14px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                       " border-radius: 20px; background: white; }"));
+    connect(m_search, &QLineEdit::textChanged, m_state, &RosterPageState::setQuery);
+    filters->addWidget(m_search, 1);
+    auto* pending = new QPushButton(QStringLiteral("仅未拍"));
+    pending->setObjectName(QStringLiteral("onlyPending"));
+    pending->setCheckable(true);
+    pending->setCursor(Qt::PointingHandCursor);
+    pending->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 14px; padding: 6px 14px; border: 1px solid "
+                       "#C4C6D0; border-radius: 8px;"
+                       " background: white; } QPushButton:checked { background: #DAE2FF; "
+                       "border-color: #2D6CDF; }"));
+    connect(pending, &QPushButton::toggled, m_state, &RosterPageState::setOnlyPending);
+    filters->addWidget(pending);
+    column->addLayout(filters);
+    m_list = new RosterListView;
+    m_list->setModel(m_model);
+    connect(m_list, &RosterListView::tapped, this, &RosterPage::openCamera);
+    connect(m_list, &RosterListView::swiped, this,
+            [this](int row) { startDetached(deleteStudent(row), "delete roster student"); });
+    column->addWidget(m_list, 1);
+    return page;
+}
+
+void RosterPage::showState() {
+    const bool empty = m_state->empty();
+    if (!m_titleBar || m_titleForEmpty != empty) {
+        // The title bar's actions depend on whether there is a roster: a new bar for a change.
+        QList<QWidget*> actions;
+        if (!empty) {
+            auto* batch =
+                new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
+            batch->setObjectName(QStringLiteral("batch"));
+            batch->setFlat(true);
+            batch->setCursor(Qt::PointingHandCursor);
+            batch->setStyleSheet(
+                QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
+                               " border: none; min-height: 56px; }"
+                               " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
+            connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
+            auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
+                startDetached(confirmClear(), "clear roster");
+            });
+            clear->setObjectName(QStringLiteral("clear"));
+            clear->setLabel(QStringLiteral("清空名单"));
+            actions = {batch, clear};
+        }
+        auto* bar = new AppTitleBar(QStringLiteral("Quorvel · 学生名单"), true, actions);
+        if (m_titleBar) {
+            m_layout->replaceWidget(m_titleBar, bar);
+            m_titleBar->deleteLater();
+        } else {
+            m_layout->insertWidget(0, bar);
+        }
+        m_titleBar = bar;
+        m_titleForEmpty = empty;
+    }
+    m_body->setCurrentIndex(empty ? 0 : 1);
+    m_stats->setText(m_state->statsText());
+    m_fab->setText(empty ? QStringLiteral("拍照获取名单") : QStringLiteral("继续添加"));
+    placeFab();
+}
+
+void RosterPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void RosterPage::placeFab() {
+    m_fab->adjustSize();
+    m_fab->move(width() - m_fab->width() - 24, height() - m_fab->height() - 24);
+    m_fab->raise();
+}
+
+void RosterPage::closeWith(RosterChoice choice) {
+    if (NavigationStack* stack = NavigationStack::of(this))
+        stack->pop(this, std::move(choice));
+}
+
+void RosterPage::openCamera(int row) {
+    if (StudentPtr student = m_model->student(row))
+        closeWith({student, false});
+}
+
+QCoro::Task<> RosterPage::deleteStudent(int row) {
+    const StudentPtr student = m_model->student(row);
+    if (!student)
+        co_return;
+    const QPointer<QWidget> area = window();
+    QCoro::Task<std::optional<QString>> deleting = m_state->deleteStudent(student);
+    if (const std::optional<QString> error = co_await deleting)
+        Toast::showMessage(area, *error);
+}
+
+QCoro::Task<> RosterPage::confirmClear() {
+    const QPointer<RosterPage> self(this);
+    const QPointer<QWidget> area = window();
+    auto* dialog = new AppDialog(this, QStringLiteral("清空名单？"));
+    dialog->addContent(
+        AppDialog::textContent(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。"), 14));
+    dialog->addButton(QStringLiteral("取消"), 0);
+    dialog->addButton(QStringLiteral("清空"), 1);
+    QCoro::Task<int> asked = dialog->ask();
+    const int answer = co_await asked;
+    if (answer != 1 || !self)
+        co_return;
+    QCoro::Task<std::optional<QString>> clearing = m_state->clear();
+    if (const std::optional<QString> error = co_await clearing)
+        Toast::showMessage(area, *error);
+}
+
+void RosterPage::startBatch() {
+    if (const std::optional<RosterChoice> choice = m_state->startBatch())
+        closeWith(*choice);
+    else
+        Toast::showMessage(this, QStringLiteral("全部学生已拍摄完毕"));
+}
+
+QCoro::Task<> RosterPage::showAddSheet() {
+    const QPointer<RosterPage> self(this);
+    auto* sheet = new BottomSheet(
+        this, {{LineIcon::Camera, QStringLiteral("拍照识别名单"),
+                QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
+               {LineIcon::PhotoLibrary, QStringLiteral("从相册选图识别"), QString()},
+               {LineIcon::NotePen, QStringLiteral("手动录入"),
+                QStringLiteral("不拍照，直接逐行填写姓名")}});
+    QCoro::Task<std::optional<int>> choosing = sheet->choose();
+    const std::optional<int> entry = co_await choosing;
+    if (!entry || !self)
+        co_return;
+    QCoro::Task<> action = *entry == 0   ? pickRosterImage(ImageSource::Camera)
+                           : *entry == 1 ? pickRosterImage(ImageSource::PhotoLibrary)
+                                         : manualInput();
+    co_await action;
+}
+
+QCoro::Task<> RosterPage::manualInput() {
+    const QPointer<RosterPage> self(this);
+    NavigationStack* stack = NavigationStack::of(this);
+    if (!stack)
+        co_return;
+    QCoro::Task<std::optional<int>> reviewing =
+        stack->push<int>(new RosterReviewPage(RosterReviewParams{}, m_sources, m_store));
+    const std::optional<int> added = co_await reviewing;
+    if (added && self)
+        m_state->rebuild();
+}
+
+QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
+    const QPointer<RosterPage> self(this);
+    const QPointer<QWidget> area = window();
+    QPointer<OcrProgress> busy;
+    try {
+        QCoro::Task<std::optional<QString>> picking = m_sources.pick(source, this);
+        const std::optional<QString> path = co_await picking;
+        if (!path || !self)
+            co_return;
+        busy = new OcrProgress(this);
+        busy->start();
+        QCoro::Task<OcrRosterResult> recognizing = m_sources.recognize(*path);
+        const OcrRosterResult result = co_await recognizing;
+        if (!self)
+            co_return;
+        busy->finish();
+        if (result.error) {
+            QCoro::Task<> shown = showOcrError(this, *result.error);
+            co_await shown;
+            co_return;
+        }
+        if (result.elementCount == 0) {
+            QCoro::Task<> shown = showNoTextDialog(this, *path, kNoTextAdvice);
+            co_await shown;
+            co_return;
+        }
+        NavigationStack* stack = NavigationStack::of(this);
+        if (!stack)
+            co_return;
+        QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
+            RosterReviewParams{result.names, *path, result.classCode.value_or(QString()),
+                               result.rawText, result.elementCount},
+            m_sources, m_store));
+        const std::optional<int> added = co_await reviewing;
+        if (!self)
+            co_return;
+        m_state->rebuild();
+        if (added && *added >= 1)
+            Toast::showMessage(area, QStringLiteral("已新增 %1 人，序号自动顺延").arg(*added));
+    } catch (const std::exception& e) {
+        if (busy)
+            busy->finish();
+        Toast::showMessage(area, QStringLiteral("操作失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+// The roster screen: the roster's statistics, search and filter, the list of students, and
+// from here the shooting of one student or of the whole roster, deleting and clearing, and
+// adding names (photographed or picked paper lists, or typed in on the review screen).
+// Pushed by the capture screen's side panel; closes with a RosterChoice, or with nothing when
+// left by the back arrow. UI thread only; every step that waits checks afterwards that the
+// screen still exists.
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "pages/roster/state/roster_page_state.h"
+#include "pages/roster/view/roster_sources.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AppTitleBar;
+class RosterListModel;
+class RosterListView;
+
+class RosterPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RosterPage(RosterSources sources, RosterService& store, QWidget* parent = nullptr);
+
+    RosterPageState& state() { return *m_state; }
+    RosterListView* list() const { return m_list; }
+
+    void openCamera(int row);
+    QCoro::Task<> deleteStudent(int row);
+    QCoro::Task<> confirmClear();
+    void startBatch();
+    QCoro::Task<> showAddSheet();
+    QCoro::Task<> manualInput();
+    QCoro::Task<> pickRosterImage(ImageSource source);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildEmpty();
+    QWidget* buildList();
+    void showState();
+    void placeFab();
+    void closeWith(RosterChoice choice);
+
+    RosterService& m_store;
+    RosterSources m_sources;
+    RosterPageState* m_state;
+    RosterListModel* m_model;
+    QVBoxLayout* m_layout;
+    AppTitleBar* m_titleBar = nullptr;
+    bool m_titleForEmpty = false;
+    QStackedWidget* m_body;
+    QLabel* m_stats;
+    QLineEdit* m_search;
+    RosterListView* m_list;
+    QPushButton* m_fab;
+};
+
+}  // namespace quorvel

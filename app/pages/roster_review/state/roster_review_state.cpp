@@ -1,0 +1,152 @@
+#include "pages/roster_review/state/roster_review_state.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <exception>
+
+#include "platform/white_space.h"
+#include "services/roster_service.h"
+
+namespace quorvel {
+
+namespace {
+const QRegularExpression& codeRe() {
+    static const QRegularExpression re(QStringLiteral("^[1-9][1-9]$"));
+    return re;
+}
+
+QString codeDigits(const QString& text) {
+    QString digits;
+    for (QChar c : text)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+}  // namespace
+
+RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& store,
+                                     QObject* parent)
+    : QObject(parent), m_params(std::move(params)), m_store(store) {
+    m_classCode = m_params.classCode.isEmpty() ? m_store.lastClassCode() : m_params.classCode;
+    for (const QString& name : std::as_const(m_params.names))
+        if (!name.trimmed().isEmpty())
+            m_rows.append(name);
+    if (m_rows.isEmpty())
+        m_rows.append(QString());
+}
+
+void RosterReviewState::setRowText(int position, const QString& text) {
+    if (position >= 0 && position < m_rows.size())
+        m_rows[position] = text;
+}
+
+void RosterReviewState::addRow() {
+    m_rows.append(QString());
+    emit rowsChanged();
+}
+
+void RosterReviewState::removeRow(int position) {
+    if (position < 0 || position >= m_rows.size() || m_rows.size() < 2)
+        return;
+    m_rows.removeAt(position);
+    emit rowsChanged();
+}
+
+void RosterReviewState::moveRow(int from, int to) {
+    if (from < 0 || from >= m_rows.size())
+        return;
+    if (from < to)
+        --to;
+    to = std::clamp(to, 0, int(m_rows.size()) - 1);
+    if (to == from)
+        return;
+    m_rows.move(from, to);
+    emit rowsChanged();
+}
+
+QString RosterReviewState::saveLabel() const {
+    return QStringLiteral("保存名单（%1 行）").arg(m_rows.size());
+}
+
+QString RosterReviewState::cleanName(const QString& text) {
+    return withoutWhiteSpace(text).trimmed();
+}
+
+int RosterReviewState::appendNames(const QStringList& names) {
+    QSet<QString> existing;
+    for (const QString& row : std::as_const(m_rows))
+        if (const QString name = cleanName(row); !name.isEmpty())
+            existing.insert(name);
+    int count = 0;
+    for (const QString& name : names) {
+        if (existing.contains(name))
+            continue;
+        existing.insert(name);
+        m_rows.append(name);
+        ++count;
+    }
+    if (count)
+        emit rowsChanged();
+    return count;
+}
+
+std::optional<QString> RosterReviewState::validateCode(const QString& text) {
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("请填写年班级");
+    if (!codeRe().match(code).hasMatch())
+        return QStringLiteral("格式为两位数字，如 71、93");
+    return std::nullopt;
+}
+
+QString RosterReviewState::acceptCodeEdit(const QString& before, const QString& after) {
+    // The edit replaced before's middle by after's middle; the common ends stayed.
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const QString head = codeDigits(before.left(prefix));
+    const QString tail = codeDigits(before.right(suffix));
+    const QString inserted = codeDigits(after.mid(prefix, after.size() - prefix - suffix));
+    const qsizetype room = std::max<qsizetype>(0, 2 - head.size() - tail.size());
+    return head + inserted.left(room) + tail;
+}
+
+void RosterReviewState::setSaving(bool saving) {
+    m_saving = saving;
+    emit savingChanged();
+}
+
+QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
+    if (m_saving)
+        co_return ReviewSaveOutcome{};
+    const QString code = m_classCode.trimmed();
+    if (const auto message = validateCode(code))
+        co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("年班级：") + *message};
+    QStringList names;
+    for (const QString& row : std::as_const(m_rows))
+        if (const QString name = cleanName(row); !name.isEmpty())
+            names.append(name);
+    if (names.isEmpty())
+        co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("请至少填写一个姓名")};
+
+    setSaving(true);
+    const QPointer<RosterReviewState> self(this);
+    QString error;
+    try {
+        QCoro::Task<int> adding = m_store.addNames(code, names);
+        const int added = co_await adding;
+        co_return ReviewSaveOutcome{added, QString()};
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (self)
+        setSaving(false);
+    co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("保存失败：") + error};
+}
+
+}  // namespace quorvel

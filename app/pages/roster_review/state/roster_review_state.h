@@ -1,0 +1,85 @@
+#pragma once
+// The roster review screen without widgets: the batch's class code and name rows, their
+// rules, appending the names of a further page, and saving through the store. UI thread only.
+//
+// The rows are the batch, in display order; their texts follow the operator's edits through
+// setRowText(). rowsChanged() fires when rows are added, removed or moved (not on edits).
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvel {
+
+class RosterService;
+
+// What the screen is opened with; fixed while it is open.
+struct RosterReviewParams {
+    QStringList names;                 // from recognition, or empty for typing names in
+    std::optional<QString> imagePath;  // the photographed roster, absent for manual input
+    QString classCode;                 // found by recognition, or ""
+    QString rawText;                   // the first page's recognised lines ("" for manual input)
+    int elementCount = 0;              // text elements of the first page (0 for manual input)
+};
+
+// The end of a save attempt: the number of students added, or the short message to show.
+struct ReviewSaveOutcome {
+    std::optional<int> added;
+    QString message;
+};
+
+class RosterReviewState : public QObject {
+    Q_OBJECT
+public:
+    // The class code starts with the given one, else the store's last saved one; one row per
+    // non-blank name (the text unchanged), at least one row.
+    RosterReviewState(RosterReviewParams params, RosterService& store, QObject* parent = nullptr);
+
+    const RosterReviewParams& params() const { return m_params; }
+
+    const QString& classCode() const { return m_classCode; }
+    void setClassCode(const QString& code) { m_classCode = code; }
+
+    const QStringList& rows() const { return m_rows; }
+    void setRowText(int position, const QString& text);
+    void addRow();
+    void removeRow(int position);
+    // A row dragged from position `from` to position `to`, both counted before the move.
+    void moveRow(int from, int to);
+
+    // "保存名单（3 行）", empty rows counted.
+    QString saveLabel() const;
+    bool saving() const { return m_saving; }
+
+    // Appends each of the names not yet among the rows (white space removed), in order;
+    // returns how many were appended.
+    int appendNames(const QStringList& names);
+
+    // Validates, then hands the code and the names to the store. Does nothing (no count, no
+    // message) while a save is running. After a failed save the rows stay as they are.
+    QCoro::Task<ReviewSaveOutcome> save();
+
+    // "请填写年班级", "格式为两位数字，如 71、93", or nothing for a valid code.
+    static std::optional<QString> validateCode(const QString& text);
+    // The class-code field after an edit turned `before` into `after`: only the digits 1–9 of
+    // what was typed or pasted are kept, and only as many as fit into two characters.
+    static QString acceptCodeEdit(const QString& before, const QString& after);
+    // A row's text as saved and compared: all white space removed, trimmed.
+    static QString cleanName(const QString& text);
+
+signals:
+    void rowsChanged();
+    void savingChanged();
+
+private:
+    void setSaving(bool saving);
+
+    RosterReviewParams m_params;
+    RosterService& m_store;
+    QString m_classCode;
+    QStringList m_rows;
+    bool m_saving = false;
+};
+
+}  // namespace quorvel

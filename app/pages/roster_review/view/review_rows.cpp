@@ -1,0 +1,152 @@
+#include "pages/roster_review/view/review_rows.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "pages/roster_review/state/roster_review_state.h"
+#include "tarnavo_app.h"
+#include "widgets/line_icons.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kSpaceBelow = 90;
+
+// The grey handle at a row's right end: pressing and moving it drags the row.
+class DragHandle : public QWidget {
+public:
+    DragHandle(ReviewRows& rows, int position) : m_rows(rows), m_position(position) {
+        setFixedSize(36, 40);
+        setCursor(Qt::SizeVerCursor);
+        setToolTip(QStringLiteral("拖动调整顺序"));
+        setAccessibleName(QStringLiteral("拖动调整顺序"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintLineIcon(p, LineIcon::DragHandle, QRectF(8, 10, 20, 20), QColor(0x9A, 0x9D, 0xA8));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        m_dragging = event->button() == Qt::LeftButton;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_dragging)
+            m_rows.dragTo(m_position, y(event));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!std::exchange(m_dragging, false))
+            return;
+        // The rows are rebuilt by the drop: this handle is gone afterwards.
+        m_rows.drop(m_position, y(event));
+    }
+
+private:
+    int y(QMouseEvent* event) const { return mapTo(&m_rows, event->position().toPoint()).y(); }
+
+    ReviewRows& m_rows;
+    int m_position;
+    bool m_dragging = false;
+};
+
+}  // namespace
+
+ReviewRows::ReviewRows(RosterReviewState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, kSpaceBelow);
+    m_layout->setSpacing(6);
+    connect(&m_state, &RosterReviewState::rowsChanged, this, &ReviewRows::rebuild);
+    rebuild();
+}
+
+void ReviewRows::rebuild() {
+    // The old rows leave the layout at once (the new ones take their places now); they are
+    // deleted later because one of them may be sending the change.
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_layout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    m_fields.clear();
+    const QStringList& texts = m_state.rows();
+    const QColor primary = TarnavoApp::primaryColor();
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* number = new QLabel(QString::number(i + 1));
+        number->setFixedWidth(32);
+        number->setAlignment(Qt::AlignCenter);
+        number->setStyleSheet(
+            QStringLiteral("font-weight: bold; color: %1; font-size: 15px;").arg(primary.name()));
+        line->addWidget(number);
+        auto* field = new QLineEdit(texts[i]);
+        field->setPlaceholderText(QStringLiteral("姓名（必填）"));
+        field->setAccessibleName(QStringLiteral("第 %1 行姓名").arg(i + 1));
+        field->setMinimumHeight(40);
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { font-size: 15px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                           " border-radius: 6px; background: white; }"));
+        connect(field, &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { m_state.setRowText(i, text); });
+        if (texts.size() >= 2) {
+            QAction* remove =
+                field->addAction(lineIcon(LineIcon::Close, 16, QColor(0x6B, 0x6F, 0x7A)),
+                                 QLineEdit::TrailingPosition);
+            remove->setToolTip(QStringLiteral("删除此行"));
+            remove->setText(QStringLiteral("删除此行"));
+            // Removing rebuilds the rows, the field included: leave the action's event first.
+            connect(remove, &QAction::triggered, this, [this, i] {
+                QMetaObject::invokeMethod(
+                    this, [this, i] { m_state.removeRow(i); }, Qt::QueuedConnection);
+            });
+        }
+        line->addWidget(field, 1);
+        line->addWidget(new DragHandle(*this, i));
+        m_layout->addWidget(row);
+        m_rows.append(row);
+        m_fields.append(field);
+    }
+}
+
+int ReviewRows::dropPosition(int y) const {
+    int position = 0;
+    for (QWidget* row : m_rows)
+        if (row->geometry().center().y() < y)
+            ++position;
+    return position;
+}
+
+void ReviewRows::dragTo(int, int y) {
+    const int position = dropPosition(y);
+    if (m_rows.isEmpty())
+        return;
+    m_indicatorY = position < m_rows.size() ? m_rows[position]->geometry().top() - 3
+                                            : m_rows.last()->geometry().bottom() + 3;
+    update();
+}
+
+void ReviewRows::drop(int from, int y) {
+    m_indicatorY = -1;
+    update();
+    const int to = dropPosition(y);
+    QMetaObject::invokeMethod(
+        this, [this, from, to] { m_state.moveRow(from, to); }, Qt::QueuedConnection);
+}
+
+void ReviewRows::paintEvent(QPaintEvent*) {
+    if (m_indicatorY < 0)
+        return;
+    QPainter p(this);
+    p.fillRect(QRect(32, m_indicatorY - 1, width() - 32, 3), TarnavoApp::primaryColor());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,41 @@
+#pragma once
+// The review screen's name rows: position, the name field with its × button (only while
+// there are two rows or more), and a drag handle by which a row is moved to another place.
+// Rebuilt from the state whenever rows are added, removed or moved. UI thread only.
+#include <QList>
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class RosterReviewState;
+
+class ReviewRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReviewRows(RosterReviewState& state, QWidget* parent = nullptr);
+
+    QList<QLineEdit*> fields() const { return m_fields; }
+
+    // The drag of the handle of row `from`: where a drop at y (in this widget) would land,
+    // counted before the move; and the drop itself.
+    int dropPosition(int y) const;
+    void dragTo(int from, int y);
+    void drop(int from, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+
+    RosterReviewState& m_state;
+    QVBoxLayout* m_layout;
+    QList<QWidget*> m_rows;
+    QList<QLineEdit*> m_fields;
+    int m_indicatorY = -1;  // the drop line while a row is dragged
+};
+
+}  // namespace quorvel

@@ -1,0 +1,294 @@
+#include "pages/roster_review/view/roster_review_page.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <exception>
+
+#include "navigation_stack.h"
+#include "pages/roster_review/view/review_rows.h"
+#include "platform/tasks.h"
+#include "tarnavo_app.h"
+#include "widgets/app_title_bar.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/cover_painter.h"
+#include "widgets/flow_layout.h"
+#include "widgets/ocr_dialogs.h"
+#include "widgets/ocr_progress.h"
+#include "widgets/toast.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString kNoTextAdvice = QStringLiteral(
+    "文字识别没识别到任何文字元素。建议：\n让文字占满画面，光线均匀，保持手机平稳对焦清晰后再拍。");
+
+// The photographed page as a strip across the width, scaled to cover it.
+class ImageStrip : public QWidget {
+public:
+    explicit ImageStrip(const QString& path) : m_image(path) {
+        setFixedHeight(96);
+        setAccessibleName(QStringLiteral("名单照片"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xE8, 0xEA, 0xF0));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        CoverPainter(m_image).paint(p, size());
+    }
+
+private:
+    QImage m_image;
+};
+
+// Lets through only the digits 1–9 of what is typed or pasted, at most two characters. The
+// field already holds the edited text when it asks, so the validator keeps what it accepted
+// last as the text before the edit.
+class ClassCodeValidator : public QValidator {
+public:
+    explicit ClassCodeValidator(QLineEdit* field) : QValidator(field), m_accepted(field->text()) {}
+    State validate(QString& input, int& pos) const override {
+        const QString accepted = RosterReviewState::acceptCodeEdit(m_accepted, input);
+        if (accepted != input) {
+            pos = std::clamp(pos - int(input.size() - accepted.size()), 0, int(accepted.size()));
+            input = accepted;
+        }
+        m_accepted = accepted;
+        return Acceptable;
+    }
+
+private:
+    mutable QString m_accepted;
+};
+
+QPushButton* textButton(LineIcon icon, const QString& text) {
+    auto* button = new QPushButton(lineIcon(icon, 18, TarnavoApp::primaryColor()), text);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); font-size: 14px; padding: 6px 10px;"
+                       " border: none; } QPushButton:hover { background: rgba(45,108,223,0.08);"
+                       " border-radius: 6px; }"));
+    return button;
+}
+
+}  // namespace
+
+RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
+                                   RosterService& store, QWidget* parent)
+    : QWidget(parent),
+      m_state(new RosterReviewState(std::move(params), store, this)),
+      m_sources(std::move(sources)) {
+    const RosterReviewParams& p = m_state->params();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QList<QWidget*> actions;
+    if (!p.rawText.isEmpty() || p.elementCount > 0) {
+        auto* raw = new WindowButton(LineIcon::Diagnostics, 22, [this] {
+            startDetached(showRawTextDialog(), "raw text dialog");
+        });
+        raw->setLabel(QStringLiteral("查看原始识别结果"));
+        raw->setObjectName(QStringLiteral("rawText"));
+        actions.append(raw);
+    }
+    layout->addWidget(new AppTitleBar(QStringLiteral("校对名单"), true, actions));
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (p.imagePath)
+        column->addWidget(new ImageStrip(*p.imagePath));
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 14, 16, 0);
+    inner->setSpacing(10);
+    inner->addWidget(buildCodeField());
+    auto* note = new QLabel(QStringLiteral("按顺序编号，同名靠序号区分；可多次拍照、改错字"));
+    note->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B6F7A;"));
+    note->setWordWrap(true);
+    inner->addWidget(note);
+
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(8, 4, Qt::AlignLeft);
+    flow->setContentsMargins(0, 0, 0, 0);
+    buttons->setLayout(flow);
+    QPushButton* camera = textButton(LineIcon::Camera, QStringLiteral("继续拍照"));
+    QPushButton* library = textButton(LineIcon::PhotoLibrary, QStringLiteral("相册"));
+    QPushButton* manual = textButton(LineIcon::Plus, QStringLiteral("手动添加"));
+    connect(camera, &QPushButton::clicked, this,
+            [this] { startDetached(appendFromSource(ImageSource::Camera), "append from camera"); });
+    connect(library, &QPushButton::clicked, this, [this] {
+        startDetached(appendFromSource(ImageSource::PhotoLibrary), "append from library");
+    });
+    connect(manual, &QPushButton::clicked, this, [this] { m_state->addRow(); });
+    flow->addWidget(camera);
+    flow->addWidget(library);
+    flow->addWidget(manual);
+    inner->addWidget(buttons);
+    m_rows = new ReviewRows(*m_state);
+    inner->addWidget(m_rows);
+    inner->addStretch(1);
+    column->addWidget(content, 1);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    auto* foot = new QWidget;
+    auto* footRow = new QHBoxLayout(foot);
+    footRow->setContentsMargins(16, 10, 16, 14);
+    m_save = new QPushButton;
+    m_save->setProperty("filled", true);
+    m_save->setCursor(Qt::PointingHandCursor);
+    auto* saveRow = new QHBoxLayout(m_save);
+    saveRow->setContentsMargins(16, 0, 16, 0);
+    m_spinner = new BusySpinner(Qt::white, 18);
+    m_spinner->hide();
+    saveRow->addStretch(1);
+    saveRow->addWidget(m_spinner);
+    saveRow->addStretch(1);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { startDetached(save(), "save roster batch"); });
+    footRow->addWidget(m_save);
+    layout->addWidget(foot);
+
+    connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showSaving);
+    connect(m_state, &RosterReviewState::savingChanged, this, &RosterReviewPage::showSaving);
+    showSaving();
+}
+
+QWidget* RosterReviewPage::buildCodeField() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(QStringLiteral("年班级（必填）"));
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: #44474F;"));
+    column->addWidget(label);
+    m_code = new QLineEdit(m_state->classCode());
+    m_code->setObjectName(QStringLiteral("classCode"));
+    m_code->setPlaceholderText(QStringLiteral("如 71、93"));
+    m_code->setAccessibleName(QStringLiteral("年班级（必填）"));
+    m_code->setMinimumHeight(44);
+    m_code->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: 16px; padding: 0 8px; border: 1px solid #C4C6D0;"
+                       " border-radius: 6px; background: white; }"));
+    m_code->addAction(lineIcon(LineIcon::School, 20, QColor(0x44, 0x47, 0x4F)),
+                      QLineEdit::LeadingPosition);
+    m_code->setValidator(new ClassCodeValidator(m_code));
+    label->setBuddy(m_code);
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_state->setClassCode(text);
+        showCodeMessage();
+    });
+    column->addWidget(m_code);
+    m_codeMessage = new QLabel;
+    m_codeMessage->setStyleSheet(QStringLiteral("font-size: 12px; color: #D32F2F;"));
+    m_codeMessage->hide();
+    column->addWidget(m_codeMessage);
+    auto* help = new QLabel(QStringLiteral("71=七年级1班，93=九年级3班；本批共用，自动记忆"));
+    help->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B6F7A;"));
+    help->setWordWrap(true);
+    column->addWidget(help);
+    return box;
+}
+
+void RosterReviewPage::showCodeMessage() {
+    // Shown from the operator's first edit on; saving validates in any case.
+    const auto message = RosterReviewState::validateCode(m_code->text());
+    m_codeMessage->setText(message.value_or(QString()));
+    m_codeMessage->setVisible(message.has_value());
+}
+
+void RosterReviewPage::showSaving() {
+    const bool saving = m_state->saving();
+    m_spinner->setVisible(saving);
+    m_save->setEnabled(!saving);
+    m_save->setText(saving ? QString() : m_state->saveLabel());
+    m_save->setIcon(saving ? QIcon() : lineIcon(LineIcon::Check, 18, Qt::white));
+    m_save->setAccessibleName(m_state->saveLabel());
+}
+
+QCoro::Task<> RosterReviewPage::save() {
+    const QPointer<RosterReviewPage> self(this);
+    QPointer<QWidget> area = window();
+    QCoro::Task<ReviewSaveOutcome> saving = m_state->save();
+    const ReviewSaveOutcome outcome = co_await saving;
+    if (!self)
+        co_return;
+    if (outcome.added) {
+        if (NavigationStack* stack = NavigationStack::of(this))
+            stack->pop(this, *outcome.added);
+        co_return;
+    }
+    if (!outcome.message.isEmpty())
+        Toast::showMessage(area, outcome.message);
+}
+
+QCoro::Task<> RosterReviewPage::showRawTextDialog() {
+    const RosterReviewParams& p = m_state->params();
+    QCoro::Task<> shown = showDebugDialog(this, QString(), p.rawText, p.elementCount);
+    co_await shown;
+}
+
+QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
+    const QPointer<RosterReviewPage> self(this);
+    const QPointer<QWidget> area = window();
+    QPointer<OcrProgress> busy;
+    try {
+        QCoro::Task<std::optional<QString>> picking = m_sources.pick(source, this);
+        const std::optional<QString> path = co_await picking;
+        if (!path || !self)
+            co_return;
+        busy = new OcrProgress(this);
+        busy->start();
+        QCoro::Task<OcrRosterResult> recognizing = m_sources.recognize(*path);
+        const OcrRosterResult result = co_await recognizing;
+        if (!self)
+            co_return;
+        busy->finish();
+        if (result.error) {
+            QCoro::Task<> shown =
+                showDebugDialog(this, *result.error, QString(), result.elementCount);
+            co_await shown;
+            co_return;
+        }
+        if (result.elementCount == 0) {
+            QCoro::Task<> shown = showNoTextDialog(this, *path, kNoTextAdvice);
+            co_await shown;
+            co_return;
+        }
+        const int count = m_state->appendNames(result.names);
+        if (count > 0) {
+            Toast::showMessage(area, QStringLiteral("已追加 %1 个姓名").arg(count));
+        } else if (result.names.isEmpty()) {
+            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"),
+                        ToastAction{QStringLiteral("查看原始结果"), [area, result] {
+                                        startDetached(
+                                            showDebugDialog(area, QString(), result.rawText,
+                                                            result.elementCount),
+                                            "debug dialog");
+                                    }});
+        } else {
+            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"));
+        }
+    } catch (const std::exception& e) {
+        if (busy)
+            busy->finish();
+        Toast::showMessage(area, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace quorvel

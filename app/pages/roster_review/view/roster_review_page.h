@@ -1,0 +1,50 @@
+#pragma once
+// The roster review screen: the operator proof-reads a batch of names before it enters the
+// roster (class code, rows to correct, reorder, add and remove, further pages appended), and
+// saves it. Pushed by the roster screen; closes with the number of students added, or with
+// nothing when left by the back arrow. UI thread only; every step that waits checks
+// afterwards that the screen still exists.
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+#include "pages/roster/view/roster_sources.h"
+#include "pages/roster_review/state/roster_review_state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class BusySpinner;
+class ReviewRows;
+
+class RosterReviewPage : public QWidget {
+    Q_OBJECT
+public:
+    RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
+                     QWidget* parent = nullptr);
+
+    RosterReviewState& state() { return *m_state; }
+
+    QCoro::Task<> save();
+    QCoro::Task<> appendFromSource(ImageSource source);
+    QCoro::Task<> showRawTextDialog();
+
+private:
+    QWidget* buildCodeField();
+    void showCodeMessage();
+    void showSaving();
+
+    RosterReviewState* m_state;
+    RosterSources m_sources;
+    QLineEdit* m_code;
+    QLabel* m_codeMessage;
+    ReviewRows* m_rows;
+    QPushButton* m_save;
+    BusySpinner* m_spinner;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,23 @@
+#pragma once
+// The small modal dialog shown while a roster image is being recognised: a spinner and
+// "正在识别名单…". The operator cannot close it (no close button, the Escape key does
+// nothing); its owner closes it with finish(). Used by the roster screen and the review
+// screen alike. UI thread only.
+#include <QDialog>
+
+namespace quorvel {
+
+class OcrProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit OcrProgress(QWidget* parent);
+
+    // Opens it; finish() closes and deletes it.
+    void start();
+    void finish();
+
+public slots:
+    void reject() override {}
+};
+
+}  // namespace quorvel

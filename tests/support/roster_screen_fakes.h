@@ -1,0 +1,95 @@
+#pragma once
+// Fakes at the roster screens' edges: an image picker that hands over a set path (or
+// cancels), a recognizer that answers with a set result, and a navigation stack to push the
+// screens on; plus helpers to find what the screens show (transient messages, dialogs).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <optional>
+
+#include "navigation_stack.h"
+#include "pages/roster/view/roster_sources.h"
+#include "widgets/toast.h"
+
+namespace quorvel::test {
+
+struct FakeRosterSources {
+    std::optional<QString> picked = QStringLiteral("/tmp/page.jpg");
+    OcrRosterResult result;
+    QList<ImageSource> asked;
+    QStringList recognized;
+
+    RosterSources sources() {
+        return {[this](ImageSource source, QWidget*) -> QCoro::Task<std::optional<QString>> {
+                    asked << source;
+                    // A copy: QCoro's return_value moves from what it is given.
+                    co_return std::optional<QString>(picked);
+                },
+                [this](QString path) -> QCoro::Task<OcrRosterResult> {
+                    recognized << path;
+                    co_return OcrRosterResult(result);
+                }};
+    }
+};
+
+// A window with a home screen at the bottom of its stack.
+struct StackWindow {
+    NavigationStack stack;
+    StackWindow() {
+        stack.push(new QWidget);
+        stack.resize(900, 700);
+        stack.show();
+    }
+};
+
+// The transient message showing in the window, "" when none.
+inline QString toastText(QWidget* window) {
+    const QList<Toast*> toasts = window->findChildren<Toast*>();
+    for (Toast* t : toasts)
+        if (t->isVisible())
+            return t->text();
+    return {};
+}
+
+// The button of a widget tree with that text (or accessible name), or null.
+inline QAbstractButton* buttonNamed(QWidget* root, const QString& text) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if ((b->text() == text || b->accessibleName() == text) && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// Types text into the focused-to-be widget one character at a time, as a keyboard or an input
+// method would (QTest::keyClicks takes ASCII only).
+inline void typeText(QWidget* widget, const QString& text) {
+    widget->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Whether the busy dialog of recognition is gone (closed, perhaps not yet deleted).
+inline bool busyDialogGone(QWidget* screen) {
+    auto* busy = screen->findChild<QDialog*>(QStringLiteral("ocrProgress"));
+    return !busy || !busy->isVisible();
+}
+
+// The modal dialog on top, when there is one.
+inline QDialog* openDialog() {
+    return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
+
+// Every text the dialog's labels show, joined by line breaks.
+inline QString dialogText(QDialog* dialog) {
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    return texts.join('\n');
+}
+
+}  // namespace quorvel::test

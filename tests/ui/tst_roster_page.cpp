@@ -1,0 +1,351 @@
+// The roster screen as the operator uses it: the empty state, search and filter, tapping a
+// student, the batch button, swiping a student away, clearing, the add sheet with its three
+// ways in (manual input, a recognised page, recognition problems), store failures, and the
+// accessible names of its controls and rows.
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "pages/roster/state/roster_list_model.h"
+#include "pages/roster/view/roster_list_view.h"
+#include "pages/roster/view/roster_page.h"
+#include "pages/roster_review/view/roster_review_page.h"
+#include "roster_screen_fakes.h"
+#include "sandbox.h"
+#include "services/roster_service.h"
+#include "widgets/bottom_sheet.h"
+
+using namespace quorvel;
+
+namespace {
+
+RosterService& store() {
+    return RosterService::instance();
+}
+
+void fillStore(int n, int photographed = 0) {
+    store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
+    QFile::remove(store().file());
+    QFile::remove(store().settingsFile());
+    QCoro::waitFor(store().load());
+    QStringList names;
+    for (int i = 1; i <= n; ++i) names << QStringLiteral("学生%1").arg(i);
+    if (n)
+        QCoro::waitFor(store().addNames("71", names));
+    for (const StudentPtr& s : store().students())
+        if (s->seq <= photographed)
+            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
+    store().waitForSaves();
+}
+
+struct RosterHarness {
+    test::StackWindow window;
+    test::FakeRosterSources fakes;
+    RosterPage* page = nullptr;
+    std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
+
+    RosterHarness() {
+        page = new RosterPage(fakes.sources(), store());
+        closed.emplace(window.stack.push<RosterChoice>(page));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
+    }
+    QString stats() const { return page->findChild<QLabel*>("rosterStats")->text(); }
+    RosterListView* list() const { return page->list(); }
+    int rows() const { return list()->model()->rowCount(); }
+    QString row(int i) const { return list()->model()->index(i, 0).data().toString(); }
+    QString toast() { return test::toastText(&window.stack); }
+    QPushButton* fab() const { return page->findChild<QPushButton*>("addFab"); }
+    // What the screen closed with; waits for it.
+    std::optional<RosterChoice> result() { return QCoro::waitFor(std::move(*closed)); }
+    // A mouse drag across row i from near its right edge toward the left, by dx pixels.
+    void swipe(int i, int dx) {
+        QWidget* viewport = list()->viewport();
+        const QRect r = list()->visualRect(list()->model()->index(i, 0));
+        const QPoint from(r.right() - 10, r.center().y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from - QPoint(dx * step / 4, 0);
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(dx, 0));
+    }
+    // Picks an entry of the add sheet by its title.
+    void addThrough(const QString& title) {
+        QTest::mouseClick(fab(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<BottomSheet*>(test::openDialog()));
+        QAbstractButton* entry = test::buttonNamed(test::openDialog(), title);
+        QVERIFY(entry);
+        entry->click();
+    }
+};
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+class TestRosterPage : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyRoster();
+    void searchAndFilter_data();
+    void searchAndFilter();
+    void tappingReturnsTheStudent();
+    void batch_data();
+    void batch();
+    void swipeDeletesAndUpdatesTheStatisticsAtOnce();
+    void shortSwipeDeletesNothing();
+    void clearAsksFirst();
+    void failedDeleteAndClearAreShown();
+    void addSheetEntries();
+    void manualInputAddsThroughTheReviewScreen();
+    void recognisedPageOpensTheReviewScreen();
+    void recognitionProblemsOpenTheirDialogs_data();
+    void recognitionProblemsOpenTheirDialogs();
+    void controlsAndRowsHaveAccessibleNames();
+};
+
+void TestRosterPage::emptyRoster() {
+    fillStore(0);
+    RosterHarness h;
+    QVERIFY(!test::buttonNamed(h.page, "连拍"));
+    QVERIFY(!test::buttonNamed(h.page, "清空名单"));
+    QCOMPARE(h.fab()->text(), QString("拍照获取名单"));
+    QStringList shown;
+    for (QLabel* label : h.page->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown << label->text();
+    QVERIFY(shown.contains("还没有学生名单"));
+    QVERIFY(shown.contains("只想拍单张？返回首页点\"立即拍照\"，无需名单"));
+    QVERIFY(
+        test::buttonNamed(h.page->findChild<QWidget*>("emptyAdd")->parentWidget(), "拍照获取名单"));
+}
+
+void TestRosterPage::searchAndFilter_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("onlyPending");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("07") << "07" << false << QStringList{"007  学生7"};
+    QStringList everybody;
+    for (int i = 1; i <= 20; ++i)
+        everybody << QStringLiteral("%1  学生%2").arg(i, 3, 10, QChar('0')).arg(i);
+    QTest::newRow("7: everybody of class 71") << "7" << false << everybody;
+    QTest::newRow("17") << "17" << false << QStringList{"017  学生17"};
+    QTest::newRow("nobody") << "王" << false << QStringList{};
+    QTest::newRow("pending 学生1x")
+        << "学生1" << true
+        << QStringList{"013  学生13", "014  学生14", "015  学生15", "016  学生16",
+                       "017  学生17", "018  学生18", "019  学生19"};
+}
+
+void TestRosterPage::searchAndFilter() {
+    QFETCH(QString, query);
+    QFETCH(bool, onlyPending);
+    QFETCH(QStringList, rows);
+    fillStore(20, 12);
+    RosterHarness h;
+    test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), query);
+    if (onlyPending)
+        QTest::mouseClick(h.page->findChild<QPushButton*>("onlyPending"), Qt::LeftButton);
+    QStringList shown;
+    for (int i = 0; i < h.rows(); ++i) shown << h.row(i);
+    QCOMPARE(shown, rows);
+    QCOMPARE(h.stats(), QString("共 20 人\u3000已拍 12 人\u3000未拍 8 人"));
+}
+
+void TestRosterPage::tappingReturnsTheStudent() {
+    fillStore(5, 2);
+    RosterHarness h;
+    QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {},
+                      h.list()->visualRect(h.list()->model()->index(1, 0)).center());
+    const auto choice = h.result();
+    QVERIFY(choice);
+    QCOMPARE(choice->student->seq, 2);  // photographed, chosen again
+    QVERIFY(!choice->batch);
+}
+
+void TestRosterPage::batch_data() {
+    QTest::addColumn<int>("photographed");
+    QTest::newRow("some left") << 3;
+    QTest::newRow("all done") << 5;
+}
+
+void TestRosterPage::batch() {
+    QFETCH(int, photographed);
+    fillStore(5, photographed);
+    RosterHarness h;
+    test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), "学生5");
+    QTest::mouseClick(test::buttonNamed(h.page, "连拍"), Qt::LeftButton);
+    if (photographed == 5) {
+        QTRY_COMPARE(h.toast(), QString("全部学生已拍摄完毕"));
+        QTest::qWait(50);
+        QVERIFY(!h.closed->isReady());
+        return;
+    }
+    const auto choice = h.result();
+    QVERIFY(choice && choice->batch);
+    QCOMPARE(choice->student->seq, 4);  // search ignored
+}
+
+void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
+    fillStore(4, 1);
+    RosterHarness h;
+    h.swipe(1, 500);
+    QTRY_COMPARE(h.stats(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
+    QCOMPARE(h.row(1), QString("003  学生3"));
+    store().waitForSaves();
+    QCOMPARE(store().students().size(), 3);
+    QVERIFY(!h.closed->isReady());
+}
+
+void TestRosterPage::shortSwipeDeletesNothing() {
+    fillStore(3);
+    RosterHarness h;
+    h.swipe(0, 60);
+    QTest::qWait(100);
+    QCOMPARE(h.rows(), 3);
+    QVERIFY2(!h.closed->isReady(), "a swipe is not a tap");
+}
+
+void TestRosterPage::clearAsksFirst() {
+    fillStore(3, 1);
+    RosterHarness h;
+    QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QCOMPARE(test::openDialog()->windowTitle(), QString("清空名单？"));
+    QVERIFY(test::dialogText(test::openDialog())
+                .contains("仅清空本机名单记录，不会删除已保存的照片。"));
+    test::buttonNamed(test::openDialog(), "取消")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QCOMPARE(h.rows(), 3);
+    QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    test::buttonNamed(test::openDialog(), "清空")->click();
+    QTRY_VERIFY(store().students().isEmpty());
+    QTRY_COMPARE(h.fab()->text(), QString("拍照获取名单"));
+    QVERIFY(store().students().isEmpty());
+    QVERIFY(!test::buttonNamed(h.page, "连拍"));
+}
+
+void TestRosterPage::failedDeleteAndClearAreShown() {
+    fillStore(3);
+    RosterHarness h;
+    QFile::remove(store().file());
+    QVERIFY(QDir().mkpath(store().file() + "/blocked"));
+    h.swipe(0, 500);
+    QTRY_VERIFY2(h.toast().startsWith("删除失败："), qPrintable(h.toast()));
+    QCOMPARE(h.rows(), int(store().students().size()));
+    QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    test::buttonNamed(test::openDialog(), "清空")->click();
+    QTRY_VERIFY2(h.toast().startsWith("清空失败："), qPrintable(h.toast()));
+    QDir(store().file()).removeRecursively();
+}
+
+void TestRosterPage::addSheetEntries() {
+    fillStore(2);
+    RosterHarness h;
+    QCOMPARE(h.fab()->text(), QString("继续添加"));
+    QTest::mouseClick(h.fab(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<BottomSheet*>(test::openDialog()));
+    QDialog* sheet = test::openDialog();
+    for (const char* title : {"拍照识别名单", "从相册选图识别", "手动录入"})
+        QVERIFY2(test::buttonNamed(sheet, QString::fromUtf8(title)), title);
+    sheet->reject();
+    QTRY_VERIFY(!test::openDialog());
+    QVERIFY(h.fakes.asked.isEmpty());
+}
+
+void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
+    fillStore(2);
+    RosterHarness h;
+    h.addThrough("手动录入");
+    QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
+    auto* review = qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget());
+    QCOMPARE(review->state().classCode(), QString("71"));
+    test::typeText(review->findChildren<QLineEdit*>().last(), "新同学");
+    review->state().setRowText(0, "新同学");
+    QCoro::waitFor(review->save());
+    QTRY_COMPARE(h.window.stack.currentWidget(), h.page);
+    QTRY_COMPARE(h.rows(), 3);
+    QCOMPARE(h.row(2), QString("003  新同学"));
+    QCOMPARE(h.toast(), QString());  // no message after manual input
+}
+
+void TestRosterPage::recognisedPageOpensTheReviewScreen() {
+    fillStore(0);
+    RosterHarness h;
+    h.fakes.result.names = {"张三", "李四"};
+    h.fakes.result.classCode = "73";
+    h.fakes.result.rawText = "初一（3）班\n张三\n李四";
+    h.fakes.result.elementCount = 3;
+    h.addThrough("拍照识别名单");
+    QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
+    QCOMPARE(h.fakes.asked, QList<ImageSource>{ImageSource::Camera});
+    auto* review = qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget());
+    const RosterReviewParams& p = review->state().params();
+    QCOMPARE(p.imagePath, std::optional<QString>("/tmp/page.jpg"));
+    QCOMPARE(review->state().rows(), (QStringList{"张三", "李四"}));
+    QCOMPARE(review->state().classCode(), QString("73"));
+    QCOMPARE(p.elementCount, 3);
+    QVERIFY(test::busyDialogGone(h.page));
+    QCoro::waitFor(review->save());
+    QTRY_COMPARE(h.toast(), QString("已新增 2 人，序号自动顺延"));
+    QTRY_COMPARE(h.stats(), QString("共 2 人\u3000已拍 0 人\u3000未拍 2 人"));
+}
+
+void TestRosterPage::recognitionProblemsOpenTheirDialogs_data() {
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("error") << "文件不存在: /x.jpg" << 0 << "识别失败"
+                           << "文件不存在: /x.jpg";
+    QTest::newRow("no text") << "" << 0 << "没识别到任何文字"
+                             << "文字识别没识别到任何文字元素。可能原因：\n• 照片太模糊或光线太暗";
+}
+
+void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
+    QFETCH(QString, error);
+    QFETCH(int, elements);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    fillStore(1);
+    RosterHarness h;
+    h.fakes.result = error.isEmpty() ? OcrRosterResult{} : OcrRosterResult::failure(error);
+    h.fakes.result.elementCount = elements;
+    h.addThrough("从相册选图识别");
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == title);
+    QVERIFY2(test::dialogText(test::openDialog()).contains(text),
+             qPrintable(test::dialogText(test::openDialog())));
+    test::buttonNamed(test::openDialog(), "确定")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
+    QCOMPARE(store().students().size(), 1);
+}
+
+void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
+    fillStore(3);
+    RosterHarness h;
+    QCOMPARE(accessibleName(test::buttonNamed(h.page, "连拍")), QString("连拍"));
+    QCOMPARE(accessibleName(h.page->findChild<QWidget*>("clear")), QString("清空名单"));
+    QCOMPARE(accessibleName(h.fab()), QString("继续添加"));
+    QCOMPARE(accessibleName(h.page->findChild<QWidget*>("onlyPending")), QString("仅未拍"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(h.list());
+    QVERIFY(list);
+    QStringList rows;
+    for (int i = 0; i < list->childCount(); ++i) rows << list->child(i)->text(QAccessible::Name);
+    QVERIFY2(rows.contains("001  学生1") && rows.contains("003  学生3"),
+             qPrintable(rows.join('|')));
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestRosterPage)
+#include "tst_roster_page.moc"

@@ -1,0 +1,307 @@
+// The roster review screen as the operator uses it: the class-code field's input rules, the
+// save button's label and validation messages, saving and closing with the count, removing
+// and dragging rows, appending further pages, the diagnostics dialogs and accessible names.
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "pages/roster_review/view/review_rows.h"
+#include "pages/roster_review/view/roster_review_page.h"
+#include "roster_screen_fakes.h"
+#include "sandbox.h"
+#include "services/roster_service.h"
+
+using namespace quorvel;
+
+namespace {
+
+RosterService& store() {
+    return RosterService::instance();
+}
+
+struct ReviewHarness {
+    test::StackWindow window;
+    test::FakeRosterSources fakes;
+    RosterReviewPage* page = nullptr;
+    std::optional<QCoro::Task<std::optional<int>>> closed;
+
+    explicit ReviewHarness(RosterReviewParams params) {
+        page = new RosterReviewPage(std::move(params), fakes.sources(), store());
+        closed.emplace(window.stack.push<int>(page));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
+    }
+    QLineEdit* code() const { return page->findChild<QLineEdit*>("classCode"); }
+    QList<QLineEdit*> fields() const { return page->findChild<ReviewRows*>()->fields(); }
+    QStringList rowTexts() const {
+        QStringList texts;
+        for (QLineEdit* f : fields()) texts << f->text();
+        return texts;
+    }
+    QPushButton* saveButton() const {
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->property("filled").toBool())
+                return b;
+        return nullptr;
+    }
+    QString toast() { return test::toastText(&window.stack); }
+};
+
+void resetStore() {
+    store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
+    QFile::remove(store().file());
+    QFile::remove(store().settingsFile());
+    QCoro::waitFor(store().load());
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+class TestRosterReviewPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetStore(); }
+    void classCodeTakesOnlyTwoDigitsOneToNine();
+    void saveValidationMessages_data();
+    void saveValidationMessages();
+    void saveAddsCleanedNamesAndCloses();
+    void failedSaveStaysWithItsRows();
+    void removeButtonOnlyWithTwoRows();
+    void dragFirstRowBelowTheThird();
+    void appendPage_data();
+    void appendPage();
+    void recognitionProblemsOpenTheirDialogs();
+    void rawTextButtonOnlyForRecognisedPages();
+    void backArrowReturnsNothing();
+    void controlsHaveAccessibleNames();
+};
+
+void TestRosterReviewPage::classCodeTakesOnlyTwoDigitsOneToNine() {
+    ReviewHarness h({});
+    QLineEdit* code = h.code();
+    code->setFocus();
+    test::typeText(code, "0a7x");
+    QCOMPARE(code->text(), QString("7"));
+    test::typeText(code, "0");
+    test::typeText(code, "1");
+    test::typeText(code, "2");
+    QCOMPARE(code->text(), QString("71"));
+    code->home(false);
+    test::typeText(code, "3");
+    QCOMPARE(code->text(), QString("71"));
+    QApplication::clipboard()->setText("9-3班");
+    code->selectAll();
+    code->paste();
+    QCOMPARE(code->text(), QString("93"));
+    QCOMPARE(h.page->state().classCode(), QString("93"));
+}
+
+void TestRosterReviewPage::saveValidationMessages_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code 7") << "7"
+                            << "张三"
+                            << "年班级：格式为两位数字，如 71、93";
+    QTest::newRow("no code") << ""
+                             << "张三"
+                             << "年班级：请填写年班级";
+    QTest::newRow("no name") << "71"
+                             << " "
+                             << "请至少填写一个姓名";
+}
+
+void TestRosterReviewPage::saveValidationMessages() {
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    ReviewHarness h({});
+    h.code()->setText(code);
+    test::typeText(h.fields()[0], name);
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(h.toast(), message);
+    QVERIFY(!h.closed->isReady());
+    QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::saveAddsCleanedNamesAndCloses() {
+    QCoro::waitFor(store().addNames("72", {"老生"}));
+    ReviewHarness h({{"张 三", "李四"}, std::nullopt, "", "", 0});
+    QCOMPARE(h.code()->text(), QString("72"));  // the last saved code
+    h.code()->setText("71");
+    QTest::mouseClick(test::buttonNamed(h.page, "手动添加"), Qt::LeftButton);
+    QCOMPARE(h.rowTexts(), (QStringList{"张 三", "李四", ""}));
+    QCOMPARE(h.saveButton()->text(), QString("保存名单（3 行）"));
+    test::typeText(h.fields()[2], "李四");
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(h.closed->isReady());
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(3));
+    QStringList names;
+    for (const StudentPtr& s : store().students()) names << s->seqPadded() + s->name + s->classCode;
+    QCOMPARE(names, (QStringList{"001老生72", "002张三71", "003李四71", "004李四71"}));
+}
+
+void TestRosterReviewPage::failedSaveStaysWithItsRows() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "", 0});
+    QFile::remove(store().file());
+    QVERIFY(QDir().mkpath(store().file() + "/blocked"));
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(h.toast().startsWith("保存失败："));
+    QVERIFY(h.saveButton()->isEnabled());
+    QCOMPARE(h.rowTexts(), QStringList{"张三"});
+    QVERIFY(store().students().isEmpty());
+    QDir(store().file()).removeRecursively();
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(h.closed->isReady());
+    QCOMPARE(store().students().size(), 1);
+}
+
+void TestRosterReviewPage::removeButtonOnlyWithTwoRows() {
+    ReviewHarness h({{"张三", "李四"}, std::nullopt, "71", "", 0});
+    QCOMPARE(h.fields()[0]->actions().size(), 1);
+    h.fields()[0]->actions().first()->trigger();
+    QTRY_COMPARE(h.rowTexts(), QStringList{"李四"});
+    QVERIFY2(h.fields()[0]->actions().isEmpty(), "the last row cannot be removed");
+}
+
+void TestRosterReviewPage::dragFirstRowBelowTheThird() {
+    ReviewHarness h({{"甲", "乙", "丙", "丁"}, std::nullopt, "71", "", 0});
+    auto* rows = h.page->findChild<ReviewRows*>();
+    QWidget* handle = h.fields()[0]
+                          ->parentWidget()
+                          ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                          .last();
+    QVERIFY(handle->accessibleName() == "拖动调整顺序");
+    QWidget* third = h.fields()[2]->parentWidget();
+    // Below the third row's middle, above the fourth's.
+    const QPoint target = handle->mapFrom(rows, QPoint(10, third->geometry().bottom() - 2));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    QTRY_COMPARE(h.rowTexts(), (QStringList{"乙", "丙", "甲", "丁"}));
+}
+
+void TestRosterReviewPage::appendPage_data() {
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("withAction");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("new and known names") << QStringList{"李四", "王五"} << "已追加 1 个姓名"
+                                         << false << QStringList{"张三", "李四", "王五"};
+    QTest::newRow("all names known")
+        << QStringList{"张三", "李四"} << "没有识别到新姓名，可手动添加" << false
+        << QStringList{"张三", "李四"};
+    QTest::newRow("no candidate names")
+        << QStringList{} << "没有识别到新姓名，可手动添加" << true << QStringList{"张三", "李四"};
+}
+
+void TestRosterReviewPage::appendPage() {
+    QFETCH(QStringList, found);
+    QFETCH(QString, message);
+    QFETCH(bool, withAction);
+    QFETCH(QStringList, rows);
+    ReviewHarness h({{"张三", "李 四"}, std::nullopt, "71", "第一页", 9});
+    h.fakes.result.names = found;
+    h.fakes.result.classCode = "93";
+    h.fakes.result.rawText = "第二页原文";
+    h.fakes.result.elementCount = 4;
+    QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+    QTRY_COMPARE(h.toast(), message);
+    QCOMPARE(h.fakes.asked, QList<ImageSource>{ImageSource::PhotoLibrary});
+    QVERIFY(test::busyDialogGone(h.page));
+    rows.replace(1, rows[1] == "李四" ? "李 四" : rows[1]);
+    QCOMPARE(h.rowTexts(), rows);
+    QCOMPARE(h.code()->text(), QString("71"));  // the first page's code stays
+    auto* toast = h.window.stack.findChild<Toast*>();
+    QAbstractButton* action = test::buttonNamed(toast, "查看原始结果");
+    QCOMPARE(action != nullptr, withAction);
+    if (!withAction)
+        return;
+    QTest::qWait(Toast::kShowMs + 200);
+    QVERIFY2(test::toastText(&h.window.stack) == message, "a message with an action stays");
+    QTest::mouseClick(action, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QDialog* dialog = test::openDialog();
+    QVERIFY(test::dialogText(dialog).contains("识别到文字元素数：4"));
+    QCOMPARE(dialog->findChild<QPlainTextEdit*>()->toPlainText(), QString("第二页原文"));
+    test::buttonNamed(dialog, "确定")->click();
+    QTRY_VERIFY(!test::openDialog());
+}
+
+void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "", 0});
+    h.fakes.result = OcrRosterResult::failure("模型文件缺失");
+    h.fakes.result.elementCount = 0;
+    QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "识别诊断");
+    QString text = test::dialogText(test::openDialog());
+    QVERIFY2(text.contains("错误：模型文件缺失") && text.contains("文字识别原始文本："),
+             qPrintable(text));
+    QCOMPARE(test::openDialog()->findChild<QPlainTextEdit*>()->toPlainText(), QString("(空)"));
+    test::buttonNamed(test::openDialog(), "确定")->click();
+    QTRY_VERIFY(!test::openDialog());
+
+    h.fakes.result = OcrRosterResult{};
+    QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "没识别到任何文字");
+    text = test::dialogText(test::openDialog());
+    QVERIFY2(text.contains("文字识别没识别到任何文字元素。建议：") && !text.contains("ML Kit"),
+             qPrintable(text));
+    test::buttonNamed(test::openDialog(), "确定")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QCOMPARE(h.rowTexts(), QStringList{"张三"});
+
+    // A cancelled pick does nothing at all.
+    h.fakes.picked.reset();
+    QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(!test::openDialog());
+    QCOMPARE(h.fakes.recognized.size(), 2);
+}
+
+void TestRosterReviewPage::rawTextButtonOnlyForRecognisedPages() {
+    {
+        ReviewHarness manual({});
+        QVERIFY(!manual.page->findChild<QWidget*>("rawText"));
+    }
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "张三\n李四", 2});
+    auto* raw = h.page->findChild<QAbstractButton*>("rawText");
+    QVERIFY(raw);
+    QCOMPARE(raw->toolTip(), QString("查看原始识别结果"));
+    QTest::mouseClick(raw, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QCOMPARE(test::openDialog()->findChild<QPlainTextEdit*>()->toPlainText(),
+             QString("张三\n李四"));
+    QVERIFY(!test::dialogText(test::openDialog()).contains("错误："));
+    test::buttonNamed(test::openDialog(), "确定")->click();
+}
+
+void TestRosterReviewPage::backArrowReturnsNothing() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "", 0});
+    QTest::mouseClick(h.page->findChild<QWidget*>("back"), Qt::LeftButton);
+    QTRY_VERIFY(h.closed->isReady());
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
+    QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::controlsHaveAccessibleNames() {
+    ReviewHarness h({{"张三", "李四"}, std::nullopt, "71", "x", 1});
+    QCOMPARE(accessibleName(h.saveButton()), QString("保存名单（2 行）"));
+    QCOMPARE(accessibleName(h.code()), QString("年班级（必填）"));
+    QCOMPARE(accessibleName(h.page->findChild<QWidget*>("rawText")), QString("查看原始识别结果"));
+    QCOMPARE(accessibleName(test::buttonNamed(h.page, "继续拍照")), QString("继续拍照"));
+    QCOMPARE(accessibleName(h.page->findChild<QWidget*>("back")), QString("返回"));
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestRosterReviewPage)
+#include "tst_roster_review_page.moc"

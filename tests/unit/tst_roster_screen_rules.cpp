@@ -1,0 +1,310 @@
+// The roster screens' rules without widgets: the class-code field's input and validation,
+// reordering, appending a further page, saving (validation texts, failed writes, duplicates),
+// and the roster screen's search, filter, statistics and batch start.
+#include <qcoro/qcorotask.h>
+#include <QDir>
+#include <QFile>
+
+#include "pages/roster/state/roster_page_state.h"
+#include "pages/roster_review/state/roster_review_state.h"
+#include "sandbox.h"
+#include "services/roster_service.h"
+
+using namespace quorvel;
+
+namespace {
+
+RosterService& store() {
+    return RosterService::instance();
+}
+
+void resetStore() {
+    store().waitForSaves();
+    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
+    QFile::remove(store().file());
+    QFile::remove(store().settingsFile());
+    QCoro::waitFor(store().load());
+}
+
+// Students 1…n, the given ones photographed, class codes as given (cycled).
+void fillStore(int n, const QList<int>& photographed = {}, const QStringList& codes = {"71"}) {
+    resetStore();
+    for (int i = 1; i <= n; ++i)
+        QCoro::waitFor(
+            store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
+    for (const StudentPtr& s : store().students())
+        if (photographed.contains(int(s->seq)))
+            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
+    store().waitForSaves();
+}
+
+QList<qint64> seqs(const QList<StudentPtr>& students) {
+    QList<qint64> result;
+    for (const StudentPtr& s : students) result << s->seq;
+    return result;
+}
+
+}  // namespace
+
+class TestRosterScreenRules : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetStore(); }
+    void codeEdits_data();
+    void codeEdits();
+    void validateCode_data();
+    void validateCode();
+    void opening();
+    void moveRow_data();
+    void moveRow();
+    void appendSkipsKnownNames();
+    void saveValidation_data();
+    void saveValidation();
+    void saveCleansNamesAndKeepsDuplicates();
+    void failedSaveKeepsRowsAndAddsOnceOnRetry();
+    void search_data();
+    void search();
+    void filterAndStatistics();
+    void batchStartsAtTheFirstPendingOfTheWholeRoster();
+    void failedDeleteAndClearAreReported();
+};
+
+void TestRosterScreenRules::codeEdits_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");  // the field's text as the edit would leave it
+    QTest::addColumn<QString>("accepted");
+    QTest::newRow("digit typed") << ""
+                                 << "7"
+                                 << "7";
+    QTest::newRow("second digit typed") << "7"
+                                        << "71"
+                                        << "71";
+    QTest::newRow("zero typed") << "7"
+                                << "70"
+                                << "7";
+    QTest::newRow("letter typed") << "7"
+                                  << "7a"
+                                  << "7";
+    QTest::newRow("full-width digit typed") << "7"
+                                            << "7１"
+                                            << "7";
+    QTest::newRow("third digit at the end") << "71"
+                                            << "712"
+                                            << "71";
+    QTest::newRow("third digit in front") << "71"
+                                          << "371"
+                                          << "71";
+    QTest::newRow("paste with junk") << ""
+                                     << "7a-1"
+                                     << "71";
+    QTest::newRow("paste too long") << ""
+                                    << "123"
+                                    << "12";
+    QTest::newRow("paste over a selection") << "71"
+                                            << "93"
+                                            << "93";
+    QTest::newRow("deleting") << "71"
+                              << "7"
+                              << "7";
+}
+
+void TestRosterScreenRules::codeEdits() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, accepted);
+    QCOMPARE(RosterReviewState::acceptCodeEdit(before, after), accepted);
+}
+
+void TestRosterScreenRules::validateCode_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << ""
+                           << "请填写年班级";
+    QTest::newRow("blank") << "  "
+                           << "请填写年班级";
+    QTest::newRow("one digit") << "7"
+                               << "格式为两位数字，如 71、93";
+    QTest::newRow("zero") << "70"
+                          << "格式为两位数字，如 71、93";
+    QTest::newRow("valid, padded") << " 93 "
+                                   << "";
+    QTest::newRow("valid") << "71"
+                           << "";
+}
+
+void TestRosterScreenRules::validateCode() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(RosterReviewState::validateCode(text).value_or(QString()), message);
+}
+
+void TestRosterScreenRules::opening() {
+    // No code given and none saved yet: empty; blank names dropped, at least one row.
+    RosterReviewState manual({}, store());
+    QCOMPARE(manual.classCode(), QString());
+    QCOMPARE(manual.rows(), QStringList{QString()});
+    QCoro::waitFor(store().addNames("82", {"甲"}));
+    RosterReviewState recognised({{"张三", " \u3000", "李四"}, std::nullopt, "", "", 3}, store());
+    QCOMPARE(recognised.classCode(), QString("82"));
+    QCOMPARE(recognised.rows(), (QStringList{"张三", "李四"}));
+    RosterReviewState coded({{"王五"}, std::nullopt, "73", "", 1}, store());
+    QCOMPARE(coded.classCode(), QString("73"));
+}
+
+void TestRosterScreenRules::moveRow_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("first below the third") << 0 << 3 << "BCAD";
+    QTest::newRow("last to the top") << 3 << 0 << "DABC";
+    QTest::newRow("onto its own place") << 1 << 1 << "ABCD";
+    QTest::newRow("just below itself") << 1 << 2 << "ABCD";
+    QTest::newRow("past the end") << 0 << 4 << "BCDA";
+}
+
+void TestRosterScreenRules::moveRow() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, order);
+    RosterReviewState state({{"A", "B", "C", "D"}, std::nullopt, "71", "", 0}, store());
+    state.moveRow(from, to);
+    QCOMPARE(state.rows().join(QString()), order);
+}
+
+void TestRosterScreenRules::appendSkipsKnownNames() {
+    RosterReviewState state({{"张 三", "", "李四"}, std::nullopt, "71", "", 0}, store());
+    state.addRow();
+    QCOMPARE(state.appendNames({"张三", "王五", "王五", "李四", "赵六"}), 2);
+    QCOMPARE(state.rows(), (QStringList{"张 三", "李四", "", "王五", "赵六"}));
+    QCOMPARE(state.appendNames({"王五"}), 0);
+}
+
+void TestRosterScreenRules::saveValidation_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one digit") << "7" << QStringList{"张三"} << "年班级：格式为两位数字，如 71、93";
+    QTest::newRow("no code") << "" << QStringList{"张三"} << "年班级：请填写年班级";
+    QTest::newRow("no names") << "71" << QStringList{" ", ""} << "请至少填写一个姓名";
+}
+
+void TestRosterScreenRules::saveValidation() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    RosterReviewState state({{"x"}, std::nullopt, "", "", 0}, store());
+    state.setClassCode(code);
+    state.setRowText(0, rows[0]);
+    for (int i = 1; i < rows.size(); ++i) {
+        state.addRow();
+        state.setRowText(i, rows[i]);
+    }
+    const ReviewSaveOutcome outcome = QCoro::waitFor(state.save());
+    QCOMPARE(outcome.message, message);
+    QVERIFY(!outcome.added);
+    QVERIFY(store().students().isEmpty());
+    QVERIFY(!state.saving());
+}
+
+void TestRosterScreenRules::saveCleansNamesAndKeepsDuplicates() {
+    RosterReviewState state({{"张 三", "李四", "李四"}, std::nullopt, "71", "", 0}, store());
+    state.addRow();
+    QCOMPARE(state.saveLabel(), QString("保存名单（4 行）"));
+    const ReviewSaveOutcome outcome = QCoro::waitFor(state.save());
+    QCOMPARE(outcome.added, std::optional<int>(3));
+    QCOMPARE(seqs(store().students()), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(store().students()[0]->name, QString("张三"));
+    QCOMPARE(store().students()[2]->name, QString("李四"));
+}
+
+void TestRosterScreenRules::failedSaveKeepsRowsAndAddsOnceOnRetry() {
+    RosterReviewState state({{"张三", "李四"}, std::nullopt, "71", "", 0}, store());
+    QFile::remove(store().file());
+    QVERIFY(QDir().mkpath(store().file() + "/blocked"));
+    const ReviewSaveOutcome failed = QCoro::waitFor(state.save());
+    QVERIFY2(failed.message.startsWith("保存失败："), qPrintable(failed.message));
+    QVERIFY(!state.saving());
+    QCOMPARE(state.rows(), (QStringList{"张三", "李四"}));
+    QDir(store().file()).removeRecursively();
+    QCOMPARE(QCoro::waitFor(state.save()).added, std::optional<int>(2));
+    QCOMPARE(store().students().size(), 2);
+}
+
+void TestRosterScreenRules::search_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<qint64>>("found");
+    // Students 1…80 of classes 71, 72, 63, 57 in turn (student 1 in 71, 2 in 72, …).
+    QTest::newRow("07: the padded seven, and 070…079")
+        << "07" << QList<qint64>{7, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
+    QList<qint64> seven;
+    for (qint64 i = 1; i <= 80; ++i) {
+        const QString code = QStringList{"71", "72", "63", "57"}[(i - 1) % 4];
+        if (QString("%1").arg(i, 3, 10, QChar('0')).contains('7') || code.contains('7'))
+            seven << i;
+    }
+    QTest::newRow("7 matches numbers and class codes") << "7" << seven;
+    QTest::newRow("trimmed") << " 学生12 " << QList<qint64>{12};
+    QTest::newRow("nobody") << "王" << QList<qint64>{};
+}
+
+void TestRosterScreenRules::search() {
+    QFETCH(QString, query);
+    QFETCH(QList<qint64>, found);
+    fillStore(80, {}, {"71", "72", "63", "57"});
+    RosterPageState state(store());
+    state.setQuery(query);
+    QCOMPARE(seqs(state.visible()), found);
+    QCOMPARE(state.statsText(), QString("共 80 人\u3000已拍 0 人\u3000未拍 80 人"));
+    // 7, 17, 70 through their numbers; every student of 71 and 72, and of 57.
+    if (query == "7")
+        QVERIFY(found.contains(17) && found.contains(70) && found.contains(1) && found.contains(4));
+}
+
+void TestRosterScreenRules::filterAndStatistics() {
+    fillStore(40, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    RosterPageState state(store());
+    QCOMPARE(state.statsText(), QString("共 40 人\u3000已拍 12 人\u3000未拍 28 人"));
+    state.setOnlyPending(true);
+    QCOMPARE(state.visible().size(), 28);
+    QCOMPARE(state.visible().first()->seq, 13);
+    state.setQuery("学生1");  // 1, 10…19: of those only 13…19 are pending
+    QCOMPARE(seqs(state.visible()), (QList<qint64>{13, 14, 15, 16, 17, 18, 19}));
+    QCOMPARE(state.photographedCount(), 12);
+}
+
+void TestRosterScreenRules::batchStartsAtTheFirstPendingOfTheWholeRoster() {
+    fillStore(5, {1, 2, 4});
+    RosterPageState state(store());
+    state.setQuery("学生5");
+    const auto choice = state.startBatch();
+    QVERIFY(choice);
+    QCOMPARE(choice->student->seq, 3);
+    QVERIFY(choice->batch);
+    fillStore(2, {1, 2});
+    state.rebuild();
+    QVERIFY(!state.startBatch());
+}
+
+void TestRosterScreenRules::failedDeleteAndClearAreReported() {
+    fillStore(3);
+    RosterPageState state(store());
+    QFile::remove(store().file());
+    QVERIFY(QDir().mkpath(store().file() + "/blocked"));
+    const auto deleted = QCoro::waitFor(state.deleteStudent(state.students()[1]));
+    QVERIFY2(deleted && deleted->startsWith("删除失败："),
+             qPrintable(deleted.value_or("no message")));
+    // The list shows what the store holds.
+    QCOMPARE(seqs(state.students()), seqs(store().students()));
+    const auto cleared = QCoro::waitFor(state.clear());
+    QVERIFY2(cleared && cleared->startsWith("清空失败："),
+             qPrintable(cleared.value_or("no message")));
+    QCOMPARE(state.students().size(), store().students().size());
+    QDir(store().file()).removeRecursively();
+    fillStore(2);
+    state.rebuild();
+    QCOMPARE(QCoro::waitFor(state.deleteStudent(state.students()[0])), std::optional<QString>());
+    QCOMPARE(seqs(state.students()), (QList<qint64>{2}));
+}
+
+QUORVEL_TEST_GUILESS_MAIN(TestRosterScreenRules)
+#include "tst_roster_screen_rules.moc"
