@@ -8,7 +8,8 @@
 
 namespace quorvel {
 
-OcrProgress::OcrProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+OcrProgress::OcrProgress(QWidget* parent, const QString& text)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("ocrProgress"));
     setStyleSheet(
@@ -17,7 +18,7 @@ OcrProgress::OcrProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     row->setContentsMargins(24, 20, 28, 20);
     row->setSpacing(16);
     row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
-    auto* label = new QLabel(QStringLiteral("正在识别名单…"));
+    auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     row->addWidget(label);
 }

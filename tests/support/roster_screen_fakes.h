@@ -1,6 +1,6 @@
 #pragma once
 // Fakes at the roster screens' edges: an image picker that hands over a set path (or
-// cancels), a recognizer that answers with a set result, and a navigation stack to push the
+// cancels), a recognizer that answers with a set result, a class-list file chooser, and a navigation stack to push the
 // screens on; plus helpers to find what the screens show (transient messages, dialogs).
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +21,7 @@ struct FakeRosterSources {
     OcrRosterResult result;
     QList<ImageSource> asked;
     QStringList recognized;
+    std::optional<QString> spreadsheet;  // the class-list file chosen, nothing: cancelled
 
     RosterSources sources() {
         return {[this](ImageSource source, QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -31,6 +32,9 @@ struct FakeRosterSources {
                 [this](QString path) -> QCoro::Task<OcrRosterResult> {
                     recognized << path;
                     co_return OcrRosterResult(result);
+                },
+                [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+                    co_return std::optional<QString>(spreadsheet);
                 }};
     }
 };

@@ -29,11 +29,14 @@ RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& s
                                      QObject* parent)
     : QObject(parent), m_params(std::move(params)), m_store(store) {
     m_classCode = m_params.classCode.isEmpty() ? m_store.lastClassCode() : m_params.classCode;
-    for (const QString& name : std::as_const(m_params.names))
-        if (!name.trimmed().isEmpty())
-            m_rows.append(name);
+    for (qsizetype i = 0; i < m_params.names.size(); ++i) {
+        if (m_params.names[i].trimmed().isEmpty())
+            continue;
+        m_rows.append(m_params.names[i]);
+        m_rowIds.append(m_params.studentIds.value(i));
+    }
     if (m_rows.isEmpty())
-        m_rows.append(QString());
+        addRow();
 }
 
 void RosterReviewState::setRowText(int position, const QString& text) {
@@ -43,6 +46,7 @@ void RosterReviewState::setRowText(int position, const QString& text) {
 
 void RosterReviewState::addRow() {
     m_rows.append(QString());
+    m_rowIds.append(QString());
     emit rowsChanged();
 }
 
@@ -50,6 +54,7 @@ void RosterReviewState::removeRow(int position) {
     if (position < 0 || position >= m_rows.size() || m_rows.size() < 2)
         return;
     m_rows.removeAt(position);
+    m_rowIds.removeAt(position);
     emit rowsChanged();
 }
 
@@ -62,6 +67,7 @@ void RosterReviewState::moveRow(int from, int to) {
     if (to == from)
         return;
     m_rows.move(from, to);
+    m_rowIds.move(from, to);
     emit rowsChanged();
 }
 
@@ -84,6 +90,7 @@ int RosterReviewState::appendNames(const QStringList& names) {
             continue;
         existing.insert(name);
         m_rows.append(name);
+        m_rowIds.append(QString());
         ++count;
     }
     if (count)
@@ -128,9 +135,13 @@ QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
     if (const auto message = validateCode(code))
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("年班级：") + *message};
     QStringList names;
-    for (const QString& row : std::as_const(m_rows))
-        if (const QString name = cleanName(row); !name.isEmpty())
+    QStringList ids;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (const QString name = cleanName(m_rows[i]); !name.isEmpty()) {
             names.append(name);
+            ids.append(m_rowIds[i]);
+        }
+    }
     if (names.isEmpty())
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("请至少填写一个姓名")};
 
@@ -138,7 +149,7 @@ QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
     const QPointer<RosterReviewState> self(this);
     QString error;
     try {
-        QCoro::Task<int> adding = m_store.addNames(code, names);
+        QCoro::Task<int> adding = m_store.addNames(code, names, ids);
         const int added = co_await adding;
         co_return ReviewSaveOutcome{added, QString()};
     } catch (const std::exception& e) {

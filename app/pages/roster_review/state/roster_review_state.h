@@ -3,7 +3,8 @@
 // rules, appending the names of a further page, and saving through the store. UI thread only.
 //
 // The rows are the batch, in display order; their texts follow the operator's edits through
-// setRowText(). rowsChanged() fires when rows are added, removed or moved (not on edits).
+// setRowText(). A row from a class list keeps its 学号 wherever it is moved. rowsChanged()
+// fires when rows are added, removed or moved (not on edits).
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@ struct RosterReviewParams {
     QString classCode;                 // found by recognition, or ""
     QString rawText;                   // the first page's recognised lines ("" for manual input)
     int elementCount = 0;              // text elements of the first page (0 for manual input)
+    QStringList studentIds = {};       // each name's 学号 from a class list, "" when unknown
+    QString title = {};                // the title bar's, "" for "校对名单"
 };
 
 // The end of a save attempt: the number of students added, or the short message to show.
@@ -42,6 +45,8 @@ public:
     void setClassCode(const QString& code) { m_classCode = code; }
 
     const QStringList& rows() const { return m_rows; }
+    // The row's 学号, "" when it has none.
+    QString rowStudentId(int position) const { return m_rowIds.value(position); }
     void setRowText(int position, const QString& text);
     void addRow();
     void removeRow(int position);
@@ -79,6 +84,7 @@ private:
     RosterService& m_store;
     QString m_classCode;
     QStringList m_rows;
+    QStringList m_rowIds;  // beside m_rows
     bool m_saving = false;
 };
 

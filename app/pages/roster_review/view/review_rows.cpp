@@ -110,6 +110,11 @@ void ReviewRows::rebuild() {
             });
         }
         line->addWidget(field, 1);
+        if (const QString id = m_state.rowStudentId(i); !id.isEmpty()) {
+            auto* number = new QLabel(QStringLiteral("学号 ") + id);
+            number->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B6F7A;"));
+            line->addWidget(number);
+        }
         line->addWidget(new DragHandle(*this, i));
         m_layout->addWidget(row);
         m_rows.append(row);
