@@ -40,36 +40,65 @@ cv::Mat filledPersonMask(const cv::Mat& rawMatte) {
 
 constexpr int kFilterRadius = 4;  // the guided filter's 9 × 9 box
 
-// Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4.
+// Guided filter of p under the guide I with a 9 × 9 box and ε = 1e-4:
+// a = cov(I, p) / (var(I) + ε), b = mean(p) − a·mean(I), q = box(a)·I + box(b). The four means
+// (I, p, I·I, I·p) are filtered together as one four-channel image and a and b as one
+// two-channel image, with the arithmetic in between done in one pass over the pixels: the
+// separate full-size temporaries cost more than the filtering.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& p) {
-    const auto box = [](const cv::Mat& m) {
-        cv::Mat out;
-        cv::boxFilter(m, out, -1, cv::Size(2 * kFilterRadius + 1, 2 * kFilterRadius + 1));
-        return out;
-    };
-    const cv::Mat meanI = box(guide), meanP = box(p);
-    const cv::Mat corrII = box(guide.mul(guide)), corrIp = box(guide.mul(p));
-    const cv::Mat varI = corrII - meanI.mul(meanI);
-    const cv::Mat covIp = corrIp - meanI.mul(meanP);
-    const cv::Mat a = covIp / (varI + 1e-4);
-    const cv::Mat b = meanP - a.mul(meanI);
-    return box(a).mul(guide) + box(b);
+    const cv::Size box(2 * kFilterRadius + 1, 2 * kFilterRadius + 1);
+    cv::Mat stacked(guide.size(), CV_32FC4), means;
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* i = guide.ptr<float>(r);
+        const float* v = p.ptr<float>(r);
+        float* s = stacked.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) {
+            s[4 * c] = i[c];
+            s[4 * c + 1] = v[c];
+            s[4 * c + 2] = i[c] * i[c];
+            s[4 * c + 3] = i[c] * v[c];
+        }
+    }
+    cv::boxFilter(stacked, means, -1, box);
+    stacked.release();
+    cv::Mat coefficients(guide.size(), CV_32FC2), meanCoefficients;
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* m = means.ptr<float>(r);
+        float* ab = coefficients.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) {
+            const float meanI = m[4 * c], meanP = m[4 * c + 1];
+            const float varI = m[4 * c + 2] - meanI * meanI;
+            const float covIp = m[4 * c + 3] - meanI * meanP;
+            const float a = covIp / (varI + 1e-4f);
+            ab[2 * c] = a;
+            ab[2 * c + 1] = meanP - a * meanI;
+        }
+    }
+    means.release();
+    cv::boxFilter(coefficients, meanCoefficients, -1, box);
+    cv::Mat q(guide.size(), CV_32F);
+    for (int r = 0; r < guide.rows; ++r) {
+        const float* i = guide.ptr<float>(r);
+        const float* ab = meanCoefficients.ptr<float>(r);
+        float* out = q.ptr<float>(r);
+        for (int c = 0; c < guide.cols; ++c) out[c] = ab[2 * c] * i[c] + ab[2 * c + 1];
+    }
+    return q;
 }
 
 // How much of the matte is kept around the person's region, 255 … 0: all of it within the
-// guided filter's reach plus a margin of 4 % of the region's size (the square root of its
-// area: fine hair stands off further from a larger head), then fading to nothing over half
-// the margin again, so the band's own edge cuts nothing. A region that is the whole image
+// guided filter's radius, then less and less over a margin of 2 % of the region's size (the
+// square root of its area: fine hair stands off further from a larger head), nothing beyond.
+// The fading keeps the soft edge and the hair next to the person and lets the model's faint
+// haze further out go, without a cut at the band's own edge. A region that is the whole image
 // keeps everything.
 cv::Mat keptBand(const cv::Mat& region) {
-    const double margin = std::max(4.0, 0.04 * std::sqrt(double(cv::countNonZero(region))));
-    const double ramp = margin / 2;
-    const double full = kFilterRadius + margin;
+    const double margin = std::max(4.0, 0.02 * std::sqrt(double(cv::countNonZero(region))));
     cv::Mat outside, distance, band;
     cv::bitwise_not(region, outside);
     cv::distanceTransform(outside, distance, cv::DIST_L2, cv::DIST_MASK_5);
-    // 255 · (full + ramp − d) / ramp, saturated to 0 … 255.
-    distance.convertTo(band, CV_8U, -255.0 / ramp, 255.0 * (full + ramp) / ramp);
+    // 255 · (radius + margin − d) / margin, saturated to 0 … 255.
+    distance.convertTo(band, CV_8U, -255.0 / margin, 255.0 * (kFilterRadius + margin) / margin);
     return band;
 }
 

@@ -8,8 +8,9 @@ namespace quorvel {
 
 // The refined matte of a B, G, R image and its raw matte (8-bit, one channel, same size):
 // threshold, hole filling from the four corners, largest region, guided filter; the filtered
-// matte is kept on the region and in a band around it (the filter's radius plus 4 % of the
-// square root of the region's area, fading out over half that margin), and is 0 beyond.
+// matte is kept on the region and within the filter's radius around it, fades out over a
+// margin of 2 % of the square root of the region's area (at least 4 pixels) beyond that, and
+// is 0 further out.
 cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte);
 
 // Fraction of the matte's pixels above 32 (0 for an empty matte).

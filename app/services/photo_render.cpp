@@ -31,79 +31,131 @@ cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
 // Smooth estimates of the person's colour and of the old background's colour near every
 // pixel, by blur fusion: the matte-weighted local mean of the foreground colours (weights α)
 // and of the background colours (weights 1 − α), each pixel's colour then corrected by what
-// its matte value says it holds. A wide pass (6 % of the longer side) reaches into the person
-// and the background far enough for thin hair; a narrow one (3 pixels) sharpens the estimate
-// along the edge. Computed at half size, where these smooth estimates lose nothing.
+// its matte value says it holds. A wide pass (6 % of the longer side, at quarter size) reaches
+// into the person and the background far enough for thin hair; a narrow one (3 pixels at half
+// size) sharpens the estimate along the edge. These estimates are smooth and lose nothing at
+// the smaller sizes; only the final correction works on the photo's own pixels.
 struct ColourEstimates {
     cv::Mat foreground;  // F̂, 32-bit float B, G, R (0–255)
     cv::Mat background;  // B̂, likewise
 };
 
-cv::Mat boxMean(const cv::Mat& m, int radius) {
-    cv::Mat out;
-    cv::boxFilter(m, out, -1, cv::Size(2 * radius + 1, 2 * radius + 1));
-    return out;
+// One pass's means: F̂ = box(F·α) / box(α), B̂ = box(B·(1 − α)) / box(1 − α).
+ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha, int radius) {
+    cv::Mat weightedF(alpha.size(), CV_32FC3), weightedB(alpha.size(), CV_32FC3);
+    for (int r = 0; r < alpha.rows; ++r) {
+        const float* a = alpha.ptr<float>(r);
+        const float* f = foreground.ptr<float>(r);
+        const float* b = background.ptr<float>(r);
+        float* wf = weightedF.ptr<float>(r);
+        float* wb = weightedB.ptr<float>(r);
+        for (int i = 0; i < alpha.cols * 3; ++i) {
+            wf[i] = f[i] * a[i / 3];
+            wb[i] = b[i] * (1.0f - a[i / 3]);
+        }
+    }
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    cv::Mat meanAlpha;
+    ColourEstimates means;
+    cv::boxFilter(alpha, meanAlpha, -1, box);
+    cv::boxFilter(weightedF, means.foreground, -1, box);
+    cv::boxFilter(weightedB, means.background, -1, box);
+    for (int r = 0; r < alpha.rows; ++r) {
+        const float* m = meanAlpha.ptr<float>(r);
+        float* f = means.foreground.ptr<float>(r);
+        float* b = means.background.ptr<float>(r);
+        for (int i = 0; i < alpha.cols * 3; ++i) {
+            f[i] /= m[i / 3] + 1e-5f;
+            b[i] /= 1.0f - m[i / 3] + 1e-5f;
+        }
+    }
+    return means;
 }
 
-// The smooth means of one blur-fusion pass: F̂ = box(F·α) / box(α) and
-// B̂ = box(B·(1 − α)) / box(1 − α), α given as three equal channels.
-ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha3, int radius) {
-    const cv::Mat meanAlpha = boxMean(alpha3, radius);
-    const cv::Mat rest3 = cv::Scalar::all(1.0) - alpha3;
-    return {boxMean(foreground.mul(alpha3), radius) / (meanAlpha + cv::Scalar::all(1e-5)),
-            boxMean(background.mul(rest3), radius) / (cv::Scalar::all(1.0 + 1e-5) - meanAlpha)};
+// F = F̂ + α·(I − α·F̂ − (1 − α)·B̂): the colour of a partly covered pixel once the
+// background's share, as the matte tells it, is taken out.
+inline float corrected(float image, float alpha, float fHat, float bHat) {
+    return fHat + alpha * (image - alpha * fHat - (1.0f - alpha) * bHat);
 }
 
+// The image reduced to `size` (INTER_AREA) and converted to `type` with `scale`.
+cv::Mat scaledFloat(const cv::Mat& image, cv::Size size, int type, double scale) {
+    cv::Mat scaled, converted;
+    cv::resize(image, scaled, size, 0, 0, cv::INTER_AREA);
+    scaled.convertTo(converted, type, scale);
+    return converted;
+}
+
+// The estimates at half the image's size.
 ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
-    const cv::Size half(int(std::lround(image.cols / 2.0)), int(std::lround(image.rows / 2.0)));
-    cv::Mat small, smallFloat, smallMatte, alpha;
-    cv::resize(image, small, half, 0, 0, cv::INTER_AREA);
-    small.convertTo(smallFloat, CV_32FC3);
-    cv::resize(matte, smallMatte, half, 0, 0, cv::INTER_LINEAR);
-    smallMatte.convertTo(alpha, CV_32F, 1.0 / 255.0);
-    const cv::Mat alpha3 = expandCh3(alpha);
+    const auto part = [&](double f) {
+        return cv::Size(std::max(1, int(std::lround(image.cols * f))), std::max(1, int(std::lround(image.rows * f))));
+    };
+    const cv::Size half = part(0.5), quarter = part(0.25);
+    const cv::Mat halfImage = scaledFloat(image, half, CV_32FC3, 1.0);
+    const cv::Mat halfAlpha = scaledFloat(matte, half, CV_32F, 1.0 / 255.0);
 
-    // Wide pass from the photo itself, then each pixel's colour corrected by its matte value:
-    // F = F̂ + α·(I − α·F̂ − (1 − α)·B̂), B = B̂.
-    const int wide = std::max(3, int(std::lround(0.06 * std::max(half.width, half.height))));
-    ColourEstimates first = fusionMeans(smallFloat, smallFloat, alpha3, wide);
-    cv::Mat foreground = first.foreground + alpha3.mul(smallFloat - alpha3.mul(first.foreground) -
-                                                       (cv::Scalar::all(1.0) - alpha3).mul(first.background));
-    cv::max(foreground, 0.0, foreground);
-    cv::min(foreground, 255.0, foreground);
-    // Narrow pass; its per-pixel correction is made at full size from the photo's own pixels.
-    const ColourEstimates second = fusionMeans(foreground, first.background, alpha3, 3);
-    ColourEstimates estimates;
-    cv::resize(second.foreground, estimates.foreground, image.size(), 0, 0, cv::INTER_LINEAR);
-    cv::resize(second.background, estimates.background, image.size(), 0, 0, cv::INTER_LINEAR);
-    return estimates;
+    // Wide pass from the photo itself.
+    const cv::Mat quarterImage = scaledFloat(image, quarter, CV_32FC3, 1.0);
+    const int wide = std::max(2, int(std::lround(0.06 * std::max(quarter.width, quarter.height))));
+    const ColourEstimates first =
+        fusionMeans(quarterImage, quarterImage, scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0), wide);
+    cv::Mat fHat, bHat;
+    cv::resize(first.foreground, fHat, half, 0, 0, cv::INTER_LINEAR);
+    cv::resize(first.background, bHat, half, 0, 0, cv::INTER_LINEAR);
+    // Each pixel corrected by its matte value, then the narrow pass over that.
+    cv::Mat foreground(half, CV_32FC3);
+    for (int r = 0; r < half.height; ++r) {
+        const float* a = halfAlpha.ptr<float>(r);
+        const float* in = halfImage.ptr<float>(r);
+        const float* f = fHat.ptr<float>(r);
+        const float* b = bHat.ptr<float>(r);
+        float* out = foreground.ptr<float>(r);
+        for (int i = 0; i < half.width * 3; ++i) out[i] = std::clamp(corrected(in[i], a[i / 3], f[i], b[i]), 0.0f, 255.0f);
+    }
+    return fusionMeans(foreground, bHat, halfAlpha, 3);
 }
 
-// The person's own colour at every pixel the matte does not fully cover:
-// F = F̂ + α·(I − α·F̂ − (1 − α)·B̂), rounded and saturated to 8 bits, so that partly covered
-// pixels at the edges take the person's colour and none of the old background's; where the
-// matte is full the photo's pixel is kept. One pass over the pixels: the full-size float
-// temporaries would cost more than the arithmetic.
+// Bilinear sample of a three-channel float image at full-size pixel (c, r), with the pixel
+// centres placed as INTER_LINEAR places them.
+void sampleHalf(const cv::Mat& half, double sx, double sy, int c, int r, float out[3]) {
+    const double x = std::clamp((c + 0.5) * sx - 0.5, 0.0, double(half.cols - 1));
+    const double y = std::clamp((r + 0.5) * sy - 0.5, 0.0, double(half.rows - 1));
+    const int x0 = int(x), y0 = int(y);
+    const int x1 = std::min(x0 + 1, half.cols - 1), y1 = std::min(y0 + 1, half.rows - 1);
+    const float fx = float(x - x0), fy = float(y - y0);
+    const float* top = half.ptr<float>(y0);
+    const float* bottom = half.ptr<float>(y1);
+    for (int k = 0; k < 3; ++k) {
+        const float upper = top[3 * x0 + k] + fx * (top[3 * x1 + k] - top[3 * x0 + k]);
+        const float lower = bottom[3 * x0 + k] + fx * (bottom[3 * x1 + k] - bottom[3 * x0 + k]);
+        out[k] = upper + fy * (lower - upper);
+    }
+}
+
+// The person's own colour at every pixel the matte covers partly, from the estimates and the
+// photo's pixel, rounded and saturated to 8 bits: partly covered pixels at the edges take the
+// person's colour and none of the old background's. Where the matte is full (or empty, where
+// the colour does not show) the photo's pixel is kept. Only the edge pixels need the
+// estimates, so they are sampled there instead of being scaled up whole.
 cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
     const ColourEstimates estimates = colourEstimates(image, matte);
-    cv::Mat foreground(image.size(), CV_8UC3);
+    const double sx = double(estimates.foreground.cols) / image.cols;
+    const double sy = double(estimates.foreground.rows) / image.rows;
+    cv::Mat foreground = image.clone();
     for (int r = 0; r < image.rows; ++r) {
         const uchar* in = image.ptr<uchar>(r);
-        const float* fg = estimates.foreground.ptr<float>(r);
-        const float* bg = estimates.background.ptr<float>(r);
         const uchar* m = matte.ptr<uchar>(r);
         uchar* out = foreground.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
-            if (m[c] == 255) {
-                for (int k = 0; k < 3; ++k) out[3 * c + k] = in[3 * c + k];
+            if (m[c] == 255 || m[c] == 0)
                 continue;
-            }
+            float f[3], b[3];
+            sampleHalf(estimates.foreground, sx, sy, c, r, f);
+            sampleHalf(estimates.background, sx, sy, c, r, b);
             const float alpha = m[c] * (1.0f / 255.0f);
-            for (int k = 0; k < 3; ++k) {
-                const float f = fg[3 * c + k], b = bg[3 * c + k];
-                out[3 * c + k] =
-                    cv::saturate_cast<uchar>(f + alpha * (in[3 * c + k] - alpha * f - (1.0f - alpha) * b));
-            }
+            for (int k = 0; k < 3; ++k)
+                out[3 * c + k] = cv::saturate_cast<uchar>(corrected(in[3 * c + k], alpha, f[k], b[k]));
         }
     }
     return foreground;

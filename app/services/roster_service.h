@@ -28,6 +28,8 @@ public:
     // What the operator must be told about the last load: one Chinese line per damaged file
     // with the name of its copy; empty when both files were sound or missing.
     const QStringList& damageNotices() const { return m_damageNotices; }
+    // The operator has read them on the roster screen: later roster screens stay quiet.
+    void dismissDamageNotices() { m_damageNotices.clear(); }
 
     // A snapshot of the list in seq order; the records in it are the live ones.
     QList<StudentPtr> students() const { return m_students; }

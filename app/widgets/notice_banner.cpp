@@ -19,7 +19,10 @@ NoticeBanner::NoticeBanner(const QStringList& notices, QWidget* parent) : QWidge
     row->addWidget(text, 1);
     auto* close = new QPushButton(QStringLiteral("知道了"));
     close->setAccessibleName(close->text());
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(close, &QPushButton::clicked, this, [this] {
+        hide();
+        emit dismissed();
+    });
     row->addWidget(close);
     setVisible(!notices.isEmpty());
 }

@@ -11,6 +11,10 @@ class NoticeBanner : public QWidget {
 public:
     // One line per notice; the banner hides itself when there is none.
     explicit NoticeBanner(const QStringList& notices, QWidget* parent = nullptr);
+
+signals:
+    // The operator closed it with "知道了".
+    void dismissed();
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "widgets/line_icons.h"
 #include "widgets/photo_image.h"
+#include "widgets/thumb_cache.h"
 
 namespace quorvel {
 
@@ -15,7 +16,7 @@ const QColor kBrokenSymbol(0x9E, 0x9E, 0x9E);
 }  // namespace
 
 ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), m_path(std::move(path)) {
+    : QAbstractButton(parent), m_path(std::move(path)), m_key(ThumbCache::keyOf(m_path)) {
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap), Qt::QueuedConnection);
     setToolTip(QStringLiteral("单击查看大图，再点返回拍摄"));
@@ -23,9 +24,26 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+QImage ThumbTile::image() const { return ThumbCache::instance().find(m_key); }
+
+void ThumbTile::decode() {
+    if (m_decoding)
+        return;
+    m_decoding = true;
     decodePhotoAsync(this, m_path, kDecodeWidth, [this](const QImage& image) {
-        m_image = image;
+        m_decoding = false;
         m_broken = image.isNull();
+        if (!m_broken) {
+            // The 3:4 tile shows at most 4/3 of the width in height: a taller photo keeps its
+            // middle, so every kept image is at most 240 × 320.
+            const int tallest = kDecodeWidth * 4 / 3;
+            ThumbCache::instance().insert(
+                m_key, image.height() > tallest
+                           ? image.copy(0, (image.height() - tallest) / 2, image.width(), tallest)
+                           : image);
+        }
         update();
     });
 }
@@ -45,10 +63,12 @@ void ThumbTile::paintEvent(QPaintEvent*) {
     tile.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.setClipPath(tile);
     painter.fillRect(rect(), kTileBackground);
-    if (!m_image.isNull()) {
-        painter.drawImage(
-            placeImage(m_image.size(), QRectF(rect()), Qt::KeepAspectRatioByExpanding), m_image);
-    } else if (m_broken) {
+    const QImage shown = image();
+    if (!shown.isNull()) {
+        painter.drawImage(placeImage(shown.size(), QRectF(rect()), Qt::KeepAspectRatioByExpanding), shown);
+    } else if (!m_broken) {
+        decode();  // first painted, or dropped from the cache since
+    } else {
         const qreal side = std::min(width(), height()) * 0.4;
         QRectF symbol(0, 0, side, side);
         symbol.moveCenter(QRectF(rect()).center());

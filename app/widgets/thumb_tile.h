@@ -1,7 +1,9 @@
 #pragma once
 // One tile of the capture screen's strip of newest photos: the photo filling a 3:4 tile with
 // rounded corners, a broken-image symbol when the file cannot be read. UI thread only; the
-// photo is decoded on the thread pool, small (240 pixels wide), never at full size.
+// photo is decoded when the tile is painted, on the thread pool, small (240 pixels wide,
+// at most 320 tall), never at full size, and kept in the shared ThumbCache: a tile scrolled
+// out of sight holds no image.
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
@@ -19,8 +21,9 @@ public:
     ThumbTile(QString path, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const QString& path() const { return m_path; }
-    // The decoded photo; null while it is being decoded and when the file cannot be read.
-    const QImage& image() const { return m_image; }
+    // The decoded photo; null until the tile is painted, while it is being decoded, once the
+    // cache dropped it and when the file cannot be read.
+    QImage image() const;
     // The file could not be read: the tile shows the broken-image symbol.
     bool broken() const { return m_broken; }
 
@@ -32,8 +35,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void decode();
+
     QString m_path;
-    QImage m_image;
+    QString m_key;  // ThumbCache::keyOf the file when the tile was made
+    bool m_decoding = false;
     bool m_broken = false;
 };
 

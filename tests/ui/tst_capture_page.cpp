@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <opencv2/imgcodecs.hpp>
 
@@ -11,6 +12,7 @@
 
 #include "capture_fakes.h"
 #include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "platform/paths.h"
 #include "sandbox.h"
@@ -18,6 +20,7 @@
 #include "services/storage_service.h"
 #include "services/tts_service.h"
 #include "widgets/photo_viewer.h"
+#include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
 
 using namespace quorvel;
@@ -81,6 +84,7 @@ private slots:
     void aRefusedPhotoStaysOnScreen();
     void sameThumbnailTwiceOpensAndCloses();
     void aReplacedPhotoGetsANewTile();
+    void onlyTilesInSightHoldAPhoto();
 };
 
 void TestCapturePage::beforeTheFirstFrame() {
@@ -174,6 +178,34 @@ void TestCapturePage::aReplacedPhotoGetsANewTile() {
     QCoro::waitFor(h.page->state().refreshTotal());
     QTRY_VERIFY(!before);
     QCOMPARE(h.page->findChildren<ThumbTile*>().size(), 1);
+}
+
+void TestCapturePage::onlyTilesInSightHoldAPhoto() {
+    // The strip's memory must not grow with the folder: 150 photos, a few tiles in sight.
+    QDir(photoRoot()).removeRecursively();
+    QDir().mkpath(photoRoot());
+    const cv::Mat photo(531, 413, CV_8UC3, cv::Scalar(40, 90, 200));
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(cv::imwrite(QStringLiteral("%1/%2_学生.jpg").arg(photoRoot()).arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+                            photo));
+    PageHarness h({0});
+    QTRY_COMPARE(h.page->findChildren<ThumbTile*>().size(), 150);
+    QList<ThumbTile*> tiles = h.page->findChildren<ThumbTile*>();
+    // In the strip's order: newest name first.
+    std::sort(tiles.begin(), tiles.end(), [](ThumbTile* a, ThumbTile* b) { return a->path() > b->path(); });
+    QTRY_VERIFY(!tiles.first()->image().isNull());
+    const auto decoded = [&tiles] {
+        return std::count_if(tiles.begin(), tiles.end(), [](ThumbTile* t) { return !t->image().isNull(); });
+    };
+    QVERIFY2(decoded() <= 12, qPrintable(QString::number(decoded())));
+    QVERIFY(tiles.last()->image().isNull());
+
+    // Scrolled to the end: the last photos are decoded, and the cache stays within its budget.
+    h.page->findChild<CaptureThumbStrip*>()->findChild<QScrollArea*>()->ensureWidgetVisible(tiles.last());
+    QTRY_VERIFY(!tiles.last()->image().isNull());
+    QVERIFY(ThumbCache::instance().bytes() <= ThumbCache::kBudgetBytes);
+    const qsizetype tileBytes = tiles.last()->image().sizeInBytes();
+    QVERIFY2(decoded() <= ThumbCache::kBudgetBytes / tileBytes, qPrintable(QString::number(decoded())));
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePage)

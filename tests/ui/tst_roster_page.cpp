@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "services/roster_service.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/notice_banner.h"
 
 using namespace quorvel;
 
@@ -96,6 +97,7 @@ class TestRosterPage : public QObject {
     Q_OBJECT
 private slots:
     void emptyRoster();
+    void aDamagedRosterIsSaidUntilClosed();
     void searchAndFilter_data();
     void searchAndFilter();
     void tappingReturnsTheStudent();
@@ -129,6 +131,36 @@ void TestRosterPage::emptyRoster() {
     QVERIFY(shown.contains("只想拍单张？返回首页点\"立即拍照\"，无需名单"));
     QVERIFY(
         test::buttonNamed(h.page->findChild<QWidget*>("emptyAdd")->parentWidget(), "拍照获取名单"));
+}
+
+void TestRosterPage::aDamagedRosterIsSaidUntilClosed() {
+    fillStore(0);
+    QFile file(store().file());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"seq":1,"name":"张三","classCode":"71"},{"seq":2,"na)");  // cut off mid-save
+    file.close();
+    QCoro::waitFor(store().load());
+    QCOMPARE(store().damageNotices().size(), 1);
+    const QString notice = store().damageNotices().first();
+    {
+        RosterHarness first;
+        auto* banner = first.page->findChild<NoticeBanner*>();
+        QVERIFY(banner && banner->isVisible());
+        QCOMPARE(banner->findChild<QLabel*>()->text(), notice);
+        QVERIFY(notice.startsWith(QStringLiteral("名单文件已损坏，已另存为 ")));
+    }
+    {
+        // Told again on the next visit, until closed.
+        RosterHarness second;
+        auto* banner = second.page->findChild<NoticeBanner*>();
+        QVERIFY(banner->isVisible());
+        QTest::mouseClick(test::buttonNamed(banner, "知道了"), Qt::LeftButton);
+        QVERIFY(!banner->isVisible());
+    }
+    RosterHarness later;
+    QVERIFY(!later.page->findChild<NoticeBanner*>()->isVisible());
+    for (const QString& copy : QDir(QFileInfo(store().file()).path()).entryList({"*.damaged-*"}))
+        QFile::remove(QFileInfo(store().file()).path() + "/" + copy);
 }
 
 void TestRosterPage::searchAndFilter_data() {

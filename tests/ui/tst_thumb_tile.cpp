@@ -11,6 +11,7 @@
 #include "sandbox.h"
 #include "widgets/photo_image.h"
 #include "widgets/photo_viewer.h"
+#include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
 
 using namespace quorvel;
@@ -59,6 +60,8 @@ class TestThumbTile : public QObject {
     Q_OBJECT
 private slots:
     void tileDecodesSmall();
+    void tileDecodesOnlyOncePainted();
+    void cacheKeepsTheRecentlyUsedWithinItsBudget();
     void unreadableFileShowsTheBrokenSymbol_data();
     void unreadableFileShowsTheBrokenSymbol();
     void clickRunsOnTap();
@@ -73,13 +76,14 @@ private slots:
 void TestThumbTile::tileDecodesSmall() {
     ThumbTile tile(paintedPhoto(), {});
     QCOMPARE(tile.toolTip(), QStringLiteral("单击查看大图，再点返回拍摄"));
+    tile.resize(102, tile.heightForWidth(102));
+    QCOMPARE(tile.height(), 136);
+    tile.show();
     QTRY_VERIFY(!tile.image().isNull());
     QVERIFY(!tile.broken());
     QCOMPARE(tile.image().size(), QSize(240, 309));  // 531 × 240 / 413 = 308.6
 
     // The photo fills the 3:4 tile, cut at the sides: red left, blue right.
-    tile.resize(102, tile.heightForWidth(102));
-    QCOMPARE(tile.height(), 136);
     const QImage shown = tile.grab().toImage();
     QVERIFY(isRed(shown.pixelColor(20, 68)));
     QVERIFY(isBlue(shown.pixelColor(82, 68)));
@@ -92,10 +96,56 @@ void TestThumbTile::unreadableFileShowsTheBrokenSymbol_data() {
     QTest::newRow("not a photo") << "not a photo";
 }
 
+void TestThumbTile::tileDecodesOnlyOncePainted() {
+    // A tall photo (a panorama turned upright) keeps its middle: a kept tile is never larger
+    // than 240 × 320, whatever the file.
+    const QString path = test::sandboxDir() + "/tall.jpg";
+    QImage photo(300, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    QPainter(&photo).fillRect(QRect(0, 1400, 300, 200), Qt::red);
+    QVERIFY(photo.save(path, "JPG", 95));
+    ThumbTile tile(path, {});
+    tile.resize(102, 136);
+    QTest::qWait(100);
+    QVERIFY(tile.image().isNull());  // never painted: nothing decoded
+    tile.show();
+    QTRY_VERIFY(!tile.image().isNull());
+    QCOMPARE(tile.image().size(), QSize(240, 320));
+    QVERIFY(isRed(tile.image().pixelColor(120, 160)));
+}
+
+void TestThumbTile::cacheKeepsTheRecentlyUsedWithinItsBudget() {
+    QImage tile(240, 320, QImage::Format_RGB32);
+    tile.fill(Qt::gray);
+    ThumbCache cache(3 * tile.sizeInBytes());
+    for (const char* key : {"a", "b", "c"})
+        cache.insert(key, tile);
+    QVERIFY(!cache.find("a").isNull());  // "a" is now the most recently used
+    cache.insert("d", tile);
+    QVERIFY(cache.find("b").isNull());
+    for (const char* key : {"a", "c", "d"})
+        QVERIFY2(!cache.find(key).isNull(), key);
+    QCOMPARE(cache.bytes(), 3 * tile.sizeInBytes());
+    cache.insert("huge", QImage(240, 4000, QImage::Format_RGB32));
+    QVERIFY(cache.find("huge").isNull());
+    QVERIFY(cache.bytes() <= 3 * tile.sizeInBytes());
+
+    // A photo written again under its name is another version.
+    const QString photo = paintedPhoto();
+    const QString before = ThumbCache::keyOf(photo);
+    QCOMPARE(ThumbCache::keyOf(photo), before);
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("x");
+    file.close();
+    QVERIFY(ThumbCache::keyOf(photo) != before);
+}
+
 void TestThumbTile::unreadableFileShowsTheBrokenSymbol() {
     QFETCH(QString, kind);
     ThumbTile tile(unreadable(kind), {});
     tile.resize(102, 136);
+    tile.show();
     QTRY_VERIFY(tile.broken());
     QVERIFY(tile.image().isNull());
     QVERIFY2(lightPixels(tile.grab().toImage()) > 30, "the symbol is drawn on the dark tile");

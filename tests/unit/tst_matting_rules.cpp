@@ -105,11 +105,11 @@ private slots:
         const cv::Mat refined = refine(kGrey, raw);
         QCOMPARE(cv::countNonZero(refined(cv::Rect(70, 70, 30, 30))), 0);
         QCOMPARE(int(refined.at<uchar>(30, 30)), 255);
-        // On the kept region and in the band just beside it the values are those of the guided
-        // filter, which for a flat guide is the 9 × 9 box filter applied twice: the filter's
-        // soft spill beyond the blob's edge is kept, not cut at the edge.
-        const cv::Rect near(4, 4, 52, 52);
-        QVERIFY(same(refined(near), boxed(raw)(near)));
+        // On the kept region and within the filter's radius beside it the values are those of
+        // the guided filter, which for a flat guide is the 9 × 9 box filter applied twice: the
+        // filter's soft spill beyond the blob's edge is kept, not cut at the edge.
+        for (const cv::Rect near : {cv::Rect(6, 10, 48, 40), cv::Rect(10, 6, 40, 48)})
+            QVERIFY(same(refined(near), boxed(raw)(near)));
         QVERIFY(refined.at<uchar>(30, 52) > 0);
     }
 
@@ -124,9 +124,15 @@ private slots:
         raw(cv::Rect(170, 20, 14, 14)).setTo(255);  // a separate solid blob
         const cv::Mat refined = refine(cv::Mat(raw.size(), CV_8UC3, cv::Scalar::all(128)), raw);
         const cv::Mat filtered = boxed(raw);
-        for (const cv::Point p : {cv::Point(100, 55), cv::Point(100, 53), cv::Point(55, 90)}) {
+        // Within the filter's radius of the region the soft values are kept as filtered; further
+        // out they fade, but are not cut.
+        for (const cv::Point p : {cv::Point(100, 57), cv::Point(57, 90)}) {
             QVERIFY2(refined.at<uchar>(p) > 40, qPrintable(QString::number(refined.at<uchar>(p))));
             QCOMPARE(refined.at<uchar>(p), filtered.at<uchar>(p));
+        }
+        for (const cv::Point p : {cv::Point(100, 54), cv::Point(54, 90)}) {
+            QVERIFY2(refined.at<uchar>(p) > 0, qPrintable(QString::number(refined.at<uchar>(p))));
+            QVERIFY(refined.at<uchar>(p) < filtered.at<uchar>(p));
         }
         QCOMPARE(cv::countNonZero(refined(cv::Rect(0, 0, 40, 40))), 0);
         QCOMPARE(cv::countNonZero(refined(cv::Rect(160, 10, 40, 34))), 0);

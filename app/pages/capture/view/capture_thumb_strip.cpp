@@ -1,12 +1,11 @@
 #include "pages/capture/view/capture_thumb_strip.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "pages/capture/state/desktop_capture_page_state.h"
+#include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
 
 namespace quorvel {
@@ -61,9 +60,7 @@ void CaptureThumbStrip::rebuildTiles() {
     while (m_tiles->count() > 1)
         delete m_tiles->takeAt(0);
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        const QString key = path + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
-                            QString::number(info.lastModified().toMSecsSinceEpoch());
+        const QString key = ThumbCache::keyOf(path);
         QPointer<ThumbTile> tile = m_byPath.take(key);
         if (!tile) {
             tile = new ThumbTile(path, [this, path] {

@@ -1,7 +1,8 @@
 #pragma once
 // The capture screen's left column: "已拍照片 N" and the newest photos as tiles. A tile opens
 // the photo in the viewer, a second click on the same tile closes it. Tiles of photos that
-// are still listed are kept across refreshes, so a save decodes one new thumbnail.
+// are still listed are kept across refreshes; only the tiles in sight (and a few recently
+// seen, see ThumbCache) hold a decoded photo.
 #include <QHash>
 #include <QPointer>
 #include <QWidget>

@@ -14,10 +14,12 @@
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "platform/tasks.h"
+#include "services/roster_service.h"
 #include "tarnavo_app.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/notice_banner.h"
 #include "widgets/ocr_dialogs.h"
 #include "widgets/ocr_progress.h"
 #include "widgets/toast.h"
@@ -64,6 +66,11 @@ RosterPage::RosterPage(RosterSources sources, RosterService& store, QWidget* par
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // A roster or settings file found damaged at start-up (kept aside) is said under the title
+    // bar until the operator closes it here.
+    auto* notices = new NoticeBanner(store.damageNotices());
+    connect(notices, &NoticeBanner::dismissed, this, [this] { m_store.dismissDamageNotices(); });
+    m_layout->addWidget(notices);
     m_body = new QStackedWidget;
     m_body->addWidget(buildEmpty());
     m_body->addWidget(buildList());
