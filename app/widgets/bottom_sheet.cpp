@@ -1,6 +1,5 @@
 #include "widgets/bottom_sheet.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse())
+        if (underMouse() || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 12));
         const QColor primary = TarnavoApp::primaryColor();
         paintLineIcon(p, m_entry.icon, QRectF(20, (height() - 26) / 2.0, 26, 26), primary);
@@ -58,43 +57,24 @@ private:
 
 }  // namespace
 
-BottomSheet::BottomSheet(QWidget* parent, const QList<SheetEntry>& entries)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-    setWindowModality(Qt::WindowModal);
-    setObjectName(QStringLiteral("bottomSheet"));
-    setStyleSheet(
-        QStringLiteral("QDialog#bottomSheet { background: white; border-top-left-radius: 16px;"
-                       " border-top-right-radius: 16px; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 16, 0, 16);
-    layout->setSpacing(0);
+BottomSheet::BottomSheet(QWidget* anchor, const QString& title, const QList<SheetEntry>& entries)
+    : ModalOverlay(anchor, title, Dismissal{.outsideClick = true, .escape = true},
+                   Placement::Bottom) {
+    content()->setContentsMargins(0, 16, 0, 16);
     for (int i = 0; i < entries.size(); ++i) {
-        auto* row = new SheetRow(entries[i], this);
-        connect(row, &QAbstractButton::clicked, this,
-                [this, i] { done(QDialog::Accepted + 1 + i); });
-        layout->addWidget(row);
+        auto* row = new SheetRow(entries[i], card());
+        connect(row, &QAbstractButton::clicked, this, [this, i] {
+            m_chosen = i;
+            close(true);
+        });
+        content()->addWidget(row);
     }
-}
-
-void BottomSheet::showEvent(QShowEvent* event) {
-    // Anchored to the bottom edge of the window, across its width.
-    if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) {
-        adjustSize();
-        const QRect frame = window->geometry();
-        setGeometry(frame.left(), frame.bottom() - height() + 1, frame.width(), height());
-    }
-    QDialog::showEvent(event);
 }
 
 QCoro::Task<std::optional<int>> BottomSheet::choose() {
-    open();
-    // A named local: GCC 12 mishandles temporaries inside co_await expressions.
-    auto closed = qCoro(this, &QDialog::finished);
-    const int code = co_await closed;
-    deleteLater();
-    if (code <= QDialog::Accepted)
-        co_return std::nullopt;
-    co_return code - QDialog::Accepted - 1;
+    QCoro::Task<bool> closing = answer();
+    co_await closing;
+    co_return std::optional<int>(m_chosen);  // a copy: QCoro's return_value moves from it
 }
 
 }  // namespace quorvel

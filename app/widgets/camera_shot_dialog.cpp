@@ -1,44 +1,47 @@
 #include "widgets/camera_shot_dialog.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <opencv2/imgproc.hpp>
 
+#include "widgets/dialog_parts.h"
+
 namespace quorvel {
 
 namespace {
 constexpr QSize kViewSize(640, 400);
-}
+const QString kTitle = QStringLiteral("拍照识别名单");
+}  // namespace
 
-CameraShotDialog::CameraShotDialog(CameraSession* camera, QWidget* parent)
-    : QDialog(parent), m_camera(camera) {
-    setWindowTitle(QStringLiteral("拍照识别名单"));
-    setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
+CameraShotDialog::CameraShotDialog(CameraSession* camera, QWidget* anchor)
+    : ModalOverlay(anchor, kTitle, Dismissal{.outsideClick = false, .escape = true}),
+      m_camera(camera) {
+    card()->setMaximumWidth(QWIDGETSIZE_MAX);  // room for the live picture
+    content()->setSpacing(14);
+    content()->addWidget(dialogTitle(kTitle));
     m_view = new QLabel(QStringLiteral("摄像头未就绪"));
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setMinimumSize(kViewSize);
     m_view->setStyleSheet(QStringLiteral("background: black; color: #C4C6D0; font-size: 15px;"));
     m_view->setAccessibleName(QStringLiteral("摄像头画面"));
-    layout->addWidget(m_view, 1);
+    content()->addWidget(m_view, 1);
     auto* row = new QHBoxLayout;
+    row->setSpacing(8);
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* cancel = textButton(QStringLiteral("取消"));
+    connect(cancel, &QPushButton::clicked, this, [this] { close(false); });
     row->addWidget(cancel);
-    m_shoot = new QPushButton(QStringLiteral("拍照"));
-    m_shoot->setProperty("filled", true);
+    m_shoot = filledButton(QStringLiteral("拍照"));
     m_shoot->setEnabled(false);
-    m_shoot->setDefault(true);
     connect(m_shoot, &QPushButton::clicked, this, [this] {
         m_shotRequested = true;
         m_shoot->setEnabled(false);
     });
     row->addWidget(m_shoot);
-    layout->addLayout(row);
+    content()->addLayout(row);
     if (m_camera)
         connect(m_camera, &CameraSession::frameRead, this, &CameraShotDialog::onFrame);
 }
@@ -49,8 +52,8 @@ void CameraShotDialog::onFrame(const cv::Mat& frame) {
     if (m_shotRequested) {
         // The frame belongs to the session's loop: the shot is a copy.
         m_shotRequested = false;
-        emit shotTaken(frame.clone());
-        accept();
+        m_shot = frame.clone();
+        close(true);
         return;
     }
     m_shoot->setEnabled(true);
@@ -67,15 +70,9 @@ void CameraShotDialog::onFrame(const cv::Mat& frame) {
 }
 
 QCoro::Task<std::optional<cv::Mat>> CameraShotDialog::shoot() {
-    std::optional<cv::Mat> taken;
-    connect(this, &CameraShotDialog::shotTaken, this,
-            [&taken](const cv::Mat& frame) { taken = frame; });
-    open();
-    // A named local: GCC 12 mishandles temporaries inside co_await expressions.
-    auto closed = qCoro(this, &QDialog::finished);
-    co_await closed;
-    deleteLater();
-    co_return taken;
+    QCoro::Task<bool> closing = answer();
+    co_await closing;
+    co_return std::optional<cv::Mat>(m_shot);  // a copy: QCoro's return_value moves from it
 }
 
 }  // namespace quorvel

@@ -25,13 +25,13 @@ QLabel* dialogTitle(const QString& text) {
     return title;
 }
 
-QLabel* dialogText(const QString& text) {
+QLabel* dialogText(const QString& text, int pixelSize, const QString& colour) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; color: #45464F;"));
+    label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;").arg(pixelSize).arg(colour));
     return label;
 }
 

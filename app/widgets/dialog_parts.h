@@ -11,8 +11,9 @@ class QPushButton;
 namespace quorvel {
 
 QLabel* dialogTitle(const QString& text);
-// Left-aligned, wrapped, selectable with the mouse.
-QLabel* dialogText(const QString& text);
+// Left-aligned, wrapped, selectable with the mouse; in 14-pixel grey unless told otherwise.
+QLabel* dialogText(const QString& text, int pixelSize = 14,
+                   const QString& colour = QStringLiteral("#45464F"));
 // A flat button in the theme's primary colour.
 QPushButton* textButton(const QString& text);
 // A filled button in the theme's primary colour (the application root's style sheet).

@@ -1,5 +1,6 @@
 #include "widgets/modal_overlay.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -17,16 +18,23 @@ constexpr int kCardMaxWidth = 560;
 constexpr int kMargin = 40;
 }  // namespace
 
-ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal)
+ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal,
+                           Placement placement)
     : QWidget(anchor->window()), m_dismissal(dismissal), m_card(new QFrame(this)) {
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     m_card->setObjectName(QStringLiteral("modalCard"));
     m_card->setAccessibleName(title);
+    const bool bottom = placement == Placement::Bottom;
     m_card->setStyleSheet(
-        QStringLiteral("QFrame#modalCard { background: white; border-radius: 20px; }"));
-    m_card->setMinimumWidth(kCardMinWidth);
-    m_card->setMaximumWidth(kCardMaxWidth);
+        bottom
+            ? QStringLiteral("QFrame#modalCard { background: white; border-top-left-radius: 16px;"
+                             " border-top-right-radius: 16px; }")
+            : QStringLiteral("QFrame#modalCard { background: white; border-radius: 20px; }"));
+    if (!bottom) {
+        m_card->setMinimumWidth(kCardMinWidth);
+        m_card->setMaximumWidth(kCardMaxWidth);
+    }
     auto* shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 6);
@@ -36,9 +44,17 @@ ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dism
     m_content->setContentsMargins(24, 24, 24, 20);
     m_content->setSpacing(0);
 
-    auto* centre = new QHBoxLayout(this);
-    centre->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    centre->addWidget(m_card, 0, Qt::AlignCenter);
+    if (bottom) {
+        // Across the whole width, as tall as its content, on the bottom edge.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, kMargin, 0, 0);
+        column->addStretch(1);
+        column->addWidget(m_card);
+    } else {
+        auto* centre = new QHBoxLayout(this);
+        centre->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+        centre->addWidget(m_card, 0, Qt::AlignCenter);
+    }
     parentWidget()->installEventFilter(this);
     setGeometry(parentWidget()->rect());
 }
@@ -59,6 +75,15 @@ void ModalOverlay::close(bool accepted) {
     hide();
     emit finished(accepted);
     deleteLater();
+}
+
+QCoro::Task<bool> ModalOverlay::answer() {
+    open();
+    // The awaiter resumes through a queued call on the overlay, which is delivered before the
+    // overlay's deferred deletion. A named local: GCC 12 mishandles temporaries inside
+    // co_await expressions.
+    auto closed = qCoro(this, &ModalOverlay::finished);
+    co_return co_await closed;
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {

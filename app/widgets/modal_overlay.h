@@ -1,8 +1,10 @@
 #pragma once
 // A modal dialog drawn inside the window: a dimming scrim over the whole window with a white
-// card in its middle that holds the dialog's content. While it is open the widgets under it
+// card that holds the dialog's content, in the window's middle or, for a sheet, across its
+// bottom edge. While it is open the widgets under it
 // get neither mouse nor keyboard input (the page itself keeps running); Tab stays among the
 // card's controls. Sheets and dialogs of every screen are built on it. UI thread.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
 class QFrame;
@@ -18,10 +20,12 @@ public:
         bool outsideClick = false;
         bool escape = false;
     };
+    enum class Placement { Centre, Bottom };
 
     // Covers the window that `anchor` lies in and follows its size. `title` is the card's
     // accessible name.
-    ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal);
+    ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal,
+                 Placement placement = Placement::Centre);
 
     // The card's layout, for the dialog's content.
     QVBoxLayout* content() const { return m_content; }
@@ -31,6 +35,9 @@ public:
     void open();
     // Emits finished(accepted) once and deletes the overlay soon after.
     void close(bool accepted);
+    // Opens the overlay and waits until it is closed: whether it was accepted. Code resumed
+    // after the wait still finds the overlay (it goes once that event is done).
+    QCoro::Task<bool> answer();
 
 signals:
     void finished(bool accepted);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/app_dialog.h"
+#include "widgets/dialog_parts.h"
 
 namespace quorvel {
 
@@ -17,6 +18,9 @@ QScrollArea* scrolling(QWidget* content, int maxHeight) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setMaximumHeight(maxHeight);
+    // The card's white shows through.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return area;
 }
 }  // namespace
@@ -33,14 +37,14 @@ QCoro::Task<> showNoTextDialog(QWidget* parent, QString imagePath, QString advic
             picture.scaled(QSize(400, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     image->setFixedHeight(160);
     layout->addWidget(image);
-    layout->addWidget(AppDialog::textContent(advice, 13));
+    layout->addWidget(dialogText(advice, 13));
     QCoro::Task<> shown = AppDialog::inform(parent, QStringLiteral("没识别到任何文字"), content);
     co_await shown;
 }
 
 QCoro::Task<> showOcrError(QWidget* parent, QString error) {
     QCoro::Task<> shown = AppDialog::inform(parent, QStringLiteral("识别失败"),
-                                            scrolling(AppDialog::textContent(error, 12), 320));
+                                            scrolling(dialogText(error, 12), 320));
     co_await shown;
 }
 
@@ -49,11 +53,10 @@ QCoro::Task<> showDebugDialog(QWidget* parent, QString error, QString rawText, i
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!error.isEmpty())
-        layout->addWidget(AppDialog::textContent(QStringLiteral("错误：") + error, 12,
-                                                 QStringLiteral("#D32F2F")));
-    layout->addWidget(
-        AppDialog::textContent(QStringLiteral("识别到文字元素数：%1").arg(elementCount), 13));
-    layout->addWidget(AppDialog::textContent(QStringLiteral("文字识别原始文本："), 13));
+        layout->addWidget(
+            dialogText(QStringLiteral("错误：") + error, 12, QStringLiteral("#D32F2F")));
+    layout->addWidget(dialogText(QStringLiteral("识别到文字元素数：%1").arg(elementCount), 13));
+    layout->addWidget(dialogText(QStringLiteral("文字识别原始文本："), 13));
     auto* raw = new QPlainTextEdit(rawText.isEmpty() ? QStringLiteral("(空)") : rawText);
     raw->setReadOnly(true);
     raw->setAccessibleName(QStringLiteral("文字识别原始文本"));

@@ -1,26 +1,27 @@
 #include "widgets/ocr_progress.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "tarnavo_app.h"
 #include "widgets/busy_spinner.h"
 
 namespace quorvel {
 
-OcrProgress::OcrProgress(QWidget* parent, const QString& text)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setWindowModality(Qt::WindowModal);
+OcrProgress::OcrProgress(QWidget* anchor, const QString& text)
+    : ModalOverlay(anchor, text, Dismissal{}) {
     setObjectName(QStringLiteral("ocrProgress"));
-    setStyleSheet(
-        QStringLiteral("QDialog#ocrProgress { background: white; border-radius: 12px; }"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 20, 28, 20);
+    card()->setMinimumWidth(0);  // as small as its one line
+    content()->setContentsMargins(24, 20, 28, 20);
+    auto* row = new QHBoxLayout;
     row->setSpacing(16);
     row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     row->addWidget(label);
+    content()->addLayout(row);
 }
 
 void OcrProgress::start() {
@@ -28,8 +29,7 @@ void OcrProgress::start() {
 }
 
 void OcrProgress::finish() {
-    done(QDialog::Accepted);
-    deleteLater();
+    close(true);
 }
 
 }  // namespace quorvel

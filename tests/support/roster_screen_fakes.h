@@ -1,17 +1,22 @@
 #pragma once
 // Fakes at the roster screens' edges: an image picker that hands over a set path (or
-// cancels), a recognizer that answers with a set result, a class-list file chooser, and a navigation stack to push the
+// cancels), a recognizer that answers with a set result (when told, only once released), a
+// class-list file chooser, and a navigation stack to push the
 // screens on; plus helpers to find what the screens show (transient messages, dialogs).
+#include <qcoro/qcorofuture.h>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPromise>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "navigation_stack.h"
 #include "pages/roster/view/roster_sources.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/toast.h"
 
 namespace quorvel::test {
@@ -22,6 +27,8 @@ struct FakeRosterSources {
     QList<ImageSource> asked;
     QStringList recognized;
     std::optional<QString> spreadsheet;  // the class-list file chosen, nothing: cancelled
+    // While set, recognition answers only once the promise is finished.
+    std::shared_ptr<QPromise<void>> hold;
 
     RosterSources sources() {
         return {[this](ImageSource source, QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -31,6 +38,10 @@ struct FakeRosterSources {
                 },
                 [this](QString path) -> QCoro::Task<OcrRosterResult> {
                     recognized << path;
+                    if (hold) {
+                        QFuture<void> released = hold->future();
+                        co_await released;
+                    }
                     co_return OcrRosterResult(result);
                 },
                 [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
@@ -78,19 +89,31 @@ inline void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-// Whether the busy dialog of recognition is gone (closed, perhaps not yet deleted).
+// Whether the busy dialog of recognition over the screen's window is gone (closed, perhaps not
+// yet deleted).
 inline bool busyDialogGone(QWidget* screen) {
-    auto* busy = screen->findChild<QDialog*>(QStringLiteral("ocrProgress"));
+    auto* busy = screen->window()->findChild<ModalOverlay*>(QStringLiteral("ocrProgress"));
     return !busy || !busy->isVisible();
 }
 
-// The modal dialog on top, when there is one.
-inline QDialog* openDialog() {
-    return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+// The in-window dialog or sheet showing in any window, the one opened last when several are;
+// null when none. Its accessible name is its title.
+inline ModalOverlay* openDialog() {
+    ModalOverlay* top = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (ModalOverlay* overlay : window->findChildren<ModalOverlay*>())
+            if (overlay->isVisible())
+                top = overlay;
+    return top;
+}
+
+// The file dialog on top, when there is one.
+inline QFileDialog* openFileDialog() {
+    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
 }
 
 // Every text the dialog's labels show, joined by line breaks.
-inline QString dialogText(QDialog* dialog) {
+inline QString dialogText(QWidget* dialog) {
     QStringList texts;
     for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
     return texts.join('\n');

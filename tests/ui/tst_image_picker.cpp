@@ -69,8 +69,8 @@ void TestImagePicker::fromFile() {
     QVERIFY(m_page.image.scaledToWidth(2480, Qt::SmoothTransformation).save(photo));
     const ImagePicker picker;
     QCoro::Task<std::optional<QString>> picking = picker.pick(ImageSource::PhotoLibrary, &m_window);
-    QTRY_VERIFY(qobject_cast<QFileDialog*>(test::openDialog()));
-    auto* dialog = qobject_cast<QFileDialog*>(test::openDialog());
+    QTRY_VERIFY(test::openFileDialog());
+    QFileDialog* dialog = test::openFileDialog();
     QVERIFY(dialog->nameFilters().join(' ').contains("*.jpg"));
     dialog->selectFile(photo);
     static_cast<QDialog*>(dialog)->accept();  // as its "Open" button does
@@ -110,7 +110,7 @@ void TestImagePicker::fromTheCameraDialog() {
     const ImagePicker picker(&camera);
     QCoro::Task<std::optional<QString>> picking = picker.pick(ImageSource::Camera, &m_window);
     QTRY_VERIFY(qobject_cast<CameraShotDialog*>(test::openDialog()));
-    QDialog* dialog = test::openDialog();
+    ModalOverlay* dialog = test::openDialog();
     QAbstractButton* shoot = test::buttonNamed(dialog, "拍照");
     QTRY_VERIFY(shoot->isEnabled());
     shoot->click();
@@ -129,13 +129,23 @@ void TestImagePicker::cancelGivesNothing() {
     QCoro::Task<std::optional<QString>> picking = picker.pick(ImageSource::Camera, &m_window);
     QTRY_VERIFY(test::openDialog());
     QVERIFY(!test::buttonNamed(test::openDialog(), "拍照")->isEnabled());
+    // A click beside the dialog keeps it (the framing is not lost); "取消" and Escape cancel.
+    QTest::mouseClick(test::openDialog(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(50);
+    QVERIFY(test::openDialog());
     test::buttonNamed(test::openDialog(), "取消")->click();
     QTRY_VERIFY(picking.isReady());
     QCOMPARE(QCoro::waitFor(std::move(picking)), std::optional<QString>());
+    QTRY_VERIFY(!test::openDialog());
+    QCoro::Task<std::optional<QString>> escaped = picker.pick(ImageSource::Camera, &m_window);
+    QTRY_VERIFY(test::openDialog());
+    QTest::keyClick(test::openDialog(), Qt::Key_Escape);
+    QTRY_VERIFY(escaped.isReady());
+    QCOMPARE(QCoro::waitFor(std::move(escaped)), std::optional<QString>());
 
     QCoro::Task<std::optional<QString>> library = picker.pick(ImageSource::PhotoLibrary, &m_window);
-    QTRY_VERIFY(qobject_cast<QFileDialog*>(test::openDialog()));
-    test::openDialog()->reject();
+    QTRY_VERIFY(test::openFileDialog());
+    test::openFileDialog()->reject();
     QTRY_VERIFY(library.isReady());
     QCOMPARE(QCoro::waitFor(std::move(library)), std::optional<QString>());
 }

@@ -18,6 +18,7 @@
 #include "services/roster_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/notice_banner.h"
+#include "widgets/ocr_progress.h"
 
 using namespace quorvel;
 
@@ -110,6 +111,7 @@ private slots:
     void addSheetEntries();
     void manualInputAddsThroughTheReviewScreen();
     void recognisedPageOpensTheReviewScreen();
+    void busyDialogStaysUntilRecognitionEnds();
     void recognitionProblemsOpenTheirDialogs_data();
     void recognitionProblemsOpenTheirDialogs();
     void spreadsheetIsReviewedClassByClass();
@@ -254,12 +256,24 @@ void TestRosterPage::clearAsksFirst() {
     RosterHarness h;
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
-    QCOMPARE(test::openDialog()->windowTitle(), QString("清空名单？"));
+    QCOMPARE(test::openDialog()->accessibleName(), QString("清空名单？"));
     QVERIFY(test::dialogText(test::openDialog())
                 .contains("仅清空本机名单记录，不会删除已保存的照片。"));
     test::buttonNamed(test::openDialog(), "取消")->click();
     QTRY_VERIFY(!test::openDialog());
     QCOMPARE(h.rows(), 3);
+    // Closing it any other way (a click beside it, Escape) is a no too.
+    QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QTest::mouseClick(test::openDialog(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!test::openDialog());
+    QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QTest::keyClick(test::openDialog(), Qt::Key_Escape);
+    QTRY_VERIFY(!test::openDialog());
+    QTest::qWait(50);
+    QCOMPARE(h.rows(), 3);
+    QCOMPARE(store().students().size(), 3);
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
     test::buttonNamed(test::openDialog(), "清空")->click();
@@ -290,12 +304,23 @@ void TestRosterPage::addSheetEntries() {
     QCOMPARE(h.fab()->text(), QString("继续添加"));
     QTest::mouseClick(h.fab(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<BottomSheet*>(test::openDialog()));
-    QDialog* sheet = test::openDialog();
+    ModalOverlay* sheet = test::openDialog();
     for (const char* title : {"拍照识别名单", "从相册选图识别", "手动录入", "从表格导入"})
         QVERIFY2(test::buttonNamed(sheet, QString::fromUtf8(title)), title);
-    sheet->reject();
+    // The sheet lies across the bottom edge of the window.
+    const QRect card = sheet->card()->geometry();
+    QCOMPARE(card.bottom(), sheet->rect().bottom());
+    QCOMPARE(card.width(), sheet->width());
+    // A click above it closes it without a choice; so does Escape.
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 5));
     QTRY_VERIFY(!test::openDialog());
+    QTest::mouseClick(h.fab(), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QTest::keyClick(test::openDialog(), Qt::Key_Escape);
+    QTRY_VERIFY(!test::openDialog());
+    QTest::qWait(50);
     QVERIFY(h.fakes.asked.isEmpty());
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
 }
 
 void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
@@ -336,6 +361,31 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     QTRY_COMPARE(h.stats(), QString("共 2 人\u3000已拍 0 人\u3000未拍 2 人"));
 }
 
+void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {
+    fillStore(0);
+    RosterHarness h;
+    h.fakes.result.names = {"张三"};
+    h.fakes.result.elementCount = 1;
+    h.fakes.hold = std::make_shared<QPromise<void>>();
+    h.fakes.hold->start();
+    h.addThrough("从相册选图识别");
+    QTRY_VERIFY(qobject_cast<OcrProgress*>(test::openDialog()));
+    ModalOverlay* busy = test::openDialog();
+    QVERIFY(test::dialogText(busy).contains("正在识别名单…"));
+    // Neither a click beside it nor Escape closes it, and the screen under it takes no click.
+    QTest::mouseClick(busy, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(busy, Qt::Key_Escape);
+    // Through the window, which hands the press to the widget on top at that point.
+    QTest::mouseClick(busy->window()->windowHandle(), Qt::LeftButton, {},
+                      h.fab()->mapTo(busy->window(), h.fab()->rect().center()));
+    QTest::qWait(50);
+    QCOMPARE(test::openDialog(), busy);
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
+    h.fakes.hold->finish();
+    QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
+    QVERIFY(test::busyDialogGone(h.page));
+}
+
 void TestRosterPage::recognitionProblemsOpenTheirDialogs_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("elements");
@@ -357,7 +407,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
     h.fakes.result = error.isEmpty() ? OcrRosterResult{} : OcrRosterResult::failure(error);
     h.fakes.result.elementCount = elements;
     h.addThrough("从相册选图识别");
-    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == title);
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == title);
     QVERIFY2(test::dialogText(test::openDialog()).contains(text),
              qPrintable(test::dialogText(test::openDialog())));
     test::buttonNamed(test::openDialog(), "确定")->click();
@@ -432,7 +482,7 @@ void TestRosterPage::badSpreadsheetChangesNothing() {
     file.write("学号,班级\n2024001,71\n");
     file.close();
     h.addThrough("从表格导入");
-    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "无法导入表格");
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "无法导入表格");
     QVERIFY(test::busyDialogGone(h.page));
     QVERIFY2(test::dialogText(test::openDialog()).contains("表格中找不到姓名列：请在第一行写上“姓名”"),
              qPrintable(test::dialogText(test::openDialog())));

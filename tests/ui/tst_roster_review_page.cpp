@@ -233,7 +233,7 @@ void TestRosterReviewPage::appendPage() {
     QVERIFY2(test::toastText(&h.window.stack) == message, "a message with an action stays");
     QTest::mouseClick(action, Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
-    QDialog* dialog = test::openDialog();
+    ModalOverlay* dialog = test::openDialog();
     QVERIFY(test::dialogText(dialog).contains("识别到文字元素数：4"));
     QCOMPARE(dialog->findChild<QPlainTextEdit*>()->toPlainText(), QString("第二页原文"));
     test::buttonNamed(dialog, "确定")->click();
@@ -245,7 +245,7 @@ void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
     h.fakes.result = OcrRosterResult::failure("模型文件缺失");
     h.fakes.result.elementCount = 0;
     QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
-    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "识别诊断");
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "识别诊断");
     QString text = test::dialogText(test::openDialog());
     QVERIFY2(text.contains("错误：模型文件缺失") && text.contains("文字识别原始文本："),
              qPrintable(text));
@@ -255,7 +255,7 @@ void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
 
     h.fakes.result = OcrRosterResult{};
     QTest::mouseClick(test::buttonNamed(h.page, "继续拍照"), Qt::LeftButton);
-    QTRY_VERIFY(test::openDialog() && test::openDialog()->windowTitle() == "没识别到任何文字");
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "没识别到任何文字");
     text = test::dialogText(test::openDialog());
     QVERIFY2(text.contains("文字识别没识别到任何文字元素。建议：") && !text.contains("ML Kit"),
              qPrintable(text));

@@ -19,6 +19,7 @@
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/notice_banner.h"
 #include "widgets/ocr_dialogs.h"
 #include "widgets/ocr_progress.h"
@@ -235,12 +236,11 @@ QCoro::Task<> RosterPage::confirmClear() {
     const QPointer<RosterPage> self(this);
     const QPointer<QWidget> area = window();
     auto* dialog = new AppDialog(this, QStringLiteral("清空名单？"));
-    dialog->addContent(
-        AppDialog::textContent(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。"), 14));
+    dialog->addContent(dialogText(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。")));
     dialog->addButton(QStringLiteral("取消"), 0);
     dialog->addButton(QStringLiteral("清空"), 1);
-    QCoro::Task<int> asked = dialog->ask();
-    const int answer = co_await asked;
+    QCoro::Task<std::optional<int>> asked = dialog->ask();
+    const std::optional<int> answer = co_await asked;
     if (answer != 1 || !self)
         co_return;
     QCoro::Task<std::optional<QString>> clearing = m_state->clear();
@@ -257,14 +257,15 @@ void RosterPage::startBatch() {
 
 QCoro::Task<> RosterPage::showAddSheet() {
     const QPointer<RosterPage> self(this);
-    auto* sheet = new BottomSheet(
-        this, {{LineIcon::Camera, QStringLiteral("拍照识别名单"),
-                QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
-               {LineIcon::PhotoLibrary, QStringLiteral("从相册选图识别"), QString()},
-               {LineIcon::NotePen, QStringLiteral("手动录入"),
-                QStringLiteral("不拍照，直接逐行填写姓名")},
-               {LineIcon::Table, QStringLiteral("从表格导入"),
-                QStringLiteral("Excel 或 CSV，按列读取姓名、年班级、学号")}});
+    auto* sheet =
+        new BottomSheet(this, QStringLiteral("添加名单"),
+                        {{LineIcon::Camera, QStringLiteral("拍照识别名单"),
+                          QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
+                         {LineIcon::PhotoLibrary, QStringLiteral("从相册选图识别"), QString()},
+                         {LineIcon::NotePen, QStringLiteral("手动录入"),
+                          QStringLiteral("不拍照，直接逐行填写姓名")},
+                         {LineIcon::Table, QStringLiteral("从表格导入"),
+                          QStringLiteral("Excel 或 CSV，按列读取姓名、年班级、学号")}});
     QCoro::Task<std::optional<int>> choosing = sheet->choose();
     const std::optional<int> entry = co_await choosing;
     if (!entry || !self)

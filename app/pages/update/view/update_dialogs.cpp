@@ -1,7 +1,5 @@
 #include "pages/update/view/update_dialogs.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include "pages/update/view/update_notice_dialog.h"
 #include "pages/update/view/update_progress_dialog.h"
 #include "widgets/toast.h"
@@ -18,8 +16,7 @@ UpdateDialogs::~UpdateDialogs() {
 
 QCoro::Task<bool> UpdateDialogs::answerOf(ModalOverlay* dialog) {
     m_question = dialog;
-    dialog->open();
-    auto answer = qCoro(dialog, &ModalOverlay::finished);  // named: GCC 12 and co_await temporaries
+    QCoro::Task<bool> answer = dialog->answer();  // named: GCC 12 and co_await temporaries
     co_return co_await answer;
 }
 
