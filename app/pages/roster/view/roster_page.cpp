@@ -359,8 +359,8 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         co_return;
     if (!failure.isNull()) {
         // A bad file changes nothing: one message, the roster as it was.
-        QCoro::Task<> shown = AppDialog::inform(this, QStringLiteral("无法导入表格"),
-                                                AppDialog::textContent(failure, 14));
+        QCoro::Task<> shown =
+            AppDialog::inform(this, QStringLiteral("无法导入表格"), dialogText(failure));
         co_await shown;
         co_return;
     }
