@@ -57,6 +57,9 @@ void WindowManager::applyOptions(const WindowOptions& options) {
 
 void WindowManager::show() {
     if (m_hostFrame) {
+        // The station's window is a child inside the host's window: shown, it appears when
+        // the host's window does.
+        m_window->show();
         m_hostFrame->show();
         m_hostFrame->maximize();
         return;

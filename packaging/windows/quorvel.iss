@@ -15,7 +15,9 @@ AppId={{6F3B2C1E-8D4A-4E27-9B61-5A0C7E2D9F43}
 AppName=Quorvel
 AppVersion={#AppVersion}
 AppPublisher=Quorvel
-DefaultDirName={autopf}\Quorvel
+; {localappdata}\Programs is where {autopf} points for a per-user install; named directly
+; because Wine cannot resolve the per-user program folder ({userpf}).
+DefaultDirName={localappdata}\Programs\Quorvel
 DefaultGroupName=Quorvel
 DisableProgramGroupPage=yes
 PrivilegesRequired=lowest

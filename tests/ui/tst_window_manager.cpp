@@ -4,14 +4,43 @@
 
 #include "platform/window_size.h"
 #include "sandbox.h"
+#include "widgets/host_frame.h"
 #include "widgets/window_manager.h"
 
 using namespace quorvel;
+
+namespace {
+
+// A host's window that records what the window manager asked of it.
+class RecordingHostFrame : public HostFrame {
+public:
+    explicit RecordingHostFrame(QStringList& calls) : m_calls(calls) {}
+    void applyOptions(const WindowOptions&) override { m_calls << "applyOptions"; }
+    void show() override { m_calls << "show"; }
+    bool isMaximized() const override { return m_maximized; }
+    void minimize() override { m_calls << "minimize"; }
+    void maximize() override {
+        m_calls << "maximize";
+        m_maximized = true;
+    }
+    void unmaximize() override { m_calls << "unmaximize"; }
+    void close() override { m_calls << "close"; }
+    void startDragging() override { m_calls << "startDragging"; }
+    void startResizing(Qt::Edges) override { m_calls << "startResizing"; }
+
+private:
+    QStringList& m_calls;
+    bool m_maximized = false;
+};
+
+}  // namespace
 
 class TestWindowManager : public QObject {
     Q_OBJECT
 private slots:
     void optionsAndShowAction();
+    // Runs last: the window manager stays bound to the host.
+    void showInsideAHostWindow();
 };
 
 void TestWindowManager::optionsAndShowAction() {
@@ -33,6 +62,19 @@ void TestWindowManager::optionsAndShowAction() {
     wm.unmaximize();
     QTRY_COMPARE(unmaximized.count(), 1);
     QVERIFY(!wm.isMaximized());
+}
+
+void TestWindowManager::showInsideAHostWindow() {
+    WindowManager& wm = WindowManager::instance();
+    QWidget* window = wm.window();
+    window->hide();
+    QStringList calls;
+    wm.bindHostFrame(std::make_unique<RecordingHostFrame>(calls));
+    wm.show();
+    // Without a shown child the host's window would appear empty.
+    QVERIFY(window->isVisible());
+    QCOMPARE(calls, QStringList({"show", "maximize"}));
+    QVERIFY(wm.isMaximized());
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestWindowManager)
