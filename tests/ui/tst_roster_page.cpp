@@ -346,6 +346,7 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     h.fakes.result.classCode = "73";
     h.fakes.result.rawText = "初一（3）班\n张三\n李四";
     h.fakes.result.elementCount = 3;
+    h.fakes.result.lowestScores = {0.93, 0.52};
     h.addThrough("拍照识别名单");
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
     QCOMPARE(h.fakes.asked, QList<ImageSource>{ImageSource::Camera});
@@ -355,6 +356,7 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     QCOMPARE(review->state().rows(), (QStringList{"张三", "李四"}));
     QCOMPARE(review->state().classCode(), QString("73"));
     QCOMPARE(p.elementCount, 3);
+    QCOMPARE(p.doubtful, (QList<bool>{false, true}));
     QVERIFY(test::busyDialogGone(h.page));
     QCoro::waitFor(review->save());
     QTRY_COMPARE(h.toast(), QString("已新增 2 人，序号自动顺延"));

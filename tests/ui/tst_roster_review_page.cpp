@@ -1,6 +1,7 @@
 // The roster review screen as the operator uses it: the class-code field's input rules, the
 // save button's label and validation messages, saving and closing with the count, removing
-// and dragging rows, appending further pages, the diagnostics dialogs and accessible names.
+// and dragging rows, doubtful names, appending further pages, the diagnostics dialogs and
+// accessible names.
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
@@ -49,6 +50,35 @@ struct ReviewHarness {
         return nullptr;
     }
     QString toast() { return test::toastText(&window.stack); }
+    // Per row: whether it shows the doubtful flag, its line under the field included.
+    QList<bool> flags() const {
+        auto* rows = page->findChild<ReviewRows*>();
+        QList<bool> shown;
+        for (int i = 0; i < fields().size(); ++i) {
+            bool line = false;
+            for (const QLabel* label : fields()[i]->parentWidget()->findChildren<QLabel*>())
+                line |= !label->isHidden() && label->text() == "可能识别有误，请核对";
+            shown << (rows->showsDoubt(i) && line);
+        }
+        return shown;
+    }
+    // Drags row `from` by its handle to just above the middle of row `below`'s lower edge.
+    void dragBelow(int from, int below) {
+        auto* rows = page->findChild<ReviewRows*>();
+        QWidget* handle = fields()[from]
+                              ->parentWidget()
+                              ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                              .last();
+        QCOMPARE(handle->accessibleName(), QString("拖动调整顺序"));
+        QWidget* target = fields()[below]->parentWidget();
+        // Below that row's middle, above the next one's.
+        const QPoint at = handle->mapFrom(rows, QPoint(10, target->geometry().bottom() - 2));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    }
 };
 
 void resetStore() {
@@ -64,6 +94,11 @@ QString accessibleName(QObject* object) {
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
+QString accessibleDescription(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
 }  // namespace
 
 class TestRosterReviewPage : public QObject {
@@ -77,6 +112,7 @@ private slots:
     void failedSaveStaysWithItsRows();
     void removeButtonOnlyWithTwoRows();
     void dragFirstRowBelowTheThird();
+    void doubtfulRowsAreFlaggedUntilEdited();
     void appendPage_data();
     void appendPage();
     void recognitionProblemsOpenTheirDialogs();
@@ -176,21 +212,39 @@ void TestRosterReviewPage::removeButtonOnlyWithTwoRows() {
 
 void TestRosterReviewPage::dragFirstRowBelowTheThird() {
     ReviewHarness h({{"甲", "乙", "丙", "丁"}, std::nullopt, "71", "", 0});
-    auto* rows = h.page->findChild<ReviewRows*>();
-    QWidget* handle = h.fields()[0]
-                          ->parentWidget()
-                          ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
-                          .last();
-    QVERIFY(handle->accessibleName() == "拖动调整顺序");
-    QWidget* third = h.fields()[2]->parentWidget();
-    // Below the third row's middle, above the fourth's.
-    const QPoint target = handle->mapFrom(rows, QPoint(10, third->geometry().bottom() - 2));
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(handle, &move);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    h.dragBelow(0, 2);
     QTRY_COMPARE(h.rowTexts(), (QStringList{"乙", "丙", "甲", "丁"}));
+}
+
+void TestRosterReviewPage::doubtfulRowsAreFlaggedUntilEdited() {
+    const QString flag = "可能识别有误，请核对";
+    ReviewHarness h({{"甲", "乙", "丙", "丁"},
+                     std::nullopt,
+                     "71",
+                     "甲\n乙\n丙\n丁",
+                     4,
+                     {true, false, false, false}});
+    QCOMPARE(h.flags(), (QList<bool>{true, false, false, false}));
+    QCOMPARE(h.fields()[0]->toolTip(), flag);
+    QCOMPARE(accessibleDescription(h.fields()[0]), flag);
+    QVERIFY(h.fields()[1]->toolTip().isEmpty());
+    // The flag travels with its row.
+    h.dragBelow(0, 2);
+    QTRY_COMPARE(h.rowTexts(), (QStringList{"乙", "丙", "甲", "丁"}));
+    QCOMPARE(h.flags(), (QList<bool>{false, false, true, false}));
+    // Editing the name clears it.
+    test::typeText(h.fields()[2], "一");
+    QCOMPARE(h.rowTexts()[2], QString("甲一"));
+    QCOMPARE(h.flags(), (QList<bool>{false, false, false, false}));
+    QVERIFY(h.fields()[2]->toolTip().isEmpty());
+    QVERIFY(accessibleDescription(h.fields()[2]) != flag);
+    // Doubtful names of a further page come flagged.
+    h.fakes.result.names = {"戊", "己"};
+    h.fakes.result.lowestScores = {0.31, 0.97};
+    h.fakes.result.elementCount = 2;
+    QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+    QTRY_COMPARE(h.rowTexts().size(), 6);
+    QCOMPARE(h.flags(), (QList<bool>{false, false, false, false, true, false}));
 }
 
 void TestRosterReviewPage::appendPage_data() {

@@ -1,6 +1,6 @@
 // The roster screens' rules without widgets: the class-code field's input and validation,
-// reordering, appending a further page, saving (validation texts, failed writes, duplicates),
-// and the roster screen's search, filter, statistics and batch start.
+// reordering, appending a further page, doubtful names, saving (validation texts, failed
+// writes, duplicates), and the roster screen's search, filter, statistics and batch start.
 #include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/state/roster_review_state.h"
 #include "sandbox.h"
+#include "services/roster_ocr_service.h"
 #include "services/roster_service.h"
 
 using namespace quorvel;
@@ -58,6 +59,7 @@ private slots:
     void moveRow_data();
     void moveRow();
     void appendSkipsKnownNames();
+    void doubtfulMarksFollowTheirRows();
     void saveValidation_data();
     void saveValidation();
     void saveCleansNamesAndKeepsDuplicates();
@@ -177,6 +179,46 @@ void TestRosterScreenRules::appendSkipsKnownNames() {
     QCOMPARE(state.appendNames({"张三", "王五", "王五", "李四", "赵六"}), 2);
     QCOMPARE(state.rows(), (QStringList{"张 三", "李四", "", "王五", "赵六"}));
     QCOMPARE(state.appendNames({"王五"}), 0);
+}
+
+namespace {
+// The rows with a "?" after each doubtful one.
+QString marked(const RosterReviewState& state) {
+    QStringList rows;
+    for (int i = 0; i < state.rows().size(); ++i)
+        rows << state.rows()[i] + (state.rowDoubtful(i) ? "?" : "");
+    return rows.join(' ');
+}
+}  // namespace
+
+void TestRosterScreenRules::doubtfulMarksFollowTheirRows() {
+    OcrRosterResult page;
+    page.names = {"张三", "李四", "王五"};
+    page.lowestScores = {0.95, 0.42, OcrRosterResult::kDoubtfulScore};
+    QCOMPARE(doubtfulNames(page), (QList<bool>{false, true, false}));
+    page.lowestScores.clear();  // no scores: nothing is doubtful
+    QCOMPARE(doubtfulNames(page), (QList<bool>{false, false, false}));
+
+    // The blank name goes with its mark.
+    RosterReviewState state({{"张三", " ", "李四", "王五", "赵六"},
+                             std::nullopt,
+                             "71",
+                             "",
+                             5,
+                             {false, true, true, false, true}},
+                            store());
+    QCOMPARE(marked(state), QString("张三 李四? 王五 赵六?"));
+    state.moveRow(1, 4);
+    QCOMPARE(marked(state), QString("张三 王五 赵六? 李四?"));
+    state.removeRow(0);
+    QCOMPARE(marked(state), QString("王五 赵六? 李四?"));
+    state.setRowText(1, "赵六");  // the same text: not an edit
+    QCOMPARE(marked(state), QString("王五 赵六? 李四?"));
+    state.setRowText(1, "赵陆");
+    QCOMPARE(marked(state), QString("王五 赵陆 李四?"));
+    state.addRow();
+    QCOMPARE(state.appendNames({"李四", "钱七", "孙八"}, {false, true}), 2);
+    QCOMPARE(marked(state), QString("王五 赵陆 李四?  钱七? 孙八"));
 }
 
 void TestRosterScreenRules::saveValidation_data() {

@@ -320,7 +320,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
             co_return;
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
             RosterReviewParams{result.names, *path, result.classCode.value_or(QString()),
-                               result.rawText, result.elementCount},
+                               result.rawText, result.elementCount, doubtfulNames(result)},
             m_sources, m_store));
         const std::optional<int> added = co_await reviewing;
         if (!self)
@@ -369,9 +369,9 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         NavigationStack* stack = NavigationStack::of(this);
         if (!stack)
             co_return;
-        RosterReviewParams review{flow.names(), std::nullopt, flow.current().classCode,
-                                  QString(),    0,            flow.studentIds(),
-                                  flow.reviewTitle()};
+        RosterReviewParams review{flow.names(), std::nullopt, flow.current().classCode, QString(), 0};
+        review.studentIds = flow.studentIds();
+        review.title = flow.reviewTitle();
         QCoro::Task<std::optional<int>> reviewing =
             stack->push<int>(new RosterReviewPage(std::move(review), m_sources, m_store));
         const std::optional<int> added = co_await reviewing;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/white_space.h"
+#include "services/roster_ocr_service.h"
 #include "services/roster_service.h"
 
 namespace quorvel {
@@ -25,6 +26,12 @@ QString codeDigits(const QString& text) {
 }
 }  // namespace
 
+QList<bool> doubtfulNames(const OcrRosterResult& page) {
+    QList<bool> doubtful;
+    for (qsizetype i = 0; i < page.names.size(); ++i) doubtful.append(page.isDoubtful(i));
+    return doubtful;
+}
+
 RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& store,
                                      QObject* parent)
     : QObject(parent), m_params(std::move(params)), m_store(store) {
@@ -34,19 +41,26 @@ RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& s
             continue;
         m_rows.append(m_params.names[i]);
         m_rowIds.append(m_params.studentIds.value(i));
+        m_doubtful.append(m_params.doubtful.value(i));
     }
-    if (m_rows.isEmpty())
-        addRow();
+    if (m_rows.isEmpty()) {
+        m_rows.append(QString());
+        m_rowIds.append(QString());
+        m_doubtful.append(false);
+    }
 }
 
 void RosterReviewState::setRowText(int position, const QString& text) {
-    if (position >= 0 && position < m_rows.size())
-        m_rows[position] = text;
+    if (position < 0 || position >= m_rows.size() || m_rows[position] == text)
+        return;
+    m_rows[position] = text;
+    m_doubtful[position] = false;
 }
 
 void RosterReviewState::addRow() {
     m_rows.append(QString());
     m_rowIds.append(QString());
+    m_doubtful.append(false);
     emit rowsChanged();
 }
 
@@ -55,6 +69,7 @@ void RosterReviewState::removeRow(int position) {
         return;
     m_rows.removeAt(position);
     m_rowIds.removeAt(position);
+    m_doubtful.removeAt(position);
     emit rowsChanged();
 }
 
@@ -68,6 +83,7 @@ void RosterReviewState::moveRow(int from, int to) {
         return;
     m_rows.move(from, to);
     m_rowIds.move(from, to);
+    m_doubtful.move(from, to);
     emit rowsChanged();
 }
 
@@ -79,18 +95,19 @@ QString RosterReviewState::cleanName(const QString& text) {
     return withoutWhiteSpace(text).trimmed();
 }
 
-int RosterReviewState::appendNames(const QStringList& names) {
+int RosterReviewState::appendNames(const QStringList& names, const QList<bool>& doubtful) {
     QSet<QString> existing;
     for (const QString& row : std::as_const(m_rows))
         if (const QString name = cleanName(row); !name.isEmpty())
             existing.insert(name);
     int count = 0;
-    for (const QString& name : names) {
-        if (existing.contains(name))
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (existing.contains(names[i]))
             continue;
-        existing.insert(name);
-        m_rows.append(name);
+        existing.insert(names[i]);
+        m_rows.append(names[i]);
         m_rowIds.append(QString());
+        m_doubtful.append(doubtful.value(i));
         ++count;
     }
     if (count)

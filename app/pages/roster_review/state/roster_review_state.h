@@ -3,8 +3,10 @@
 // rules, appending the names of a further page, and saving through the store. UI thread only.
 //
 // The rows are the batch, in display order; their texts follow the operator's edits through
-// setRowText(). A row from a class list keeps its 学号 wherever it is moved. rowsChanged()
-// fires when rows are added, removed or moved (not on edits).
+// setRowText(). A row read from a photographed page may be doubtful (recognition may have
+// misread it): the mark moves with its row and goes when the operator edits the row. A row
+// from a class list keeps its 学号 wherever it is moved. rowsChanged() fires when rows are
+// added, removed or moved (not on edits).
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
@@ -14,6 +16,7 @@
 namespace quorvel {
 
 class RosterService;
+struct OcrRosterResult;
 
 // What the screen is opened with; fixed while it is open.
 struct RosterReviewParams {
@@ -22,11 +25,15 @@ struct RosterReviewParams {
     QString classCode;                 // found by recognition, or ""
     QString rawText;                   // the first page's recognised lines ("" for manual input)
     int elementCount = 0;              // text elements of the first page (0 for manual input)
+    QList<bool> doubtful = {};         // per name: recognition may have misread it
     QStringList studentIds = {};       // each name's 学号 from a class list, "" when unknown
     QString title = {};                // the title bar's, "" for "校对名单"
 };
 
 // The end of a save attempt: the number of students added, or the short message to show.
+// Per recognised name, whether it is worth a second look.
+QList<bool> doubtfulNames(const OcrRosterResult& page);
+
 struct ReviewSaveOutcome {
     std::optional<int> added;
     QString message;
@@ -47,6 +54,8 @@ public:
     const QStringList& rows() const { return m_rows; }
     // The row's 学号, "" when it has none.
     QString rowStudentId(int position) const { return m_rowIds.value(position); }
+    bool rowDoubtful(int position) const { return m_doubtful.value(position); }
+    // An edit of the row's text; a changed text is no longer doubtful.
     void setRowText(int position, const QString& text);
     void addRow();
     void removeRow(int position);
@@ -57,9 +66,10 @@ public:
     QString saveLabel() const;
     bool saving() const { return m_saving; }
 
-    // Appends each of the names not yet among the rows (white space removed), in order;
-    // returns how many were appended.
-    int appendNames(const QStringList& names);
+    // Appends each of the names not yet among the rows (white space removed), in order, with
+    // its doubtful mark (`doubtful` per name; none when shorter); returns how many were
+    // appended.
+    int appendNames(const QStringList& names, const QList<bool>& doubtful = {});
 
     // Validates, then hands the code and the names to the store. Does nothing (no count, no
     // message) while a save is running. After a failed save the rows stay as they are.
@@ -85,6 +95,7 @@ private:
     QString m_classCode;
     QStringList m_rows;
     QStringList m_rowIds;  // beside m_rows
+    QList<bool> m_doubtful;  // per row
     bool m_saving = false;
 };
 

@@ -17,6 +17,28 @@ namespace quorvel {
 namespace {
 
 constexpr int kSpaceBelow = 90;
+constexpr int kFieldHeight = 40;
+const QColor kAmber(0xE5, 0x9A, 0x00);
+const QString kDoubtText = QStringLiteral("可能识别有误，请核对");
+const QString kDoubtMark = QStringLiteral("doubtMark");
+
+QString fieldStyle(const QColor& border) {
+    return QStringLiteral(
+               "QLineEdit { font-size: 15px; padding: 0 8px; border: 1px solid %1;"
+               " border-radius: 6px; background: white; }")
+        .arg(border.name());
+}
+
+QIcon amberDot() {
+    QPixmap dot(16, 16);
+    dot.fill(Qt::transparent);
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAmber);
+    p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+    return QIcon(dot);
+}
 
 // The grey handle at a row's right end: pressing and moving it drags the row.
 class DragHandle : public QWidget {
@@ -76,6 +98,7 @@ void ReviewRows::rebuild() {
     }
     m_rows.clear();
     m_fields.clear();
+    m_doubtNotes.clear();
     const QStringList& texts = m_state.rows();
     const QColor primary = TarnavoApp::primaryColor();
     for (int i = 0; i < texts.size(); ++i) {
@@ -83,20 +106,20 @@ void ReviewRows::rebuild() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* number = new QLabel(QString::number(i + 1));
-        number->setFixedWidth(32);
+        number->setFixedSize(32, kFieldHeight);
         number->setAlignment(Qt::AlignCenter);
         number->setStyleSheet(
             QStringLiteral("font-weight: bold; color: %1; font-size: 15px;").arg(primary.name()));
-        line->addWidget(number);
+        line->addWidget(number, 0, Qt::AlignTop);
         auto* field = new QLineEdit(texts[i]);
         field->setPlaceholderText(QStringLiteral("姓名（必填）"));
         field->setAccessibleName(QStringLiteral("第 %1 行姓名").arg(i + 1));
-        field->setMinimumHeight(40);
-        field->setStyleSheet(
-            QStringLiteral("QLineEdit { font-size: 15px; padding: 0 8px; border: 1px solid #C4C6D0;"
-                           " border-radius: 6px; background: white; }"));
-        connect(field, &QLineEdit::textEdited, this,
-                [this, i](const QString& text) { m_state.setRowText(i, text); });
+        field->setMinimumHeight(kFieldHeight);
+        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            m_state.setRowText(i, text);
+            if (showsDoubt(i) != m_state.rowDoubtful(i))
+                showDoubt(i, m_state.rowDoubtful(i));
+        });
         if (texts.size() >= 2) {
             QAction* remove =
                 field->addAction(lineIcon(LineIcon::Close, 16, QColor(0x6B, 0x6F, 0x7A)),
@@ -109,17 +132,50 @@ void ReviewRows::rebuild() {
                     this, [this, i] { m_state.removeRow(i); }, Qt::QueuedConnection);
             });
         }
-        line->addWidget(field, 1);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(field);
+        auto* note = new QLabel(kDoubtText);
+        note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(kAmber.name()));
+        column->addWidget(note);
+        line->addLayout(column, 1);
         if (const QString id = m_state.rowStudentId(i); !id.isEmpty()) {
             auto* number = new QLabel(QStringLiteral("学号 ") + id);
             number->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B6F7A;"));
-            line->addWidget(number);
+            line->addWidget(number, 0, Qt::AlignTop);
         }
-        line->addWidget(new DragHandle(*this, i));
+        line->addWidget(new DragHandle(*this, i), 0, Qt::AlignTop);
         m_layout->addWidget(row);
         m_rows.append(row);
         m_fields.append(field);
+        m_doubtNotes.append(note);
+        showDoubt(i, m_state.rowDoubtful(i));
     }
+}
+
+void ReviewRows::showDoubt(int position, bool doubtful) {
+    QLineEdit* field = m_fields.value(position);
+    if (!field)
+        return;
+    QAction* mark = field->findChild<QAction*>(kDoubtMark);
+    if (doubtful && !mark) {
+        mark = field->addAction(amberDot(), QLineEdit::LeadingPosition);
+        mark->setObjectName(kDoubtMark);
+        mark->setText(kDoubtText);
+        mark->setToolTip(kDoubtText);
+    } else if (!doubtful && mark) {
+        field->removeAction(mark);
+        delete mark;
+    }
+    field->setStyleSheet(fieldStyle(doubtful ? kAmber : QColor(0xC4, 0xC6, 0xD0)));
+    field->setToolTip(doubtful ? kDoubtText : QString());
+    field->setAccessibleDescription(doubtful ? kDoubtText : QString());
+    m_doubtNotes[position]->setVisible(doubtful);
+}
+
+bool ReviewRows::showsDoubt(int position) const {
+    const QLabel* note = m_doubtNotes.value(position);
+    return note && !note->isHidden();
 }
 
 int ReviewRows::dropPosition(int y) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The review screen's name rows: position, the name field with its × button (only while
-// there are two rows or more), and a drag handle by which a row is moved to another place.
-// Rebuilt from the state whenever rows are added, removed or moved. UI thread only.
+// there are two rows or more), and a drag handle by which a row is moved to another place. A
+// doubtful row has an amber frame and dot and the line "可能识别有误，请核对" under its field,
+// until the operator edits it. Rebuilt from the state whenever rows are added, removed or
+// moved. UI thread only.
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -18,6 +21,8 @@ public:
     explicit ReviewRows(RosterReviewState& state, QWidget* parent = nullptr);
 
     QList<QLineEdit*> fields() const { return m_fields; }
+    // Whether row `position` shows the doubtful mark.
+    bool showsDoubt(int position) const;
 
     // The drag of the handle of row `from`: where a drop at y (in this widget) would land,
     // counted before the move; and the drop itself.
@@ -30,11 +35,13 @@ protected:
 
 private:
     void rebuild();
+    void showDoubt(int position, bool doubtful);
 
     RosterReviewState& m_state;
     QVBoxLayout* m_layout;
     QList<QWidget*> m_rows;
     QList<QLineEdit*> m_fields;
+    QList<QLabel*> m_doubtNotes;
     int m_indicatorY = -1;  // the drop line while a row is dragged
 };
 

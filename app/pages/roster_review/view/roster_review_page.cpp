@@ -271,7 +271,7 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
             co_await shown;
             co_return;
         }
-        const int count = m_state->appendNames(result.names);
+        const int count = m_state->appendNames(result.names, doubtfulNames(result));
         if (count > 0) {
             Toast::showMessage(area, QStringLiteral("已追加 %1 个姓名").arg(count));
         } else if (result.names.isEmpty()) {
