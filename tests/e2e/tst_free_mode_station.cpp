@@ -46,6 +46,8 @@ void TestFreeModeStation::twoStudentsTwoPhotos() {
 
     const QDir folder(photoRoot());
     QTRY_VERIFY_WITH_TIMEOUT(folder.entryList({"*.jpg"}, QDir::Files).size() >= 2, 60000);
+    // A shot counts once its photo and its cut-out are both written.
+    QTRY_COMPARE(page.state().stats().shotCount, 2);
     const QStringList saved = folder.entryList({"*.jpg"}, QDir::Files, QDir::Name);
     QCOMPARE(saved.size(), 2);
     for (const QString& name : saved) {
@@ -59,7 +61,6 @@ void TestFreeModeStation::twoStudentsTwoPhotos() {
         QCOMPARE(cutout.channels(), 4);
         QVERIFY(cutout.rows > 300);
     }
-    QTRY_COMPARE(page.state().stats().shotCount, 2);
     QVERIFY(!panelTexts.isEmpty());
     QCOMPARE(panelTexts.first(), QStringLiteral("✓ 已保存：") + saved.first());
 }
