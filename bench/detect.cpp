@@ -6,9 +6,10 @@
 // INTERVAL_MS apart (default 200, the capture loop's spacing). Prints the worker's own
 // analysis time (whole milliseconds, as it reports it), the round trip from review to
 // onReview, and the difference of the two per frame. Then the detector alone in a plain loop
-// at the same spacing, timed to the microsecond: once as the station sets up its sessions
-// (detect.session) and once as a bare ONNX Runtime session with the library's own defaults
-// (detect.bare_session: a thread pool of its own that spins), for comparison.
+// at the same spacing, timed to the microsecond: once on the shared thread pool, as levelling
+// and quorvel idphoto run it (detect.session), and once as a bare ONNX Runtime session with
+// the library's own defaults (detect.bare_session: a thread pool of its own that spins), for
+// comparison with the worker's own figure.
 // QUORVEL_THREADS sets the threads (inference/onnx_env.h: ortThreads).
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,9 @@
 // bench_frame_loop [WIDTHxHEIGHT] — the capture screen's frame loop at that camera size
 // (default 1280x720).
-//  1. Per-iteration cost on the UI thread, read excluded: crop, scale, conversion to the
-//     preview image, hand-off copy (every iteration hands a frame over, the fake detector
-//     answering at once with no face).
+//  1. Per-iteration cost, read excluded: on the camera's thread the crop, scaling and
+//     conversion to the preview image (frame_loop_camera_thread), on the UI thread showing the
+//     preview and the hand-off copy (frame_loop_iteration; every iteration hands a frame
+//     over, the fake detector answering at once with no face).
 //  2. The station's own measured frame rate with a 30 fps video of that size playing the
 //     camera while the real detector runs on every hand-off (QUORVEL_BENCH_SECONDS, default
 //     12). The student in the video sits too far away, so the detector keeps answering and
@@ -50,20 +51,26 @@ void iterationCost(cv::Size size) {
     env.reviewer = &reviewer;
     env.openCamera = [](int, bool) -> std::unique_ptr<Camera> { return nullptr; };
     env.nowMicros = [&now] { return now; };
+    env.warmUp = {};  // nothing loading beside the timed iterations
     DesktopCapturePageState state(env);
     state.initState();
     const cv::Mat frame = bench::portraitFrame(size, true);
-    std::vector<double> samples;
+    std::vector<double> cameraThread, uiThread;
     for (int i = 0; i < 400; ++i) {
         now += 250'000;  // every iteration is due for a hand-off
         QElapsedTimer timer;
         timer.start();
-        state.processFrame(frame);
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const CameraFrame prepared = prepareCameraFrame(frame);
+        cameraThread.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        state.processFrame(prepared);
+        uiThread.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.dispose();
-    samples.erase(samples.begin(), samples.begin() + 20);  // warm-up
-    bench::report("frame_loop_iteration", samples, "ms", 1, sizeText(size));
+    for (std::vector<double>* samples : {&cameraThread, &uiThread})
+        samples->erase(samples->begin(), samples->begin() + 20);  // warm-up
+    bench::report("frame_loop_camera_thread", cameraThread, "ms", 1, sizeText(size));
+    bench::report("frame_loop_iteration", uiThread, "ms", 1, sizeText(size));
 }
 
 void stationFrameRate(cv::Size size) {

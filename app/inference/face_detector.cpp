@@ -12,7 +12,8 @@ QString scrfdModelPath() {
     return assetPath(QStringLiteral("models/det_500m.onnx"));
 }
 
-FaceDetector::FaceDetector(const QByteArray& modelBytes) : m_model(modelBytes) {
+FaceDetector::FaceDetector(const QByteArray& modelBytes, OrtThreading threading)
+    : m_model(modelBytes, threading) {
     if (m_model.inputNames().empty())
         throw std::runtime_error("the face detector model has no input");
 }

@@ -20,10 +20,11 @@ QString scrfdModelPath();
 
 class FaceDetector {
 public:
-    // A CPU session over the model bytes on the shared thread pool, all graph optimisations.
-    // Throws Ort::Exception (a std::exception) when ONNX Runtime rejects the bytes,
-    // std::runtime_error when the model has no input.
-    explicit FaceDetector(const QByteArray& modelBytes);
+    // A CPU session over the model bytes, on the shared thread pool unless told otherwise
+    // (inference/onnx_env.h), all graph optimisations. Throws Ort::Exception (a
+    // std::exception) when ONNX Runtime rejects the bytes, std::runtime_error when the model
+    // has no input.
+    explicit FaceDetector(const QByteArray& modelBytes, OrtThreading threading = OrtThreading::Shared);
 
     // The same over a model file; throws as readModelFile() and the constructor do.
     static FaceDetector fromFile(const QString& path);

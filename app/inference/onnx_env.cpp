@@ -31,9 +31,14 @@ Ort::Env& ortEnv() {
     return env;
 }
 
-Ort::SessionOptions cpuSessionOptions() {
+Ort::SessionOptions cpuSessionOptions(OrtThreading threading) {
     Ort::SessionOptions options;
-    options.DisablePerSessionThreads();
+    if (threading == OrtThreading::Shared) {
+        options.DisablePerSessionThreads();
+    } else {
+        options.SetIntraOpNumThreads(ortThreads());
+        options.AddConfigEntry("session.intra_op.allow_spinning", "1");
+    }
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     options.EnableCpuMemArena();
     return options;

@@ -22,7 +22,16 @@ int ortThreads();
 // created against it.
 Ort::Env& ortEnv();
 
-// CPU session options: the shared pool, all graph optimisations, memory arena on.
-Ort::SessionOptions cpuSessionOptions();
+// Where a session does its intra-op work.
+enum class OrtThreading {
+    Shared,  // the shared pool
+    // A pool of the session's own, ortThreads() threads that spin briefly while waiting for
+    // work. For the detection worker alone: a small model run every 200 ms on a thread of its
+    // own, whose many short parallel steps each wait for a sleeping thread to wake otherwise.
+    OwnSpinning,
+};
+
+// CPU session options: the pool as chosen, all graph optimisations, memory arena on.
+Ort::SessionOptions cpuSessionOptions(OrtThreading threading);
 
 }  // namespace quorvel

@@ -37,12 +37,12 @@ FloatTensor::FloatTensor(Ort::Value value) : m_value(std::move(value)) {
     m_values = {m_value.GetTensorMutableData<float>(), info.GetElementCount()};
 }
 
-OnnxModel::OnnxModel(const QByteArray& modelBytes)
+OnnxModel::OnnxModel(const QByteArray& modelBytes, OrtThreading threading)
     : OnnxModel(Ort::Session(ortEnv(), modelBytes.constData(), size_t(modelBytes.size()),
-                             cpuSessionOptions())) {}
+                             cpuSessionOptions(threading))) {}
 
 OnnxModel::OnnxModel(const QString& modelPath)
-    : OnnxModel(Ort::Session(ortEnv(), ortPath(modelPath).c_str(), cpuSessionOptions())) {}
+    : OnnxModel(Ort::Session(ortEnv(), ortPath(modelPath).c_str(), cpuSessionOptions(OrtThreading::Shared))) {}
 
 OnnxModel::OnnxModel(Ort::Session session) : m_session(std::move(session)) {
     // The session hands out names in its own allocations; ours outlive them.

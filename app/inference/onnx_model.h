@@ -10,6 +10,8 @@
 // Move-only, like the session it owns.
 #include <onnxruntime_cxx_api.h>
 
+#include "inference/onnx_env.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -55,9 +57,10 @@ private:
 class OnnxModel {
 public:
     // A CPU session (inference/onnx_env.h: cpuSessionOptions) over the bytes of a model file
-    // (ONNX Runtime copies what it needs) or over the file itself. Throws Ort::Exception when
+    // (ONNX Runtime copies what it needs) or over the file itself, on the shared pool unless
+    // told otherwise. Throws Ort::Exception when
     // ONNX Runtime rejects the model.
-    explicit OnnxModel(const QByteArray& modelBytes);
+    explicit OnnxModel(const QByteArray& modelBytes, OrtThreading threading = OrtThreading::Shared);
     explicit OnnxModel(const QString& modelPath);
 
     // The model's input and output names, in the model's order.

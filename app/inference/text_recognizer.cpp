@@ -159,6 +159,10 @@ TextRecognizer::TextRecognizer()
 
 TextRecognizer::~TextRecognizer() = default;
 
+void TextRecognizer::loadModels() {
+    inStep(QStringLiteral("加载文字识别模型"), &Engine::shared);
+}
+
 QList<TextBlock> TextRecognizer::recognize(const QString& imagePath) {
     cv::Mat image = inStep(QStringLiteral("读取图片"), [&] { return decodeImageFile(imagePath); });
 

@@ -66,6 +66,10 @@ public:
     TextRecognizer(const TextRecognizer&) = delete;
     TextRecognizer& operator=(const TextRecognizer&) = delete;
 
+    // Loads the shared models now when no recognizer has loaded them yet (ahead of the first
+    // page, off the UI thread). Throws TextRecognitionError as the constructor does.
+    static void loadModels();
+
     // Reads the image file. Throws TextRecognitionError when the file cannot be read or
     // decoded and when a model run fails.
     QList<TextBlock> recognize(const QString& imagePath);

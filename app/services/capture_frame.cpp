@@ -6,8 +6,10 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "inference/scrfd_decoder.h"
 #include "services/crop_geometry.h"
 #include "services/image_codec.h"
+#include "services/stage_preparation.h"
 
 namespace quorvel {
 
@@ -63,10 +65,29 @@ DetectedFace scaledFace(const DetectedFace& face, double scale) {
     return scaled;
 }
 
+namespace {
+
+constexpr double kLevellingView = 1.6;  // the levelling's square, in face sides
+
+// Whether the crop may be shrunk to the staged size before it is encoded and levelled: it is
+// larger than that, and the levelling's square around the face (when there is one) stays at
+// least as large as the detector's input.
+bool shrinkFirst(cv::Size crop, int previewWidth, const std::optional<DetectedFace>& face) {
+    const cv::Size staged = stagedSize(crop);
+    if (staged == crop)
+        return false;
+    if (!face || previewWidth <= 0)
+        return true;
+    const double side = kLevellingView * std::max(face->w, face->h) * staged.width / previewWidth;
+    return side >= kScrfdInputSize;
+}
+
+}  // namespace
+
 std::optional<double> refinedTilt(const cv::Mat& crop, const DetectedFace& face, const FaceFinder& find) {
     constexpr int kLooks = 3;
     constexpr double kSettledDegrees = 0.2;
-    const double side = 1.6 * std::max(face.w, face.h);
+    const double side = kLevellingView * std::max(face.w, face.h);
     if (!(side >= 8) || !std::isfinite(side))
         return std::nullopt;
     const cv::Point2d centre(face.x + face.w / 2, face.y + face.h / 2);
@@ -114,7 +135,9 @@ CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
     std::optional<DetectedFace> scaled;
     std::optional<double> tilt;
     {
-        const cv::Mat crop = cropGuideRatio(frame);
+        cv::Mat crop = cropGuideRatio(frame);
+        if (shrinkFirst(crop.size(), previewWidth, face))
+            limitSize(crop, std::nullopt);
         if (face && previewWidth > 0)
             scaled = scaledFace(*face, double(crop.cols) / previewWidth);
         captured.jpeg = encodeJpeg95(crop);

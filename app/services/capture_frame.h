@@ -58,7 +58,11 @@ bool needsLevelling(double tiltDegrees);
 DetectedFace scaledFace(const DetectedFace& face, double scale);
 
 // Prepares a full-resolution B, G, R camera frame:
-//  1. crop = cropGuideRatio(frame); s = crop width / previewWidth;
+//  1. crop = cropGuideRatio(frame), shrunk to the size staging keeps (stage_preparation.h:
+//     limitSize) unless that would show the levelling's detector the face square (1.6 × the
+//     scaled face's longer side) smaller than its input: levelling and encoding a 12-megapixel
+//     crop costs several times more and gives the same photo within JPEG noise;
+//     s = crop width / previewWidth;
 //  2. the face (found in the analysis image, which was `previewWidth` pixels wide) scaled by s;
 //  3. the crop encoded as JPEG at quality 95; face box = the scaled face's box;
 //  4. with a `find`, the eye line is measured by refinedTilt (by the scaled face's landmarks

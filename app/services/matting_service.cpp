@@ -41,16 +41,27 @@ cv::Mat MattingService::inferAlpha(const cv::Mat& image) {
 }
 
 template <typename Matting>
+Matting& MattingService::loaded(Model<Matting>& model) {
+    if (!model.matting)
+        model.matting.emplace(readModelFile(model.path));
+    return *model.matting;
+}
+
+template <typename Matting>
 cv::Mat MattingService::infer(Model<Matting>& model, const cv::Mat& image) {
     typename Matting::Input input = Matting::prepare(image);
     cv::Mat matte;
     {
         const std::lock_guard lock(model.mutex);
-        if (!model.matting)
-            model.matting.emplace(readModelFile(model.path));
-        matte = model.matting->run(input);
+        matte = loaded(model).run(input);
     }
     return matteAtSize(std::move(matte), image.size());
+}
+
+void MattingService::warmUp(cv::Size stage) {
+    infer(m_rvm, cv::Mat(stage, CV_8UC3, cv::Scalar::all(128)));
+    const std::lock_guard lock(m_modnet.mutex);
+    loaded(m_modnet);
 }
 
 cv::Mat MattingService::inferRvm(const cv::Mat& image) {

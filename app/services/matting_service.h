@@ -38,6 +38,12 @@ public:
     // refinement fails. Throws only what the MODNet run throws.
     cv::Mat inferAlpha(const cv::Mat& image);
 
+    // Creates both sessions now where they do not exist yet, and runs RVM once on a plain
+    // image of `stage` size: a session's first run also sets up its buffers, so the first
+    // photo of that size then costs what every later one does. Throws what creating or
+    // running a session throws.
+    void warmUp(cv::Size stage);
+
     // The raw matte of each model, same size as the image. Throw std::runtime_error
     // ("无法读取模型文件：…" for a missing model), Ort::Exception or cv::Exception on failure.
     // Virtual so that a test can script the model answers.
@@ -52,8 +58,12 @@ private:
         std::mutex mutex;  // held for the wrapper's creation and every run
         std::optional<Matting> matting;
     };
+    // The model's wrapper, created from its file first when there is none yet. The caller
+    // holds model.mutex.
+    template <typename Matting>
+    static Matting& loaded(Model<Matting>& model);
     // The raw matte of the model at the image's size: its input is prepared, the model run
-    // under its mutex (created first when there is none yet), the matte scaled back.
+    // under its mutex, the matte scaled back.
     template <typename Matting>
     static cv::Mat infer(Model<Matting>& model, const cv::Mat& image);
 

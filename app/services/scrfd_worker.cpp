@@ -19,7 +19,8 @@ public:
     std::optional<WorkerAnswer> handle(const ModelMessage& message) {
         m_detector.reset();
         try {
-            m_detector = std::make_unique<FaceDetector>(message.modelBytes);
+            // The lone detector on its steady 200 ms pace: the one session whose threads spin.
+            m_detector = std::make_unique<FaceDetector>(message.modelBytes, OrtThreading::OwnSpinning);
             return std::nullopt;
         } catch (const std::exception& e) {
             return ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())};

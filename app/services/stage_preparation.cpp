@@ -35,15 +35,21 @@ std::optional<FaceBox> plausibleFace(const std::optional<FaceBox>& face, cv::Siz
     return inside ? face : std::nullopt;
 }
 
-std::optional<FaceBox> limitSize(cv::Mat& image, const std::optional<FaceBox>& face) {
-    const int longest = std::max(image.cols, image.rows);
+cv::Size stagedSize(cv::Size image) {
+    const int longest = std::max(image.width, image.height);
     if (longest <= kLongestSide)
-        return face;
+        return image;
     const double t = double(kLongestSide) / longest;
+    return {int(std::lround(image.width * t)), int(std::lround(image.height * t))};
+}
+
+std::optional<FaceBox> limitSize(cv::Mat& image, const std::optional<FaceBox>& face) {
+    const cv::Size size = stagedSize(image.size());
+    if (size == image.size())
+        return face;
+    const double t = double(kLongestSide) / std::max(image.cols, image.rows);
     cv::Mat smaller;
-    cv::resize(image, smaller,
-               cv::Size(int(std::lround(image.cols * t)), int(std::lround(image.rows * t))), 0, 0,
-               cv::INTER_AREA);
+    cv::resize(image, smaller, size, 0, 0, cv::INTER_AREA);
     image = smaller;
     return face ? std::optional(face->scaled(t)) : std::nullopt;
 }

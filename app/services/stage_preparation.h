@@ -39,6 +39,9 @@ cv::Mat decodeOriented(const QByteArray& photo);
 // edges), otherwise none.
 std::optional<FaceBox> plausibleFace(const std::optional<FaceBox>& face, cv::Size image);
 
+// The size limitSize() gives an image of `image` size.
+cv::Size stagedSize(cv::Size image);
+
 // Shrinks an image whose longer side exceeds 1280 to 1280 (INTER_AREA) and returns the face
 // box scaled with it.
 std::optional<FaceBox> limitSize(cv::Mat& image, const std::optional<FaceBox>& face);

@@ -46,7 +46,9 @@ CameraShotDialog::CameraShotDialog(CameraSession* camera, QWidget* anchor)
         connect(m_camera, &CameraSession::frameRead, this, &CameraShotDialog::onFrame);
 }
 
-void CameraShotDialog::onFrame(const cv::Mat& frame) {
+void CameraShotDialog::onFrame(const CameraFrame& camera) {
+    // The whole frame, not the capture screen's 7:9 preview: the shot is the whole picture.
+    const cv::Mat& frame = camera.full;
     if (frame.empty() || frame.type() != CV_8UC3)
         return;
     if (m_shotRequested) {

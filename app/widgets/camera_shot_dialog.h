@@ -27,7 +27,7 @@ public:
     QCoro::Task<std::optional<cv::Mat>> shoot();
 
 private:
-    void onFrame(const cv::Mat& frame);
+    void onFrame(const CameraFrame& camera);
 
     QPointer<CameraSession> m_camera;
     QLabel* m_view;

@@ -41,6 +41,7 @@ struct Station {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.cameraTimings = timings;
+        env.warmUp = {};  // no models in a camera test
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::previewChanged, [this] { ++previews; });
         QObject::connect(&heartbeat, &QTimer::timeout, [this] { ++ticks; });

@@ -177,6 +177,56 @@ private slots:
         QVERIFY(darkRowAt(crop, 400) - darkRowAt(crop, 160) > 20);
     }
 
+    void bigCropsAreLevelledAtTheStagedSize_data() {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<double>("faceWidth");  // in the 500-pixel analysis image
+        QTest::addColumn<QSize>("jpeg");
+        // The 2333 × 3000 crop of a 12-megapixel photo, and staging's 1280 limit.
+        QTest::newRow("12 MP, a near face: shrunk first") << QSize(4000, 3000) << 150.0 << QSize(995, 1280);
+        QTest::newRow("12 MP, a far face: levelled at full size") << QSize(4000, 3000) << 30.0 << QSize(2333, 3000);
+        QTest::newRow("1080p camera: within the limit") << QSize(1920, 1080) << 150.0 << QSize(840, 1080);
+    }
+
+    void bigCropsAreLevelledAtTheStagedSize() {
+        QFETCH(QSize, frame);
+        QFETCH(double, faceWidth);
+        QFETCH(QSize, jpeg);
+        // A light wall getting darker downwards, and a dark bar through both eyes.
+        const double tilt = 5;
+        const DetectedFace face = faceWithTilt(250 - faceWidth / 2, 200, faceWidth, faceWidth * 1.2, tilt);
+        cv::Mat camera(frame.height(), frame.width(), CV_8UC3);
+        for (int y = 0; y < camera.rows; ++y)
+            camera.row(y).setTo(cv::Scalar::all(230 - 60.0 * y / camera.rows));
+        const cv::Rect cut = cropGuideRect(camera.size());
+        const double full = double(cut.width) / 500;
+        const QPointF eye = face.landmarks[0] * full, other = face.landmarks[1] * full;
+        cv::line(camera, cv::Point(int(cut.x + eye.x()), int(eye.y())), cv::Point(int(cut.x + other.x()), int(other.y())),
+                 cv::Scalar::all(30), int(std::max(3.0, faceWidth * full / 12)));
+
+        const Prepared p = prepare(camera, 500, face);
+        QVERIFY(p.frame.levelled);
+        QCOMPARE(QSize(p.image.cols, p.image.rows), jpeg);
+
+        // The same photo as levelling the whole crop and shrinking it afterwards, as staging
+        // does: the pixels within JPEG noise, the face box within a pixel and a half.
+        const DetectedFace fullFace = scaledFace(face, full);
+        const Levelling levelling{{fullFace.x + fullFace.w / 2, fullFace.y + fullFace.h / 2}, tilt};
+        cv::Mat levelled;
+        cv::warpAffine(cropGuideRatio(camera), levelled, cv::getRotationMatrix2D(cv::Point2f(levelling.centre), tilt, 1.0),
+                       cut.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
+        cv::resize(levelled, levelled, p.image.size(), 0, 0, cv::INTER_AREA);
+        cv::Mat difference;
+        cv::absdiff(levelled, p.image, difference);
+        const cv::Scalar mean = cv::mean(difference);
+        QVERIFY2(mean[0] < 2 && mean[1] < 2 && mean[2] < 2, qPrintable(QString::number(mean[0])));
+        const FaceBox expected =
+            levelling.turned({fullFace.x, fullFace.y, fullFace.w, fullFace.h}).scaled(double(p.image.cols) / cut.width);
+        QVERIFY(p.frame.face.has_value());
+        for (const auto& [got, want] : {std::pair{p.frame.face->x, expected.x}, {p.frame.face->y, expected.y},
+                                        {p.frame.face->w, expected.w}, {p.frame.face->h, expected.h}})
+            QVERIFY2(qAbs(got - want) < 1.5, qPrintable(QStringLiteral("%1 vs %2").arg(got).arg(want)));
+    }
+
     void turnedBoxHoldsTheTurnedBox_data() {
         QTest::addColumn<double>("tilt");
         QTest::newRow("5 degrees") << 5.0;

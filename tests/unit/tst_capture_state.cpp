@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <future>
 #include <opencv2/imgcodecs.hpp>
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,7 @@
 #include "sandbox.h"
 #include "services/crop_geometry.h"
 #include "services/roster_service.h"
+#include "services/session_warm_up.h"
 #include "services/storage_service.h"
 #include "services/tts_service.h"
 #include "services/unsaved_photos.h"
@@ -46,6 +48,7 @@ struct Harness {
     QStringList statuses;          // every status text the state showed, in order
     int processed = 0;
     std::exception_ptr processingFailure;  // thrown by the processing when set
+    std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
     std::unique_ptr<DesktopCapturePageState> state;
 
     explicit Harness(QSet<int> present = {0}) {
@@ -57,6 +60,10 @@ struct Harness {
         env.storage = &StorageService::instance();
         env.roster = &RosterService::instance();
         env.tts = &TtsService::instance();
+        env.warmUp = [this](cv::Size frame) {
+            if (warmUp)
+                warmUp(frame);
+        };
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
@@ -86,7 +93,7 @@ struct Harness {
     }
     // The subject gets up: the seat stays empty long enough.
     void leave() { answers(ReviewHandoff::kLeaveAnswers + 1); }
-    void feedFrame() { state->processFrame(devices.frame); }
+    void feedFrame() { state->processFrame(prepareCameraFrame(devices.frame)); }
 };
 
 QStringList photos() {
@@ -124,7 +131,46 @@ private slots:
     void freeModeNeverReplacesAPhoto();
     void rosterKeysSharedByTwoRecords();
     void aRosterMarkThatCannotBeSavedIsSaid();
+    void warmUpStartsOnceAfterTheFirstPreview();
+    void aSlowWarmUpNeverHoldsUpThePreview();
 };
+
+void TestCaptureState::warmUpStartsOnceAfterTheFirstPreview() {
+    Harness h;
+    int calls = 0;
+    bool previewShown = false;
+    cv::Size frame;
+    h.warmUp = [&](cv::Size size) {
+        ++calls;
+        previewShown = !h.state->preview().isNull();
+        frame = size;
+    };
+    int previews = 0;
+    QObject::connect(h.state.get(), &DesktopCapturePageState::previewChanged, [&] { ++previews; });
+    h.state->initState();
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(previewShown);
+    QCOMPARE(frame, cv::Size(1280, 720));
+    QTRY_VERIFY(previews >= 5);
+    QCOMPARE(calls, 1);
+}
+
+void TestCaptureState::aSlowWarmUpNeverHoldsUpThePreview() {
+    // The station's own warm-up runner with a job that takes as long as the test wants: the
+    // preview keeps coming while it loads.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    SessionWarmUp loading({{QStringLiteral("slow model"), [released] { released.wait(); }}});
+    Harness h;
+    h.warmUp = [&](cv::Size) { loading.start(); };
+    int previews = 0;
+    QObject::connect(h.state.get(), &DesktopCapturePageState::previewChanged, [&] { ++previews; });
+    h.state->initState();
+    QTRY_VERIFY(previews >= 10);
+    QVERIFY(!loading.finished());
+    release.set_value();
+    QTRY_VERIFY(loading.finished());
+}
 
 void TestCaptureState::analysisSizes_data() {
     QTest::addColumn<QSize>("frame");

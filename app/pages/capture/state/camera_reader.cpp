@@ -17,6 +17,7 @@ CameraReader::CameraReader(CameraOpener openCamera, CameraTimings timings, QObje
       m_timings(timings),
       m_context(context),
       m_callbacks(std::move(callbacks)),
+      m_preparer([this] { prepareFrames(); }),
       m_thread([this] { run(); }) {}
 
 CameraReader::~CameraReader() {
@@ -25,10 +26,12 @@ CameraReader::~CameraReader() {
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_readWake.notify_all();
     m_thread.join();
+    m_preparer.join();
 }
 
-cv::Mat CameraReader::takeFrame() {
+CameraFrame CameraReader::takeFrame() {
     const std::lock_guard lock(m_mutex);
     m_framePending = false;
     return std::move(m_latest);
@@ -128,19 +131,41 @@ bool CameraReader::read() {
         // A driver error counts as a failed read: the reader keeps going.
         error = operatorText(e, QStringLiteral("摄像头读取出错"));
     }
-    bool notify = false;
     {
         const std::lock_guard lock(m_mutex);
         m_lastError = error;
-        if (ok) {
-            m_latest = std::move(frame);
+        if (ok)
+            m_read = std::move(frame);  // a frame not prepared yet is simply replaced
+    }
+    if (ok)
+        m_readWake.notify_one();
+    return ok;
+}
+
+// The preparing thread: the newest frame read is cropped, scaled and made a preview here,
+// outside the lock, while the reading thread decodes the next one.
+void CameraReader::prepareFrames() {
+    for (;;) {
+        cv::Mat frame;
+        {
+            std::unique_lock lock(m_mutex);
+            m_readWake.wait(lock, [this] { return m_stopping || !m_read.empty(); });
+            if (m_stopping)
+                return;
+            frame = std::move(m_read);
+            m_read = cv::Mat();
+        }
+        CameraFrame prepared = prepareCameraFrame(std::move(frame));
+        bool notify = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_latest = std::move(prepared);
             notify = !m_framePending;
             m_framePending = true;
         }
+        if (notify)
+            post(m_callbacks.frameReady);
     }
-    if (notify)
-        post(m_callbacks.frameReady);
-    return ok;
 }
 
 void CameraReader::run() {

@@ -1,8 +1,11 @@
 #pragma once
-// The camera's own thread: opens the device, reads frames as fast as the device delivers
-// them and keeps only the newest, so that a read that blocks (a stalled driver, an unplugged
-// device) never blocks the UI thread. It also finds the cameras at start, keeps looking when
-// there is none, and reopens a camera that stopped delivering.
+// The camera's own threads: one opens the device, reads frames as fast as the device
+// delivers them, finds the cameras at start, keeps looking when there is none, and reopens a
+// camera that stopped delivering; a second prepares the newest frame read for the UI thread
+// (crop, analysis size, preview image: camera_frame.h) while the next one is read and
+// decoded. Only the newest frame is kept at each step, so a read that blocks (a stalled
+// driver, an unplugged device) never blocks the UI thread, and a large frame costs the UI
+// thread no more than a small one.
 //
 // Everything the reader reports reaches the UI thread as a queued call on `context` (dropped
 // once `context` is gone). The Camera objects are created, used and destroyed on the reader's
@@ -19,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "pages/capture/state/camera_frame.h"
 #include "platform/camera.h"
 
 namespace quorvel {
@@ -62,8 +66,8 @@ public:
     CameraReader(const CameraReader&) = delete;
     CameraReader& operator=(const CameraReader&) = delete;
 
-    // The newest frame (empty when there is none); the next one is reported anew.
-    cv::Mat takeFrame();
+    // The newest frame (`full` empty when there is none); the next one is reported anew.
+    CameraFrame takeFrame();
     // Makes `index` the camera in use (opened on the reader's thread).
     void use(int index);
     // The text of the last read that threw, if the last read threw.
@@ -71,6 +75,7 @@ public:
 
 private:
     void run();
+    void prepareFrames();
     bool findCameras();
     bool probe(int index);
     void open(int index);
@@ -89,7 +94,9 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::optional<int> m_wanted;  // a device to switch to
-    cv::Mat m_latest;
+    std::condition_variable m_readWake;  // a frame was read, or stopping
+    cv::Mat m_read;                      // the newest frame read, not yet prepared
+    CameraFrame m_latest;                // the newest frame prepared
     bool m_framePending = false;
     std::optional<QString> m_lastError;
 
@@ -99,7 +106,8 @@ private:
     QString m_reported;
     int m_nextProbe = 5;  // extra devices still to probe while camera 0 streams
     QList<int> m_devices;
-    std::thread m_thread;  // last: starts once everything above exists
+    std::thread m_preparer;  // started once everything above exists
+    std::thread m_thread;    // last
 };
 
 }  // namespace quorvel

@@ -59,15 +59,15 @@ void CameraSession::stop() {
 void CameraSession::deliver() {
     if (m_stopped || !m_reader)
         return;
-    const cv::Mat frame = m_reader->takeFrame();
-    if (frame.empty())
+    const CameraFrame frame = m_reader->takeFrame();
+    if (frame.full.empty())
         return;
     if (!m_firstFrameLogged) {
         m_firstFrameLogged = true;
-        bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.cols).arg(frame.rows));
+        bootLog(QStringLiteral("loop first frame %1x%2").arg(frame.full.cols).arg(frame.full.rows));
     }
-    tickFps(frame.cols, frame.rows);
-    m_lastFrame = frame;
+    tickFps(frame.full.cols, frame.full.rows);
+    m_lastFrame = frame.full;
     ++m_delivered;
     emit frameRead(frame);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The capture screen's camera as the UI thread sees it: which device is used, the cameras
-// found, the newest frame of each read on the camera's own thread (older ones are dropped, one
-// frame in flight), the frame rate, and the camera's state in the operator's words. The UI
-// thread never blocks on the device.
+// found, the newest frame of each read on the camera's own thread, already prepared there
+// (older ones are dropped, one frame in flight), the frame rate, and the camera's state in the
+// operator's words. The UI thread never blocks on the device.
 #include <QList>
 #include <QObject>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <qcoro/qcorotask.h>
 
+#include "pages/capture/state/camera_frame.h"
 #include "pages/capture/state/camera_reader.h"
 #include "platform/camera.h"
 
@@ -43,8 +44,8 @@ public:
     double fps() const { return m_fps; }
 
 signals:
-    // A frame of the camera, on the UI thread. Copy what must outlive the call.
-    void frameRead(const cv::Mat& frame);
+    // A frame of the camera with its analysis image and preview, on the UI thread.
+    void frameRead(const CameraFrame& frame);
     void devicesChanged();  // the cameras were found
     void deviceOpened();    // another device was opened: what was judged on the old one goes
     // The camera's state in the operator's words ("摄像头断开，等待恢复…"); empty once frames flow.

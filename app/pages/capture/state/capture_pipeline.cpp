@@ -6,6 +6,11 @@
 #include <mutex>
 
 #include "inference/face_detector.h"
+#include "inference/onnx_env.h"
+#include "inference/scrfd_decoder.h"
+#include "inference/text_recognizer.h"
+#include "services/crop_geometry.h"
+#include "services/session_warm_up.h"
 #include "platform/off_thread.h"
 #include "services/matting_service.h"
 #include "services/photo_render.h"
@@ -43,6 +48,25 @@ std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+void startSessionWarmUp(cv::Size frame) {
+    // Made before the warm-up, so that they outlive its thread also at static destruction.
+    ortEnv();
+    MattingService& matting = MattingService::instance();
+    const cv::Size stage = stagedSize(cropGuideRect(frame).size());
+    static SessionWarmUp warmUp(
+        {{QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
+         {QStringLiteral("levelling detector"),
+          [] { findFacesForLevelling(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
+         {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
+    static const bool stopsWithApplication = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { warmUp.stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsWithApplication);
+    warmUp.start();
 }
 
 }  // namespace quorvel

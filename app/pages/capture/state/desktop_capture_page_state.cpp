@@ -1,12 +1,10 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 
 #include <QDateTime>
-#include <opencv2/imgproc.hpp>
 
 #include "pages/capture/state/capture_pipeline.h"
 #include "platform/tasks.h"
 #include "services/boot_log.h"
-#include "services/crop_geometry.h"
 #include "services/roster_service.h"
 #include "services/storage_service.h"
 #include "services/tts_service.h"
@@ -27,6 +25,7 @@ CaptureEnvironment CaptureEnvironment::station() {
     env.roster = &RosterService::instance();
     env.tts = &TtsService::instance();
     env.findFaces = &findFacesForLevelling;
+    env.warmUp = &startSessionWarmUp;
     return env;
 }
 
@@ -91,13 +90,21 @@ QCoro::Task<> DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool
     }
 }
 
-void DesktopCapturePageState::processFrame(const cv::Mat& frame) {
-    const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
-    m_previewWidth = analysis.cols;
-    m_previewHeight = analysis.rows;
-    if (!m_disposed)
-        pushPreview(analysis);
-    m_review.offer(analysis);
+void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
+    m_previewWidth = frame.analysis.cols;
+    m_previewHeight = frame.analysis.rows;
+    // A frame whose preview could not be made keeps the previous one on screen.
+    if (!m_disposed && !frame.preview.isNull()) {
+        m_preview = frame.preview;
+        emit previewChanged();
+    }
+    m_review.offer(frame.analysis);
+    // The camera runs and the first preview is out: now the sessions of the first capture
+    // may load beside it.
+    if (!m_warmUpStarted && !m_preview.isNull() && m_env.warmUp) {
+        m_warmUpStarted = true;
+        m_env.warmUp(frame.full.size());
+    }
 }
 
 QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,
@@ -106,20 +113,6 @@ QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces,
         co_return;
     QCoro::Task<> capture = m_sequence.trigger(m_previewWidth);
     co_await capture;
-}
-
-void DesktopCapturePageState::pushPreview(const cv::Mat& analysis) {
-    try {
-        // The conversion writes straight into the new image's pixels (B, G, R, A bytes match
-        // ARGB32 on little-endian); the old image goes after the swap.
-        QImage image(analysis.cols, analysis.rows, QImage::Format_ARGB32);
-        cv::Mat bgra(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
-        cv::cvtColor(analysis, bgra, cv::COLOR_BGR2BGRA);
-        m_preview.swap(image);
-        emit previewChanged();
-    } catch (...) {
-        // The previous preview stays.
-    }
 }
 
 void DesktopCapturePageState::onCameraStatus(const QString& status) {

@@ -15,6 +15,7 @@
 
 #include "models/detected_face.h"
 #include "models/student.h"
+#include "pages/capture/state/camera_frame.h"
 #include "pages/capture/state/camera_session.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/capture_sequence.h"
@@ -22,10 +23,6 @@
 #include "pages/capture/state/frame_reviewer.h"
 #include "pages/capture/state/review_handoff.h"
 #include "platform/camera.h"
-
-namespace cv {
-class Mat;
-}
 
 namespace quorvel {
 
@@ -41,6 +38,9 @@ struct CaptureEnvironment {
     TtsService* tts = nullptr;
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
     FaceFinder findFaces;         // finds the face again on the captured frame for levelling
+    // Called once, right after the first preview is shown, with the camera's frame size:
+    // starts loading what the first capture needs, never waiting for it. May be empty.
+    std::function<void(cv::Size frame)> warmUp;
 
     static CaptureEnvironment station();
 };
@@ -91,9 +91,10 @@ public:
     CameraSession& camera() { return m_camera; }
     const CaptureEnvironment& environment() const { return m_env; }
 
-    // One frame of the loop after its read: crop, scale, preview, hand-off. Public so that the
-    // frame-loop benchmark measures exactly what the loop does.
-    void processFrame(const cv::Mat& frame);
+    // One frame of the loop, prepared on the camera's thread: its preview shown, its analysis
+    // image offered to the detector. Public so that the frame-loop benchmark measures exactly
+    // what the loop does on the UI thread.
+    void processFrame(const CameraFrame& frame);
 
     // A detector answer: judged, then the capture trigger. Installed as the reviewer's handler.
     QCoro::Task<> onReview(std::vector<DetectedFace> faces, double brightness, double sharpness,
@@ -123,7 +124,6 @@ private:
     void setFace(std::optional<DetectedFace> face) override;
     void setSubject(StudentPtr student) override;
     void pushStats() override;
-    void pushPreview(const cv::Mat& analysis);
     void onCameraStatus(const QString& status);
 
     CaptureEnvironment m_env;
@@ -142,6 +142,7 @@ private:
     int m_previewHeight = 0;
     int m_folderCount = 0;
     QString m_cameraStatus;  // the camera's latest complaint, empty while frames flow
+    bool m_warmUpStarted = false;
     bool m_disposed = false;
 };
 
