@@ -35,7 +35,8 @@ RosterSources noSources() {
     return {[](ImageSource, QWidget*) -> QCoro::Task<std::optional<QString>> {
                 co_return std::nullopt;
             },
-            [](QString) -> QCoro::Task<OcrRosterResult> { co_return OcrRosterResult{}; }};
+            [](QString) -> QCoro::Task<OcrRosterResult> { co_return OcrRosterResult{}; },
+            [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }};
 }
 
 }  // namespace

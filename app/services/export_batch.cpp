@@ -6,10 +6,9 @@
 
 namespace quorvel {
 
-QList<ExportOutcome> exportAll(const QList<ExportTarget>& targets, const ExportSpec& spec,
-                               const QString& folder) {
-    const QDir root(folder);
-    return QtConcurrent::blockingMapped(targets, [&](const ExportTarget& target) {
+QFuture<ExportOutcome> startExport(const QList<ExportTarget>& targets, const ExportSpec& spec,
+                                   const QString& folder) {
+    return QtConcurrent::mapped(targets, [spec, root = QDir(folder)](const ExportTarget& target) {
         ExportOutcome outcome{target, std::nullopt, QString()};
         try {
             outcome.exported = exportPhoto(target.photo, spec, root.filePath(target.relativePath));
@@ -18,6 +17,11 @@ QList<ExportOutcome> exportAll(const QList<ExportTarget>& targets, const ExportS
         }
         return outcome;
     });
+}
+
+QList<ExportOutcome> exportAll(const QList<ExportTarget>& targets, const ExportSpec& spec,
+                               const QString& folder) {
+    return startExport(targets, spec, folder).results();
 }
 
 }  // namespace quorvel

@@ -1,8 +1,7 @@
 #pragma once
 // Exporting many photos at once: each target's photo through exportPhoto on the thread pool,
 // the outcomes in the targets' order; a photo that fails is reported and the others go on.
-//
-// Blocks the calling thread until all are done (the station calls it through runOffThread).
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -18,7 +17,13 @@ struct ExportOutcome {
     QString error;                          // the operator text of the failure
 };
 
-// Writes every target below `folder` (folder/relativePath).
+// Starts writing every target below `folder` (folder/relativePath) on the global thread pool.
+// The future's progress value counts the photos done; its results are the outcomes in the
+// targets' order. Any thread.
+QFuture<ExportOutcome> startExport(const QList<ExportTarget>& targets, const ExportSpec& spec,
+                                   const QString& folder);
+
+// The same, blocking the calling thread until all are done (the command line's way).
 QList<ExportOutcome> exportAll(const QList<ExportTarget>& targets, const ExportSpec& spec,
                                const QString& folder);
 

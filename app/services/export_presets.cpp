@@ -11,6 +11,14 @@ Background rgb(const char* id, const char* label, int r, int g, int b) {
             cv::Vec3b(uchar(b), uchar(g), uchar(r))};
 }
 
+Background named(const char* id) {
+    return *backgroundByName(QString::fromLatin1(id));
+}
+
+constexpr qint64 kKb = 1024;
+
+}  // namespace
+
 const QList<Background>& namedBackgrounds() {
     static const QList<Background> all{
         rgb("white", "白色", 255, 255, 255), rgb("blue", "蓝色", 67, 142, 219),
@@ -19,14 +27,6 @@ const QList<Background>& namedBackgrounds() {
     };
     return all;
 }
-
-Background named(const char* id) {
-    return *backgroundByName(QString::fromLatin1(id));
-}
-
-constexpr qint64 kKb = 1024;
-
-}  // namespace
 
 std::optional<Background> backgroundByName(const QString& name) {
     for (const Background& b : namedBackgrounds())

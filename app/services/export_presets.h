@@ -40,6 +40,9 @@ struct ExportPreset {
 const QList<ExportPreset>& exportPresets();
 const ExportPreset* presetById(const QString& id);
 
+// White, blue, red, light blue and light grey: what every standard picks from.
+const QList<Background>& namedBackgrounds();
+
 // "white", "blue", "red", "lightblue", "grey" or "#RRGGBB"; nothing for anything else.
 std::optional<Background> backgroundByName(const QString& name);
 

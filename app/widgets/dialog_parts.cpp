@@ -1,5 +1,7 @@
 #include "widgets/dialog_parts.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,6 +49,18 @@ QPushButton* filledButton(const QString& text) {
     filled->setProperty("filled", true);
     filled->setDefault(true);
     return filled;
+}
+
+QComboBox* addCaptionedPicker(QBoxLayout* layout, const QString& caption) {
+    auto* label = new QLabel(caption);
+    label->setStyleSheet(QStringLiteral("color: #44474F; font-size: 13px;"));
+    auto* picker = new QComboBox;
+    picker->setAccessibleName(caption);
+    picker->setMinimumHeight(36);
+    label->setBuddy(picker);
+    layout->addWidget(label);
+    layout->addWidget(picker);
+    return picker;
 }
 
 }  // namespace quorvel

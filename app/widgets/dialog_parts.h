@@ -3,6 +3,8 @@
 // a text button and a filled button. Each control's accessible name is its text.
 #include <QString>
 
+class QBoxLayout;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -16,5 +18,8 @@ QLabel* dialogText(const QString& text, int pixelSize = 14,
 QPushButton* textButton(const QString& text);
 // A filled button in the theme's primary colour (the application root's style sheet).
 QPushButton* filledButton(const QString& text);
+// A drop-down picker under its caption, both added to `layout`; the caption is the picker's
+// accessible name and its buddy.
+QComboBox* addCaptionedPicker(QBoxLayout* layout, const QString& caption);
 
 }  // namespace quorvel

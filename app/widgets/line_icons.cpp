@@ -364,6 +364,17 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
         case LineIcon::IdPhoto:
             paintIdPhoto(painter, b, s);
             break;
+        case LineIcon::Table: {
+            const QRectF sheet(b.left() + s * 0.14, b.top() + s * 0.2, s * 0.72, s * 0.6);
+            painter.drawRoundedRect(sheet, s * 0.05, s * 0.05);
+            for (const double y : {0.4, 0.6})
+                painter.drawLine(QPointF(sheet.left(), b.top() + s * y),
+                                 QPointF(sheet.right(), b.top() + s * y));
+            for (const double x : {0.38, 0.62})
+                painter.drawLine(QPointF(b.left() + s * x, sheet.top()),
+                                 QPointF(b.left() + s * x, sheet.bottom()));
+            break;
+        }
     }
     painter.restore();
 }

@@ -41,6 +41,7 @@ enum class LineIcon {
     Save,           // floppy disk
     Printer,        // printer with a sheet coming out
     IdPhoto,        // portrait-format photo with a head and shoulders
+    Table,          // sheet of cells: a frame with a header row and a first column
 };
 
 // Paints the icon into box (a square gives the intended proportions) in colour.

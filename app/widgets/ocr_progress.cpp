@@ -10,18 +10,15 @@
 
 namespace quorvel {
 
-namespace {
-const QString kText = QStringLiteral("正在识别名单…");
-}
-
-OcrProgress::OcrProgress(QWidget* anchor) : ModalOverlay(anchor, kText, Dismissal{}) {
+OcrProgress::OcrProgress(QWidget* anchor, const QString& text)
+    : ModalOverlay(anchor, text, Dismissal{}) {
     setObjectName(QStringLiteral("ocrProgress"));
     card()->setMinimumWidth(0);  // as small as its one line
     content()->setContentsMargins(24, 20, 28, 20);
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
-    auto* label = new QLabel(kText);
+    auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     row->addWidget(label);
     content()->addLayout(row);

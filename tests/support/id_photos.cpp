@@ -1,8 +1,13 @@
 #include "id_photos.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "platform/atomic_file.h"
+#include "services/cutout_files.h"
+#include "services/image_codec.h"
 
 namespace quorvel::test {
 
@@ -34,6 +39,29 @@ QStringList writeIdPhotos(const QString& folder, int count) {
         paths << path;
     }
     return paths;
+}
+
+PhotoStage paintedStage(bool withFace) {
+    cv::Mat matte = cv::Mat::zeros(1280, 960, CV_8U);
+    cv::ellipse(matte, {480, 410}, {125, 160}, 0, 0, 360, 255, cv::FILLED);
+    cv::ellipse(matte, {480, 1250}, {470, 420}, 0, 0, 360, 255, cv::FILLED);
+    cv::Mat texture(matte.size(), CV_8UC3);
+    cv::RNG rng(7);
+    rng.fill(texture, cv::RNG::NORMAL, cv::Scalar(110, 130, 170), cv::Scalar::all(14));
+    cv::Mat image(matte.size(), CV_8UC3, cv::Scalar(40, 160, 60));
+    texture.copyTo(image, matte);
+    std::optional<FaceBox> face;
+    if (withFace)
+        face = FaceBox{370, 280, 220, 270};
+    return {encodeImage(".png", image), encodeImage(".png", matte), face};
+}
+
+QString writeSavedPhoto(const QString& path, bool keepTheCutout) {
+    const RenderResult rendered = render(paintedStage(true));
+    QDir().mkpath(QFileInfo(path).path());
+    writeFileAtomically(path, rendered.jpeg);
+    keepCutout(path, keepTheCutout ? rendered.cutoutPng : QByteArray());
+    return path;
 }
 
 bool near(const cv::Vec3b& pixel, const cv::Scalar& colour, int tolerance) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <opencv2/core.hpp>
 
+#include "services/photo_render.h"
+
 namespace quorvel::test {
 
 constexpr int kIdPhotoWidth = 413;
@@ -19,6 +21,14 @@ bool writeIdPhoto(const QString& path, const cv::Scalar& colour);
 // photo (idPhotoColour(i)). Their paths in index order.
 QStringList writeIdPhotos(const QString& folder, int count);
 cv::Scalar idPhotoColour(int index);
+
+// A textured person (head and shoulders) before a green wall (40, 160, 60 in B, G, R), with
+// its exact matte; with the face box of the head when asked.
+PhotoStage paintedStage(bool withFace);
+
+// A photo as the station saves it, rendered from paintedStage(true): the JPEG at `path` and,
+// unless told otherwise, its cut-out (any older one of that name removed). Returns the path.
+QString writeSavedPhoto(const QString& path, bool keepTheCutout = true);
 
 // True when the two colours differ by at most `tolerance` in every channel.
 bool near(const cv::Vec3b& pixel, const cv::Scalar& colour, int tolerance = 24);

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes at the roster screens' edges: an image picker that hands over a set path (or
-// cancels), a recognizer that answers with a set result (when told, only once released), and
-// a navigation stack to push the
+// cancels), a recognizer that answers with a set result (when told, only once released), a
+// class-list file chooser, and a navigation stack to push the
 // screens on; plus helpers to find what the screens show (transient messages, dialogs).
 #include <qcoro/qcorofuture.h>
 #include <QAbstractButton>
@@ -26,6 +26,7 @@ struct FakeRosterSources {
     OcrRosterResult result;
     QList<ImageSource> asked;
     QStringList recognized;
+    std::optional<QString> spreadsheet;  // the class-list file chosen, nothing: cancelled
     // While set, recognition answers only once the promise is finished.
     std::shared_ptr<QPromise<void>> hold;
 
@@ -42,6 +43,9 @@ struct FakeRosterSources {
                         co_await released;
                     }
                     co_return OcrRosterResult(result);
+                },
+                [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
+                    co_return std::optional<QString>(spreadsheet);
                 }};
     }
 };

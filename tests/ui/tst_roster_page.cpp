@@ -114,6 +114,8 @@ private slots:
     void busyDialogStaysUntilRecognitionEnds();
     void recognitionProblemsOpenTheirDialogs_data();
     void recognitionProblemsOpenTheirDialogs();
+    void spreadsheetIsReviewedClassByClass();
+    void badSpreadsheetChangesNothing();
     void controlsAndRowsHaveAccessibleNames();
 };
 
@@ -303,7 +305,7 @@ void TestRosterPage::addSheetEntries() {
     QTest::mouseClick(h.fab(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<BottomSheet*>(test::openDialog()));
     ModalOverlay* sheet = test::openDialog();
-    for (const char* title : {"拍照识别名单", "从相册选图识别", "手动录入"})
+    for (const char* title : {"拍照识别名单", "从相册选图识别", "手动录入", "从表格导入"})
         QVERIFY2(test::buttonNamed(sheet, QString::fromUtf8(title)), title);
     // The sheet lies across the bottom edge of the window.
     const QRect card = sheet->card()->geometry();
@@ -429,6 +431,73 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
     for (int i = 0; i < list->childCount(); ++i) rows << list->child(i)->text(QAccessible::Name);
     QVERIFY2(rows.contains("001  学生1") && rows.contains("003  学生3"),
              qPrintable(rows.join('|')));
+}
+
+void TestRosterPage::spreadsheetIsReviewedClassByClass() {
+    fillStore(1);
+    RosterHarness h;
+    h.fakes.spreadsheet = test::sandboxDir() + "/名单.csv";
+    QFile file(*h.fakes.spreadsheet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("学号,姓名,班级\n2024001,李明,71\n2024002,王芳,72\n2024003,赵强,71\n2024004,孙丽,73\n");
+    file.close();
+    h.addThrough("从表格导入");
+    // One review per class code, in the order the codes first appear.
+    QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
+    auto* review = qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget());
+    QVERIFY(test::busyDialogGone(h.page));
+    QCOMPARE(review->state().params().title, QString("校对名单 · 第 1/3 批"));
+    QCOMPARE(review->state().classCode(), QString("71"));
+    QCOMPARE(review->state().rows(), (QStringList{"李明", "赵强"}));
+    QCOMPARE(review->state().rowStudentId(1), QString("2024003"));
+    // The review on top once it is the given batch's (a new screen may reuse the old address).
+    const auto reviewOf = [&](const QString& title) -> RosterReviewPage* {
+        auto* top = qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget());
+        return top && top->state().params().title == title ? top : nullptr;
+    };
+    QCoro::waitFor(review->save());
+    QTRY_VERIFY(reviewOf("校对名单 · 第 2/3 批"));
+    review = reviewOf("校对名单 · 第 2/3 批");
+    QCOMPARE(review->state().classCode(), QString("72"));
+    // Leaving a batch's review skips it; the next one follows.
+    QTest::mouseClick(review->findChild<QWidget*>("back"), Qt::LeftButton);
+    QTRY_VERIFY(reviewOf("校对名单 · 第 3/3 批"));
+    review = reviewOf("校对名单 · 第 3/3 批");
+    QCOMPARE(review->state().classCode(), QString("73"));
+    QCoro::waitFor(review->save());
+    QTRY_COMPARE(h.window.stack.currentWidget(), h.page);
+    QTRY_COMPARE(h.toast(), QString("已新增 3 人，序号自动顺延；跳过 1 批"));
+    QTRY_COMPARE(h.stats(), QString("共 4 人\u3000已拍 0 人\u3000未拍 4 人"));
+    QStringList students;
+    for (const StudentPtr& s : store().students())
+        students << s->seqPadded() + s->name + s->classCode + s->studentId.value_or("-");
+    QCOMPARE(students, (QStringList{"001学生171-", "002李明712024001", "003赵强712024003",
+                                    "004孙丽732024004"}));
+}
+
+void TestRosterPage::badSpreadsheetChangesNothing() {
+    fillStore(2);
+    RosterHarness h;
+    h.fakes.spreadsheet = test::sandboxDir() + "/没有姓名.csv";
+    QFile file(*h.fakes.spreadsheet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("学号,班级\n2024001,71\n");
+    file.close();
+    h.addThrough("从表格导入");
+    QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "无法导入表格");
+    QVERIFY(test::busyDialogGone(h.page));
+    QVERIFY2(test::dialogText(test::openDialog()).contains("表格中找不到姓名列：请在第一行写上“姓名”"),
+             qPrintable(test::dialogText(test::openDialog())));
+    test::buttonNamed(test::openDialog(), "确定")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
+    QCOMPARE(store().students().size(), 2);
+    // Cancelling the file choice does nothing at all.
+    h.fakes.spreadsheet.reset();
+    h.addThrough("从表格导入");
+    QTest::qWait(200);
+    QVERIFY(!test::openDialog());
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestRosterPage)

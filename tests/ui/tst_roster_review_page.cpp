@@ -118,6 +118,7 @@ private slots:
     void recognitionProblemsOpenTheirDialogs();
     void rawTextButtonOnlyForRecognisedPages();
     void backArrowReturnsNothing();
+    void studentNumbersStayWithTheirRows();
     void controlsHaveAccessibleNames();
 };
 
@@ -347,6 +348,28 @@ void TestRosterReviewPage::backArrowReturnsNothing() {
     QTRY_VERIFY(h.closed->isReady());
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
     QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::studentNumbersStayWithTheirRows() {
+    RosterReviewParams params{{"张三", " ", "李四", "王五"}, std::nullopt, "71", "", 0};
+    params.studentIds = {"2024001", "2024002", "", "2024004"};
+    ReviewHarness h(std::move(params));
+    QCOMPARE(h.rowTexts(), (QStringList{"张三", "李四", "王五"}));
+    QStringList shown;
+    for (QLabel* label : h.page->findChild<ReviewRows*>()->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().startsWith("学号"))
+            shown << label->text();
+    QCOMPARE(shown, (QStringList{"学号 2024001", "学号 2024004"}));
+    h.page->state().moveRow(0, 3);  // 张三 to the end
+    h.page->state().removeRow(0);   // 李四 goes
+    h.page->state().addRow();
+    h.page->state().setRowText(2, "赵六");
+    QCoro::waitFor(h.page->save());
+    QTRY_VERIFY(h.closed->isReady());
+    QStringList students;
+    for (const StudentPtr& s : store().students())
+        students << s->name + s->studentId.value_or("-");
+    QCOMPARE(students, (QStringList{"王五2024004", "张三2024001", "赵六-"}));
 }
 
 void TestRosterReviewPage::controlsHaveAccessibleNames() {

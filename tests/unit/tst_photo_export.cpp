@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/atomic_file.h"
+#include "id_photos.h"
 #include "sandbox.h"
 #include "services/cutout_files.h"
 #include "services/export_naming.h"
@@ -19,24 +19,6 @@
 using namespace quorvel;
 
 namespace {
-
-const cv::Vec3b kOldBackground(40, 160, 60);
-
-// A textured person (head and shoulders) before a green wall, with its exact matte.
-PhotoStage paintedStage(bool withFace) {
-    cv::Mat matte = cv::Mat::zeros(1280, 960, CV_8U);
-    cv::ellipse(matte, {480, 410}, {125, 160}, 0, 0, 360, 255, cv::FILLED);
-    cv::ellipse(matte, {480, 1250}, {470, 420}, 0, 0, 360, 255, cv::FILLED);
-    cv::Mat texture(matte.size(), CV_8UC3);
-    cv::RNG rng(7);
-    rng.fill(texture, cv::RNG::NORMAL, cv::Scalar(110, 130, 170), cv::Scalar::all(14));
-    cv::Mat image(matte.size(), CV_8UC3, cv::Scalar(kOldBackground));
-    texture.copyTo(image, matte);
-    std::optional<FaceBox> face;
-    if (withFace)
-        face = FaceBox{370, 280, 220, 270};
-    return {encodeImage(".png", image), encodeImage(".png", matte), face};
-}
 
 cv::Mat readImage(const QString& path, int flags = cv::IMREAD_COLOR) {
     QFile file(path);
@@ -75,12 +57,8 @@ HeadShares headShares(const cv::Mat& image, const cv::Vec3b& background) {
 
 // A saved photo as the station leaves it: the JPEG and, unless told otherwise, its cut-out.
 QString savePhoto(const QString& name, bool keepTheCutout = true) {
-    const RenderResult rendered = render(paintedStage(true));
-    const QString path = test::sandboxDir() + QStringLiteral("/Pictures/Quorvel/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    writeFileAtomically(path, rendered.jpeg);
-    keepCutout(path, keepTheCutout ? rendered.cutoutPng : QByteArray());
-    return path;
+    return test::writeSavedPhoto(test::sandboxDir() + QStringLiteral("/Pictures/Quorvel/") + name,
+                                 keepTheCutout);
 }
 
 ExportSpec specOf(const ExportPreset& preset, const QString& background) {
@@ -96,7 +74,7 @@ private slots:
     void cutoutIsTheFrameOfThePhoto() {
         // Without a face box the photo gets no skin balance, so the cut-out on white must give
         // the saved photo back.
-        const RenderResult rendered = render(paintedStage(false));
+        const RenderResult rendered = render(test::paintedStage(false));
         const cv::Mat cutout = decodeImage(rendered.cutoutPng, cv::IMREAD_UNCHANGED);
         QCOMPARE(cutout.type(), CV_8UC4);
         QVERIFY(cutout.rows >= 400);

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/print_image.h"
 #include "platform/tasks.h"
+#include "services/roster_service.h"
 #include "services/storage_service.h"
 
 namespace quorvel {
@@ -41,6 +42,7 @@ PrintLayoutEnvironment PrintLayoutEnvironment::station() {
     env.printFile = [](QString path) { return printImageFile(std::move(path)); };
     env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
     env.now = [] { return QDateTime::currentDateTime(); };
+    env.roster = [] { return RosterService::instance().students(); };
     return env;
 }
 
@@ -75,6 +77,18 @@ QString PrintLayoutPageState::photoDir(const QString& sub) const {
     if (sub.isEmpty())
         return m_env.photoFolder;
     return m_env.photoFolder + QDir::separator() + sub;
+}
+
+QStringList PrintLayoutPageState::standardExportPhotos() const {
+    QStringList ticked;
+    for (const QString& path : m_files)
+        if (m_selected.contains(path))
+            ticked << path;
+    return ticked.isEmpty() ? m_files : ticked;
+}
+
+StandardExportEnvironment PrintLayoutPageState::standardExportEnvironment() const {
+    return {photoDir(QStringLiteral("排版")), m_env.roster, m_env.openFolder, m_env.now};
 }
 
 void PrintLayoutPageState::initState() {

@@ -17,7 +17,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "models/student.h"
 #include "pages/print_layout/state/sheet_sizes.h"
+#include "pages/print_layout/state/standard_export_state.h"
 
 namespace quorvel {
 
@@ -30,6 +32,8 @@ struct PrintLayoutEnvironment {
     // Shows a folder in the file manager, silently doing nothing when it cannot.
     std::function<void(QString folder)> openFolder;
     std::function<QDateTime()> now;  // local wall clock
+    // The roster, for the names and class folders of photos exported to a standard.
+    std::function<QList<StudentPtr>()> roster = [] { return QList<StudentPtr>(); };
 
     static PrintLayoutEnvironment station();
 };
@@ -63,6 +67,11 @@ public:
 
     // The photo folder, or its sub-folder `sub`.
     QString photoDir(const QString& sub = {}) const;
+
+    // What "按标准导出…" applies to: the ticked photos in display order, or all when none is
+    // ticked; and where and with what it writes them.
+    QStringList standardExportPhotos() const;
+    StandardExportEnvironment standardExportEnvironment() const;
 
     // Screen created: lists the photo folder.
     void initState();

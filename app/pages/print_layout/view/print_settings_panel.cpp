@@ -8,28 +8,13 @@
 
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "pages/print_layout/view/sheet_preview.h"
+#include "pages/print_layout/view/standard_export_dialog.h"
 #include "platform/tasks.h"
 #include "tarnavo_app.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/line_icons.h"
 
 namespace quorvel {
-
-namespace {
-
-// A caption over its picker; the picker carries the caption as its accessible name.
-QComboBox* addPicker(QVBoxLayout* layout, const QString& caption) {
-    auto* label = new QLabel(caption);
-    label->setStyleSheet(QStringLiteral("color: #44474F; font-size: 13px;"));
-    auto* picker = new QComboBox;
-    picker->setAccessibleName(caption);
-    picker->setMinimumHeight(36);
-    label->setBuddy(picker);
-    layout->addWidget(label);
-    layout->addWidget(picker);
-    return picker;
-}
-
-}  // namespace
 
 PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
@@ -38,10 +23,10 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
     layout->setContentsMargins(17, 16, 16, 16);
     layout->setSpacing(8);
 
-    m_spec = addPicker(layout, QStringLiteral("证件规格"));
+    m_spec = addCaptionedPicker(layout, QStringLiteral("证件规格"));
     for (const Spec& spec : specs()) m_spec->addItem(spec.label);
     layout->addSpacing(4);
-    m_paper = addPicker(layout, QStringLiteral("相纸"));
+    m_paper = addCaptionedPicker(layout, QStringLiteral("相纸"));
     for (const Paper& paper : papers()) m_paper->addItem(paper.label);
 
     m_info = new QLabel;
@@ -61,7 +46,10 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
         " background: transparent; font-size: 15px; }"
         "QPushButton:disabled { border-color: #C5CAD6; color: #9A9EA8; }")
                                .arg(primary.name()));
-    for (QPushButton* button : {m_export, m_print}) {
+    m_standard = new QPushButton(lineIcon(LineIcon::IdPhoto, 18, primary), QStringLiteral("按标准导出…"));
+    m_standard->setToolTip(QStringLiteral("每张照片按学籍、证件等标准的尺寸、背景和文件大小单独导出"));
+    m_standard->setStyleSheet(m_print->styleSheet());
+    for (QPushButton* button : {m_export, m_print, m_standard}) {
         button->setCursor(Qt::PointingHandCursor);
         layout->addWidget(button);
     }
@@ -74,6 +62,12 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
             [this] { startDetached(m_state.exportSheet(), QStringLiteral("sheet export")); });
     connect(m_print, &QPushButton::clicked, this,
             [this] { startDetached(m_state.print(), QStringLiteral("sheet print")); });
+    connect(m_standard, &QPushButton::clicked, this, [this] {
+        auto* dialog = new StandardExportDialog(this, m_state.standardExportPhotos(),
+                                                !m_state.selected().isEmpty(),
+                                                m_state.standardExportEnvironment());
+        dialog->open();
+    });
     connect(&state, &PrintLayoutPageState::sizeChanged, this, &PrintSettingsPanel::showSizes);
     connect(&state, &PrintLayoutPageState::sizeChanged, this, &PrintSettingsPanel::showInfo);
     connect(&state, &PrintLayoutPageState::selectionChanged, this, &PrintSettingsPanel::showInfo);

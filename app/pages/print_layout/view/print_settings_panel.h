@@ -1,7 +1,8 @@
 #pragma once
 // The print layout screen's settings panel, 360 pixels wide with a line on its left: the
 // "证件规格" and "相纸" pickers, the information line, the preview area and the
-// "导出到文件夹" and "打印" buttons (enabled while a sheet exists and none is being composed).
+// "导出到文件夹" and "打印" buttons (enabled while a sheet exists and none is being composed),
+// and "按标准导出…" for the ticked photos, or all of them, one file per photo.
 #include <QWidget>
 
 class QComboBox;
@@ -26,6 +27,7 @@ public:
     SheetPreview* preview() const { return m_preview; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* printButton() const { return m_print; }
+    QPushButton* standardExportButton() const { return m_standard; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +44,7 @@ private:
     SheetPreview* m_preview;
     QPushButton* m_export;
     QPushButton* m_print;
+    QPushButton* m_standard;
 };
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 
 #include "navigation_stack.h"
 #include "pages/roster/state/roster_list_model.h"
+#include "pages/roster/state/spreadsheet_import_flow.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "platform/tasks.h"
@@ -262,14 +263,17 @@ QCoro::Task<> RosterPage::showAddSheet() {
                           QStringLiteral("拍摄纸质名单，印刷体/手写体均可，离线识别")},
                          {LineIcon::PhotoLibrary, QStringLiteral("从相册选图识别"), QString()},
                          {LineIcon::NotePen, QStringLiteral("手动录入"),
-                          QStringLiteral("不拍照，直接逐行填写姓名")}});
+                          QStringLiteral("不拍照，直接逐行填写姓名")},
+                         {LineIcon::Table, QStringLiteral("从表格导入"),
+                          QStringLiteral("Excel 或 CSV，按列读取姓名、年班级、学号")}});
     QCoro::Task<std::optional<int>> choosing = sheet->choose();
     const std::optional<int> entry = co_await choosing;
     if (!entry || !self)
         co_return;
     QCoro::Task<> action = *entry == 0   ? pickRosterImage(ImageSource::Camera)
                            : *entry == 1 ? pickRosterImage(ImageSource::PhotoLibrary)
-                                         : manualInput();
+                           : *entry == 2 ? manualInput()
+                                         : importSpreadsheet();
     co_await action;
 }
 
@@ -329,6 +333,58 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
             busy->finish();
         Toast::showMessage(area, QStringLiteral("操作失败：") + QString::fromUtf8(e.what()));
     }
+}
+
+QCoro::Task<> RosterPage::importSpreadsheet() {
+    const QPointer<RosterPage> self(this);
+    const QPointer<QWidget> area = window();
+    QPointer<OcrProgress> busy;
+    QList<ImportBatch> batches;
+    QString failure;
+    try {
+        QCoro::Task<std::optional<QString>> picking = m_sources.pickSpreadsheet(this);
+        const std::optional<QString> path = co_await picking;
+        if (!path || !self)
+            co_return;
+        busy = new OcrProgress(this, QStringLiteral("正在读取表格…"));
+        busy->start();
+        QCoro::Task<QList<ImportBatch>> reading = SpreadsheetImportFlow::read(*path);
+        batches = co_await reading;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (busy)
+        busy->finish();
+    if (!self)
+        co_return;
+    if (!failure.isNull()) {
+        // A bad file changes nothing: one message, the roster as it was.
+        QCoro::Task<> shown =
+            AppDialog::inform(this, QStringLiteral("无法导入表格"), dialogText(failure));
+        co_await shown;
+        co_return;
+    }
+    SpreadsheetImportFlow flow(std::move(batches));
+    while (!flow.finished()) {
+        NavigationStack* stack = NavigationStack::of(this);
+        if (!stack)
+            co_return;
+        RosterReviewParams review{flow.names(), std::nullopt, flow.current().classCode, QString(), 0};
+        review.studentIds = flow.studentIds();
+        review.title = flow.reviewTitle();
+        QCoro::Task<std::optional<int>> reviewing =
+            stack->push<int>(new RosterReviewPage(std::move(review), m_sources, m_store));
+        const std::optional<int> added = co_await reviewing;
+        if (!self)
+            co_return;
+        m_state->rebuild();
+        if (added)
+            flow.saved(*added);
+        else
+            flow.skipped();
+    }
+    if (const QString summary = flow.summary(); !summary.isEmpty())
+        Toast::showMessage(area, summary);
 }
 
 }  // namespace quorvel

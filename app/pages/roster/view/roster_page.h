@@ -38,6 +38,8 @@ public:
     QCoro::Task<> showAddSheet();
     QCoro::Task<> manualInput();
     QCoro::Task<> pickRosterImage(ImageSource source);
+    // A class list from a spreadsheet: one review per class code, one after another.
+    QCoro::Task<> importSpreadsheet();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -40,10 +40,12 @@ RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& s
         if (m_params.names[i].trimmed().isEmpty())
             continue;
         m_rows.append(m_params.names[i]);
+        m_rowIds.append(m_params.studentIds.value(i));
         m_doubtful.append(m_params.doubtful.value(i));
     }
     if (m_rows.isEmpty()) {
         m_rows.append(QString());
+        m_rowIds.append(QString());
         m_doubtful.append(false);
     }
 }
@@ -57,6 +59,7 @@ void RosterReviewState::setRowText(int position, const QString& text) {
 
 void RosterReviewState::addRow() {
     m_rows.append(QString());
+    m_rowIds.append(QString());
     m_doubtful.append(false);
     emit rowsChanged();
 }
@@ -65,6 +68,7 @@ void RosterReviewState::removeRow(int position) {
     if (position < 0 || position >= m_rows.size() || m_rows.size() < 2)
         return;
     m_rows.removeAt(position);
+    m_rowIds.removeAt(position);
     m_doubtful.removeAt(position);
     emit rowsChanged();
 }
@@ -78,6 +82,7 @@ void RosterReviewState::moveRow(int from, int to) {
     if (to == from)
         return;
     m_rows.move(from, to);
+    m_rowIds.move(from, to);
     m_doubtful.move(from, to);
     emit rowsChanged();
 }
@@ -101,6 +106,7 @@ int RosterReviewState::appendNames(const QStringList& names, const QList<bool>& 
             continue;
         existing.insert(names[i]);
         m_rows.append(names[i]);
+        m_rowIds.append(QString());
         m_doubtful.append(doubtful.value(i));
         ++count;
     }
@@ -146,9 +152,13 @@ QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
     if (const auto message = validateCode(code))
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("年班级：") + *message};
     QStringList names;
-    for (const QString& row : std::as_const(m_rows))
-        if (const QString name = cleanName(row); !name.isEmpty())
+    QStringList ids;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (const QString name = cleanName(m_rows[i]); !name.isEmpty()) {
             names.append(name);
+            ids.append(m_rowIds[i]);
+        }
+    }
     if (names.isEmpty())
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("请至少填写一个姓名")};
 
@@ -156,7 +166,7 @@ QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
     const QPointer<RosterReviewState> self(this);
     QString error;
     try {
-        QCoro::Task<int> adding = m_store.addNames(code, names);
+        QCoro::Task<int> adding = m_store.addNames(code, names, ids);
         const int added = co_await adding;
         co_return ReviewSaveOutcome{added, QString()};
     } catch (const std::exception& e) {

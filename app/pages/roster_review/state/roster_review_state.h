@@ -4,8 +4,9 @@
 //
 // The rows are the batch, in display order; their texts follow the operator's edits through
 // setRowText(). A row read from a photographed page may be doubtful (recognition may have
-// misread it): the mark moves with its row and goes when the operator edits the row.
-// rowsChanged() fires when rows are added, removed or moved (not on edits).
+// misread it): the mark moves with its row and goes when the operator edits the row. A row
+// from a class list keeps its 学号 wherever it is moved. rowsChanged() fires when rows are
+// added, removed or moved (not on edits).
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,8 @@ struct RosterReviewParams {
     QString rawText;                   // the first page's recognised lines ("" for manual input)
     int elementCount = 0;              // text elements of the first page (0 for manual input)
     QList<bool> doubtful = {};         // per name: recognition may have misread it
+    QStringList studentIds = {};       // each name's 学号 from a class list, "" when unknown
+    QString title = {};                // the title bar's, "" for "校对名单"
 };
 
 // The end of a save attempt: the number of students added, or the short message to show.
@@ -49,6 +52,8 @@ public:
     void setClassCode(const QString& code) { m_classCode = code; }
 
     const QStringList& rows() const { return m_rows; }
+    // The row's 学号, "" when it has none.
+    QString rowStudentId(int position) const { return m_rowIds.value(position); }
     bool rowDoubtful(int position) const { return m_doubtful.value(position); }
     // An edit of the row's text; a changed text is no longer doubtful.
     void setRowText(int position, const QString& text);
@@ -89,6 +94,7 @@ private:
     RosterService& m_store;
     QString m_classCode;
     QStringList m_rows;
+    QStringList m_rowIds;  // beside m_rows
     QList<bool> m_doubtful;  // per row
     bool m_saving = false;
 };

@@ -139,6 +139,11 @@ void ReviewRows::rebuild() {
         note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(kAmber.name()));
         column->addWidget(note);
         line->addLayout(column, 1);
+        if (const QString id = m_state.rowStudentId(i); !id.isEmpty()) {
+            auto* number = new QLabel(QStringLiteral("学号 ") + id);
+            number->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B6F7A;"));
+            line->addWidget(number, 0, Qt::AlignTop);
+        }
         line->addWidget(new DragHandle(*this, i), 0, Qt::AlignTop);
         m_layout->addWidget(row);
         m_rows.append(row);

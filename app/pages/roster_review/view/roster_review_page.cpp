@@ -101,7 +101,8 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
         raw->setObjectName(QStringLiteral("rawText"));
         actions.append(raw);
     }
-    layout->addWidget(new AppTitleBar(QStringLiteral("校对名单"), true, actions));
+    layout->addWidget(new AppTitleBar(p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
+                                      true, actions));
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
