@@ -11,6 +11,7 @@
 #include "navigation_stack.h"
 #include "pages/roster/state/roster_list_model.h"
 #include "pages/roster/state/spreadsheet_import_flow.h"
+#include "pages/roster/view/roster_image_reading.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "platform/tasks.h"
@@ -292,26 +293,20 @@ QCoro::Task<> RosterPage::manualInput() {
 QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
     const QPointer<RosterPage> self(this);
     const QPointer<QWidget> area = window();
-    QPointer<OcrProgress> busy;
     try {
-        QCoro::Task<std::optional<QString>> picking = m_sources.pick(source, this);
-        const std::optional<QString> path = co_await picking;
-        if (!path || !self)
+        QCoro::Task<std::optional<RosterImageReading>> reading = readRosterImage(m_sources, source, this);
+        const std::optional<RosterImageReading> read = co_await reading;
+        if (!read || !self)
             co_return;
-        busy = new OcrProgress(this);
-        busy->start();
-        QCoro::Task<OcrRosterResult> recognizing = m_sources.recognize(*path);
-        const OcrRosterResult result = co_await recognizing;
-        if (!self)
-            co_return;
-        busy->finish();
+        const QString& path = read->path;
+        const OcrRosterResult& result = read->result;
         if (result.error) {
             QCoro::Task<> shown = showOcrError(this, *result.error);
             co_await shown;
             co_return;
         }
         if (result.elementCount == 0) {
-            QCoro::Task<> shown = showNoTextDialog(this, *path, kNoTextAdvice);
+            QCoro::Task<> shown = showNoTextDialog(this, path, kNoTextAdvice);
             co_await shown;
             co_return;
         }
@@ -319,7 +314,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
         if (!stack)
             co_return;
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
-            RosterReviewParams{result.names, *path, result.classCode.value_or(QString()),
+            RosterReviewParams{result.names, path, result.classCode.value_or(QString()),
                                result.rawText, result.elementCount, doubtfulNames(result)},
             m_sources, m_store));
         const std::optional<int> added = co_await reviewing;
@@ -329,8 +324,6 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
         if (added && *added >= 1)
             Toast::showMessage(area, QStringLiteral("已新增 %1 人，序号自动顺延").arg(*added));
     } catch (const std::exception& e) {
-        if (busy)
-            busy->finish();
         Toast::showMessage(area, QStringLiteral("操作失败：") + QString::fromUtf8(e.what()));
     }
 }

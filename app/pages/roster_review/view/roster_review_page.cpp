@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "navigation_stack.h"
+#include "pages/roster/view/roster_image_reading.h"
 #include "pages/roster_review/view/review_rows.h"
 #include "platform/tasks.h"
 #include "tarnavo_app.h"
@@ -20,7 +21,6 @@
 #include "widgets/cover_painter.h"
 #include "widgets/flow_layout.h"
 #include "widgets/ocr_dialogs.h"
-#include "widgets/ocr_progress.h"
 #include "widgets/toast.h"
 
 namespace quorvel {
@@ -247,19 +247,12 @@ QCoro::Task<> RosterReviewPage::showRawTextDialog() {
 QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
     const QPointer<RosterReviewPage> self(this);
     const QPointer<QWidget> area = window();
-    QPointer<OcrProgress> busy;
     try {
-        QCoro::Task<std::optional<QString>> picking = m_sources.pick(source, this);
-        const std::optional<QString> path = co_await picking;
-        if (!path || !self)
+        QCoro::Task<std::optional<RosterImageReading>> reading = readRosterImage(m_sources, source, this);
+        const std::optional<RosterImageReading> read = co_await reading;
+        if (!read || !self)
             co_return;
-        busy = new OcrProgress(this);
-        busy->start();
-        QCoro::Task<OcrRosterResult> recognizing = m_sources.recognize(*path);
-        const OcrRosterResult result = co_await recognizing;
-        if (!self)
-            co_return;
-        busy->finish();
+        const OcrRosterResult& result = read->result;
         if (result.error) {
             QCoro::Task<> shown =
                 showDebugDialog(this, *result.error, QString(), result.elementCount);
@@ -267,7 +260,7 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
             co_return;
         }
         if (result.elementCount == 0) {
-            QCoro::Task<> shown = showNoTextDialog(this, *path, kNoTextAdvice);
+            QCoro::Task<> shown = showNoTextDialog(this, read->path, kNoTextAdvice);
             co_await shown;
             co_return;
         }
@@ -286,8 +279,6 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
             Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"));
         }
     } catch (const std::exception& e) {
-        if (busy)
-            busy->finish();
         Toast::showMessage(area, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
     }
 }
