@@ -4,7 +4,6 @@
 // mode, and accessible names.
 #include <qcoro/qcorotimer.h>
 #include <QAccessible>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 
@@ -20,6 +19,7 @@
 #include "services/roster_service.h"
 #include "services/storage_service.h"
 #include "services/tts_service.h"
+#include "roster_fill.h"
 #include "spoken_lines.h"
 
 using namespace quorvel;
@@ -30,20 +30,6 @@ RosterService& store() {
     return RosterService::instance();
 }
 
-void fillStore(int n, int photographed) {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QCoro::waitFor(store().load());
-    QStringList names;
-    for (int i = 1; i <= n; ++i) names << QStringLiteral("学生%1").arg(i);
-    if (n)
-        QCoro::waitFor(store().addNames("71", names));
-    for (const StudentPtr& s : store().students())
-        if (s->seq <= photographed)
-            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
-    store().waitForSaves();
-}
 
 struct PanelHarness {
     test::FakeDevices devices;
@@ -110,7 +96,7 @@ private slots:
 };
 
 void TestCaptureSidePanel::beforeTheFirstFrame() {
-    fillStore(0, 0);
+    test::fillRoster(0, 0);
     PanelHarness h({0}, /*unplugged=*/true);
     QTest::qWait(300);  // the camera is open but delivers nothing
     QVERIFY(h.page->state().ui().starting);
@@ -122,7 +108,7 @@ void TestCaptureSidePanel::beforeTheFirstFrame() {
 }
 
 void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
-    fillStore(0, 0);
+    test::fillRoster(0, 0);
     PanelHarness h({0});
     QTest::mouseClick(test::buttonNamed(h.panel(), "排版打印证件照"), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<PrintLayoutPage*>(h.stack.currentWidget()));
@@ -132,7 +118,7 @@ void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
 }
 
 void TestCaptureSidePanel::figuresOnceFramesArrive() {
-    fillStore(0, 0);
+    test::fillRoster(0, 0);
     PanelHarness h({0});
     QTRY_VERIFY(h.statValues()[0] == "1280×720");
     QTRY_VERIFY(h.statValues()[1] != "-");
@@ -158,13 +144,13 @@ void TestCaptureSidePanel::cameraSwitchOnlyWithSeveralCameras() {
 }
 
 void TestCaptureSidePanel::rosterCardFigures() {
-    fillStore(40, 12);
+    test::fillRoster(40, 12);
     PanelHarness h({0});
     QTRY_COMPARE(h.card("名单拍照")->subtitle(), QString("已拍 12 / 共 40 人"));
 }
 
 void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
-    fillStore(20, 12);
+    test::fillRoster(20, 12);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
@@ -188,7 +174,7 @@ void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
 }
 
 void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
-    fillStore(5, 0);
+    test::fillRoster(5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     const StudentPtr chosen = store().students()[2];
@@ -204,7 +190,7 @@ void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
 }
 
 void TestCaptureSidePanel::freeModeSilencesTheCall() {
-    fillStore(5, 0);
+    test::fillRoster(5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::Task<> calling = h.page->state().chooseFromRoster(store().students()[0], true);
@@ -217,7 +203,7 @@ void TestCaptureSidePanel::freeModeSilencesTheCall() {
 }
 
 void TestCaptureSidePanel::nothingWhileACaptureRuns() {
-    fillStore(5, 0);
+    test::fillRoster(5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::waitFor(h.page->state().chooseFromRoster(store().students()[0], false));

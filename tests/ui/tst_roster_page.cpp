@@ -13,6 +13,7 @@
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster/view/roster_page.h"
 #include "pages/roster_review/view/roster_review_page.h"
+#include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
 #include "services/roster_service.h"
@@ -28,21 +29,6 @@ RosterService& store() {
     return RosterService::instance();
 }
 
-void fillStore(int n, int photographed = 0) {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QFile::remove(store().settingsFile());
-    QCoro::waitFor(store().load());
-    QStringList names;
-    for (int i = 1; i <= n; ++i) names << QStringLiteral("学生%1").arg(i);
-    if (n)
-        QCoro::waitFor(store().addNames("71", names));
-    for (const StudentPtr& s : store().students())
-        if (s->seq <= photographed)
-            QCoro::waitFor(store().markPhotoed(s, QStringLiteral("/photos/%1.jpg").arg(s->seq)));
-    store().waitForSaves();
-}
 
 struct RosterHarness {
     test::StackWindow window;
@@ -120,7 +106,7 @@ private slots:
 };
 
 void TestRosterPage::emptyRoster() {
-    fillStore(0);
+    test::fillRoster(0);
     RosterHarness h;
     QVERIFY(!test::buttonNamed(h.page, "连拍"));
     QVERIFY(!test::buttonNamed(h.page, "清空名单"));
@@ -136,7 +122,7 @@ void TestRosterPage::emptyRoster() {
 }
 
 void TestRosterPage::aDamagedRosterIsSaidUntilClosed() {
-    fillStore(0);
+    test::fillRoster(0);
     QFile file(store().file());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"([{"seq":1,"name":"张三","classCode":"71"},{"seq":2,"na)");  // cut off mid-save
@@ -186,7 +172,7 @@ void TestRosterPage::searchAndFilter() {
     QFETCH(QString, query);
     QFETCH(bool, onlyPending);
     QFETCH(QStringList, rows);
-    fillStore(20, 12);
+    test::fillRoster(20, 12);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), query);
     if (onlyPending)
@@ -198,7 +184,7 @@ void TestRosterPage::searchAndFilter() {
 }
 
 void TestRosterPage::tappingReturnsTheStudent() {
-    fillStore(5, 2);
+    test::fillRoster(5, 2);
     RosterHarness h;
     QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {},
                       h.list()->visualRect(h.list()->model()->index(1, 0)).center());
@@ -216,7 +202,7 @@ void TestRosterPage::batch_data() {
 
 void TestRosterPage::batch() {
     QFETCH(int, photographed);
-    fillStore(5, photographed);
+    test::fillRoster(5, photographed);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), "学生5");
     QTest::mouseClick(test::buttonNamed(h.page, "连拍"), Qt::LeftButton);
@@ -232,7 +218,7 @@ void TestRosterPage::batch() {
 }
 
 void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
-    fillStore(4, 1);
+    test::fillRoster(4, 1);
     RosterHarness h;
     h.swipe(1, 500);
     QTRY_COMPARE(h.stats(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
@@ -243,7 +229,7 @@ void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
 }
 
 void TestRosterPage::shortSwipeDeletesNothing() {
-    fillStore(3);
+    test::fillRoster(3);
     RosterHarness h;
     h.swipe(0, 60);
     QTest::qWait(100);
@@ -252,7 +238,7 @@ void TestRosterPage::shortSwipeDeletesNothing() {
 }
 
 void TestRosterPage::clearAsksFirst() {
-    fillStore(3, 1);
+    test::fillRoster(3, 1);
     RosterHarness h;
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
@@ -284,7 +270,7 @@ void TestRosterPage::clearAsksFirst() {
 }
 
 void TestRosterPage::failedDeleteAndClearAreShown() {
-    fillStore(3);
+    test::fillRoster(3);
     RosterHarness h;
     QFile::remove(store().file());
     QVERIFY(QDir().mkpath(store().file() + "/blocked"));
@@ -299,7 +285,7 @@ void TestRosterPage::failedDeleteAndClearAreShown() {
 }
 
 void TestRosterPage::addSheetEntries() {
-    fillStore(2);
+    test::fillRoster(2);
     RosterHarness h;
     QCOMPARE(h.fab()->text(), QString("继续添加"));
     QTest::mouseClick(h.fab(), Qt::LeftButton);
@@ -324,7 +310,7 @@ void TestRosterPage::addSheetEntries() {
 }
 
 void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
-    fillStore(2);
+    test::fillRoster(2);
     RosterHarness h;
     h.addThrough("手动录入");
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
@@ -340,7 +326,7 @@ void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
 }
 
 void TestRosterPage::recognisedPageOpensTheReviewScreen() {
-    fillStore(0);
+    test::fillRoster(0);
     RosterHarness h;
     h.fakes.result.names = {"张三", "李四"};
     h.fakes.result.classCode = "73";
@@ -364,7 +350,7 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
 }
 
 void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {
-    fillStore(0);
+    test::fillRoster(0);
     RosterHarness h;
     h.fakes.result.names = {"张三"};
     h.fakes.result.elementCount = 1;
@@ -404,7 +390,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
     QFETCH(int, elements);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    fillStore(1);
+    test::fillRoster(1);
     RosterHarness h;
     h.fakes.result = error.isEmpty() ? OcrRosterResult{} : OcrRosterResult::failure(error);
     h.fakes.result.elementCount = elements;
@@ -419,7 +405,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
 }
 
 void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
-    fillStore(3);
+    test::fillRoster(3);
     RosterHarness h;
     QCOMPARE(accessibleName(test::buttonNamed(h.page, "连拍")), QString("连拍"));
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("clear")), QString("清空名单"));
@@ -434,7 +420,7 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
 }
 
 void TestRosterPage::spreadsheetIsReviewedClassByClass() {
-    fillStore(1);
+    test::fillRoster(1);
     RosterHarness h;
     h.fakes.spreadsheet = test::sandboxDir() + "/名单.csv";
     QFile file(*h.fakes.spreadsheet);
@@ -476,7 +462,7 @@ void TestRosterPage::spreadsheetIsReviewedClassByClass() {
 }
 
 void TestRosterPage::badSpreadsheetChangesNothing() {
-    fillStore(2);
+    test::fillRoster(2);
     RosterHarness h;
     h.fakes.spreadsheet = test::sandboxDir() + "/没有姓名.csv";
     QFile file(*h.fakes.spreadsheet);
