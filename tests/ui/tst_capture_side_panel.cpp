@@ -4,7 +4,6 @@
 // mode, and accessible names.
 #include <qcoro/qcorotimer.h>
 #include <QAccessible>
-#include <QFile>
 #include <QLabel>
 
 #include "capture_fakes.h"
