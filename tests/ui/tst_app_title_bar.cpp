@@ -34,6 +34,7 @@ class TestAppTitleBar : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void maximizeAndRestore_data();
     void maximizeAndRestore();
@@ -53,6 +54,13 @@ void TestAppTitleBar::initTestCase() {
     windows.window()->resize(900, 620);
     windows.window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(windows.window()));
+}
+
+void TestAppTitleBar::cleanupTestCase() {
+    // The capture screen looks for cameras on a thread of its own; deleting the screens ends
+    // that thread before the process ends (an exit in the middle of a probe aborts inside
+    // GStreamer's plugin loading).
+    delete root;
 }
 
 void TestAppTitleBar::init() {
