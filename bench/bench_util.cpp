@@ -1,5 +1,6 @@
 #include "bench_util.h"
 
+#include "pages/capture/state/desktop_capture_page_state.h"
 #include "portrait_video.h"
 
 #include <QFile>
@@ -104,5 +105,21 @@ int benchSeconds(int fallback) {
     const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS");
     return seconds > 0 ? seconds : fallback;
 }
+
+CaptureTimes::CaptureTimes(DesktopCapturePageState& state) {
+    m_connection = QObject::connect(&state, &DesktopCapturePageState::uiChanged, [this, &state] {
+        const UiState& ui = state.ui();
+        if (!m_capturing && ui.processing) {
+            m_capturing = true;
+            m_sinceTrigger.start();
+        } else if (m_capturing && !ui.processing) {
+            m_capturing = false;
+            if (ui.waitLeave && ui.saveError.isEmpty())
+                m_samples.push_back(double(m_sinceTrigger.nsecsElapsed()) / 1e6);
+        }
+    });
+}
+
+CaptureTimes::~CaptureTimes() { QObject::disconnect(m_connection); }
 
 }  // namespace quorvel::bench

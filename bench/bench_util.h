@@ -1,10 +1,16 @@
 #pragma once
 // Helpers shared by the benchmarks: percentiles of a sample and the JSON line they print.
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QMetaObject>
 #include <QString>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
+
+namespace quorvel {
+class DesktopCapturePageState;
+}
 
 namespace quorvel::bench {
 
@@ -39,5 +45,24 @@ std::optional<cv::Size> parseFrameSize(const QString& text);
 
 // QUORVEL_BENCH_SECONDS when it is a positive number, otherwise `fallback`.
 int benchSeconds(int fallback);
+
+// Milliseconds from each capture's trigger (processing starts) to its photo being saved (the
+// wait for the seat to empty that follows), gathered while `state` runs. A failed save is not
+// counted.
+class CaptureTimes {
+public:
+    explicit CaptureTimes(DesktopCapturePageState& state);
+    ~CaptureTimes();
+    CaptureTimes(const CaptureTimes&) = delete;
+    CaptureTimes& operator=(const CaptureTimes&) = delete;
+
+    const std::vector<double>& samples() const { return m_samples; }
+
+private:
+    QMetaObject::Connection m_connection;
+    std::vector<double> m_samples;
+    QElapsedTimer m_sinceTrigger;
+    bool m_capturing = false;
+};
 
 }  // namespace quorvel::bench

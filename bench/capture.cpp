@@ -41,20 +41,8 @@ int main(int argc, char** argv) {
     CaptureEnvironment env = CaptureEnvironment::station();
     env.storage = &storage;
     DesktopCapturePageState state(env);
-    std::vector<double> samples;
-    QElapsedTimer sinceTrigger;
-    bool capturing = false;
-    QObject::connect(&state, &DesktopCapturePageState::uiChanged, [&] {
-        const UiState& ui = state.ui();
-        if (!capturing && ui.processing) {
-            capturing = true;
-            sinceTrigger.start();
-        } else if (capturing && !ui.processing) {
-            capturing = false;
-            if (ui.waitLeave)
-                samples.push_back(double(sinceTrigger.nsecsElapsed()) / 1e6);
-        }
-    });
+    const bench::CaptureTimes times(state);
+    const std::vector<double>& samples = times.samples();
     state.initState();
     QElapsedTimer clock;
     clock.start();

@@ -75,20 +75,8 @@ int main(int argc, char** argv) {
     page.show();
     DesktopCapturePageState& state = page.state();
 
-    std::vector<double> samples;
-    QElapsedTimer sinceTrigger;
-    bool capturing = false;
-    QObject::connect(&state, &DesktopCapturePageState::uiChanged, [&] {
-        const UiState& ui = state.ui();
-        if (!capturing && ui.processing) {
-            capturing = true;
-            sinceTrigger.start();
-        } else if (capturing && !ui.processing) {
-            capturing = false;
-            if (ui.waitLeave && ui.saveError.isEmpty())
-                samples.push_back(double(sinceTrigger.nsecsElapsed()) / 1e6);
-        }
-    });
+    const bench::CaptureTimes times(state);
+    const std::vector<double>& samples = times.samples();
     QElapsedTimer clock;
     clock.start();
     std::optional<Sample> start;
