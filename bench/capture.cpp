@@ -1,7 +1,11 @@
-// From the second passing answer to the saved ID photo: the real station (camera loop,
-// detector, photo processing, storage) on a 1280 × 720 video in which a portrait appears
-// and leaves eleven times. Prints the first capture after start on a line of its own
-// (capture_first) and the median and p90 over the ten after it (capture_to_saved).
+// bench_capture [seated] — from the second passing answer to the saved ID photo: the real
+// station (camera loop, detector, photo processing, storage) on a 1280 × 720 video in which a
+// portrait appears and leaves eleven times. Prints the first capture after start on a line of
+// its own (capture_first) and the median and p90 over the ten after it (capture_to_saved).
+// The seat is empty for the first 2 s, as when the operator starts the station and then calls
+// the first student; with "seated" the student sits there from the first frame, so the first
+// capture comes about 0.3 s after start, while the sessions are still loading
+// (capture_first_seated).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -25,7 +29,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString video = dir.filePath("camera.avi");
+    const bool seated = QCoreApplication::arguments().contains(QStringLiteral("seated"));
     std::vector<std::pair<bool, double>> scenes;
+    if (!seated)
+        scenes.push_back({false, 2.0});
     for (int i = 0; i < kCaptures; ++i) {
         scenes.push_back({true, 2.5});
         scenes.push_back({false, 1.5});
@@ -51,7 +58,7 @@ int main(int argc, char** argv) {
     state.dispose();
     const std::vector<double> first(samples.begin(), samples.begin() + std::min<size_t>(1, samples.size()));
     const std::vector<double> later(samples.begin() + qsizetype(first.size()), samples.end());
-    bench::report("capture_first", first, "ms", ortThreads(), "1280x720 camera");
+    bench::report(seated ? "capture_first_seated" : "capture_first", first, "ms", ortThreads(), "1280x720 camera");
     bench::report("capture_to_saved", later, "ms", ortThreads(), "1280x720 camera");
     return int(samples.size()) == kCaptures ? 0 : 1;
 }

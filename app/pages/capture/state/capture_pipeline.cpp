@@ -10,6 +10,7 @@
 #include "inference/scrfd_decoder.h"
 #include "inference/text_recognizer.h"
 #include "services/crop_geometry.h"
+#include "services/dark_enhance.h"
 #include "services/session_warm_up.h"
 #include "platform/off_thread.h"
 #include "services/matting_service.h"
@@ -59,6 +60,9 @@ void startSessionWarmUp(cv::Size frame) {
         {{QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
          {QStringLiteral("levelling detector"),
           [] { findFacesForLevelling(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
+         // OpenCV builds its Lab tables on the first conversion (about 80 ms): a dark photo's
+         // enhancement would pay for them.
+         {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
     static const bool stopsWithApplication = [] {
         if (QCoreApplication::instance())
