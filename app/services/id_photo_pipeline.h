@@ -3,8 +3,8 @@
 // crop, the station's face detector on the analysis image (at most 500 pixels wide), the
 // face scaled to the crop, levelling, prepareStage and render. Used by `quorvel idphoto`.
 //
-// Threads: synchronous; the detector and the matting service are used by the calling thread only
-// for the duration of the call.
+// Threads: synchronous. Calls may run on several threads at once when each has a detector of
+// its own; the matting service is shared (its models take one inference at a time).
 #include <QByteArray>
 #include <optional>
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "services/dark_enhance.h"
 #include "services/exif_orientation.h"
@@ -67,7 +69,10 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
     cv::Mat matte = matting.inferAlpha(image);
 
     status(QStringLiteral("暂存处理结果…"));
-    PhotoStage stage{encodeImage(".png", image), encodeImage(".png", matte), face};
+    // Stored, not deflated: the stage lives only until render decodes it, and deflating a
+    // 1280-pixel photo costs more than the render that reads it back saves.
+    const std::vector<int> stored{cv::IMWRITE_PNG_COMPRESSION, 0};
+    PhotoStage stage{encodeImage(".png", image, stored), encodeImage(".png", matte, stored), face};
     return stage;
 }
 

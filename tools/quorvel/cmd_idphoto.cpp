@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QSet>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <future>
 #include <optional>
+#include <vector>
 
 #include "command.h"
 #include "contact_sheet.h"
@@ -76,6 +79,53 @@ bool writeSheet(const QString& path, const std::vector<ContactRow>& rows) {
     }
 }
 
+// One photo's run, as its JSON line reports it.
+struct PhotoOutcome {
+    QString input;
+    QString output;  // empty without --out
+    IdPhotoRun run;
+    double writeMs = 0;
+    QString error;   // empty when the photo was made (and written)
+};
+
+constexpr int kPhotosInHand = 2;
+
+PhotoOutcome makePhoto(const QString& input, const QString& output, bool clash,
+                       FaceDetector& detector, MattingService& matting) {
+    PhotoOutcome done{input, output, {}, 0, {}};
+    try {
+        if (clash)
+            throw std::runtime_error(
+                (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output)).toStdString());
+        makeIdPhoto(readPhoto(input), detector, matting, done.run);
+        if (!output.isEmpty()) {
+            QElapsedTimer clock;
+            clock.start();
+            writeFileAtomically(output, done.run.photo.jpeg);
+            keepCutout(output, done.run.photo.cutoutPng);
+            done.writeMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+    } catch (const std::exception& e) {
+        done.error = operatorText(e, QStringLiteral("图片处理出错，请换一张"));
+    }
+    return done;
+}
+
+void printOutcome(const PhotoOutcome& done) {
+    const IdPhotoTimings& ms = done.run.ms;
+    printJsonLine(QJsonObject{
+        {"input", done.input},
+        {"output", done.error.isEmpty() && !done.output.isEmpty() ? QJsonValue(done.output) : QJsonValue::Null},
+        {"face", faceJson(done.run.face)},
+        {"ms", QJsonObject{{"decode", ms.decode},
+                           {"detect", ms.detect},
+                           {"frame", ms.frame},
+                           {"stage", ms.stage},
+                           {"render", ms.render},
+                           {"write", done.writeMs}}},
+        {"error", done.error.isEmpty() ? QJsonValue::Null : QJsonValue(done.error)}});
+}
+
 int runIdPhoto(const QCommandLineParser& parser) {
     const QStringList inputs = operands(parser);
     if (!parser.isSet(kOut) && !parser.isSet(kSheet))
@@ -88,58 +138,49 @@ int runIdPhoto(const QCommandLineParser& parser) {
         return 1;
     }
 
-    std::optional<FaceDetector> detector;
+    // Two photos are in hand at once, each with a detector of its own: one decodes, levels
+    // and renders on one core while the other's matting runs, so both cores stay busy.
+    std::vector<FaceDetector> detectors;
     try {
-        detector.emplace(FaceDetector::fromFile(scrfdModelPath()));
+        for (int i = 0; i < kPhotosInHand; ++i)
+            detectors.push_back(FaceDetector::fromFile(scrfdModelPath()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
     }
     MattingService& matting = MattingService::instance();
+    const bool keepRows = parser.isSet(kSheet);
 
-    QSet<QString> written;
+    QSet<QString> outputs;
+    std::deque<std::future<PhotoOutcome>> inHand;
     std::vector<ContactRow> sheet;
     int failed = 0;
-    for (const QString& input : inputs) {
+    const auto finishOldest = [&] {
+        PhotoOutcome done = inHand.front().get();
+        inHand.pop_front();
+        if (!done.error.isEmpty())
+            ++failed;
+        else if (keepRows)
+            sheet.push_back(contactRow(done.run));
+        printOutcome(done);
+    };
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString& input = inputs[i];
         const QString output = outDir.isEmpty() ? QString()
                                                 : QDir(outDir).filePath(QFileInfo(input).completeBaseName() +
                                                                         QStringLiteral(".jpg"));
-        IdPhotoRun run;
-        double writeMs = 0;
-        QString error;
-        try {
-            // Two inputs with one base name (a.png, a.jpg) would overwrite each other's photo.
-            if (written.contains(output))
-                throw std::runtime_error(
-                    (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output))
-                        .toStdString());
-            makeIdPhoto(readPhoto(input), *detector, matting, run);
-            if (!output.isEmpty()) {
-                QElapsedTimer clock;
-                clock.start();
-                writeFileAtomically(output, run.photo.jpeg);
-                keepCutout(output, run.photo.cutoutPng);
-                writeMs = double(clock.nsecsElapsed()) / 1e6;
-                written.insert(output);
-            }
-            if (parser.isSet(kSheet))
-                sheet.push_back(contactRow(run));
-        } catch (const std::exception& e) {
-            error = operatorText(e, QStringLiteral("图片处理出错，请换一张"));
-            ++failed;
-        }
-        printJsonLine(
-            QJsonObject{{"input", input},
-                        {"output", error.isEmpty() && !output.isEmpty() ? QJsonValue(output) : QJsonValue::Null},
-                        {"face", faceJson(run.face)},
-                        {"ms", QJsonObject{{"decode", run.ms.decode},
-                                           {"detect", run.ms.detect},
-                                           {"frame", run.ms.frame},
-                                           {"stage", run.ms.stage},
-                                           {"render", run.ms.render},
-                                           {"write", writeMs}}},
-                        {"error", error.isEmpty() ? QJsonValue::Null : QJsonValue(error)}});
+        // Two inputs with one base name (a.png, a.jpg) would overwrite each other's photo.
+        const bool clash = !output.isEmpty() && outputs.contains(output);
+        outputs.insert(output);
+        if (inHand.size() == std::size_t(kPhotosInHand))
+            finishOldest();  // frees the detector of photo i - kPhotosInHand
+        FaceDetector& detector = detectors[std::size_t(i % kPhotosInHand)];
+        inHand.push_back(std::async(std::launch::async, [input, output, clash, &detector, &matting] {
+            return makePhoto(input, output, clash, detector, matting);
+        }));
     }
+    while (!inHand.empty())
+        finishOldest();
     if (parser.isSet(kSheet) && !writeSheet(parser.value(kSheet), sheet))
         return 1;
     return failed ? 1 : 0;
