@@ -6,6 +6,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quorvel {
 
@@ -41,6 +48,19 @@ QString messageFor(FileWriteError::Cause cause, const QString& where) {
     throw FileWriteError(Cause::Other, path);
 }
 
+// The bytes are on the disk. QSaveFile's own sync ignores a failure; some volumes (network
+// shares, disks that allocate late) only refuse the data here, and renaming anyway would put
+// an empty or cut-off file in place of the old one.
+bool syncedToDisk(QSaveFile& file) {
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
 }  // namespace
 
 FileWriteError::FileWriteError(Cause cause, const QString& where)
@@ -49,13 +69,13 @@ FileWriteError::FileWriteError(Cause cause, const QString& where)
       m_where(QDir::toNativeSeparators(where)) {}
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    // QSaveFile writes next to the target, fsyncs on commit() and renames over the target;
-    // on failure (cancelWriting, or a failed commit) it removes its temporary file.
+    // QSaveFile writes next to the target and renames over it on commit(); on failure
+    // (cancelWriting, or a failed commit) it removes its temporary file.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throwWhyWriteFailed(path, bytes.size());
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !syncedToDisk(file)) {
         file.cancelWriting();
         throwWhyWriteFailed(path, bytes.size());
     }
