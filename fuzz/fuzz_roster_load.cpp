@@ -1,32 +1,20 @@
-// The roster reader on any file: it either refuses the whole file or yields records whose
-// saved form reads back to the same records (load → save → load).
-#include <QJsonArray>
+// The roster file reader on any bytes: it either refuses the whole file or yields records
+// whose saved form reads back to the same records (load → save → load).
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
-#include "models/student.h"
+#include "services/roster_file.h"
 
-using quorvel::Student;
+using namespace quorvel;
 
 namespace {
 
-// What load does with a file's bytes; throws when the file is unreadable.
-std::vector<Student> readRoster(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw std::runtime_error("unreadable");
-    std::vector<Student> students;
-    for (const QJsonValue& element : doc.array()) {
-        if (!element.isObject())
-            throw std::runtime_error("element is not an object");
-        students.push_back(Student::fromJson(element.toObject()));
-    }
-    return students;
+// What loading does with a file's bytes; throws when they are no roster.
+std::vector<StudentPtr> read(const QByteArray& bytes) {
+    return rosterFromJson(QJsonDocument::fromJson(bytes));
 }
 
 bool same(const Student& a, const Student& b) {
@@ -37,21 +25,18 @@ bool same(const Student& a, const Student& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<Student> first;
+    std::vector<StudentPtr> first;
     try {
-        first = readRoster(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        first = read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     } catch (const std::exception&) {
         return 0;
     }
-    QByteArray saved = "[";
-    for (std::size_t i = 0; i < first.size(); ++i)
-        saved += (i ? "," : "") + first[i].toJson();
-    saved += ']';
-    const std::vector<Student> second = readRoster(saved);  // a throw here is a finding
+    const std::vector<StudentPtr> second =
+        read(rosterJson(QList<StudentPtr>(first.begin(), first.end())));  // a throw is a finding
     if (second.size() != first.size())
         std::abort();
     for (std::size_t i = 0; i < first.size(); ++i)
-        if (!same(first[i], second[i]))
+        if (!same(*first[i], *second[i]))
             std::abort();
     return 0;
 }

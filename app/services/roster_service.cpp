@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -16,6 +15,7 @@
 #include "platform/damaged_copy.h"
 #include "platform/paths.h"
 #include "platform/white_space.h"
+#include "services/roster_file.h"
 
 namespace quorvel {
 
@@ -34,18 +34,6 @@ StoredJson readJson(const QString& path) {
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     return {true, error.error == QJsonParseError::NoError ? doc : QJsonDocument()};
-}
-
-std::vector<StudentPtr> studentsFrom(const QJsonDocument& roster) {
-    if (!roster.isArray())
-        throw std::runtime_error("roster file is not an array");
-    std::vector<StudentPtr> students;
-    for (const QJsonValue& element : roster.array()) {
-        if (!element.isObject())
-            throw std::runtime_error("roster element is not an object");
-        students.push_back(std::make_shared<Student>(Student::fromJson(element.toObject())));
-    }
-    return students;
 }
 
 // Copies a damaged file aside and says so: "名单文件已损坏，已另存为 …，当前名单为空".
@@ -95,7 +83,7 @@ QCoro::Task<> RosterService::load() {
     const StoredJson roster = readJson(file());
     if (roster.exists) {
         try {
-            for (StudentPtr& student : studentsFrom(roster.doc))
+            for (StudentPtr& student : rosterFromJson(roster.doc))
                 m_students.append(std::move(student));
         } catch (const std::exception&) {
             // The next save would replace the file: its students are kept in a copy first.
@@ -219,14 +207,7 @@ QCoro::Task<> RosterService::clear() {
 }
 
 QFuture<QString> RosterService::persist() {
-    QByteArray text = "[";
-    for (qsizetype i = 0; i < m_students.size(); ++i) {
-        if (i)
-            text += ',';
-        text += m_students[i]->toJson();
-    }
-    text += ']';
-    return queueWrite(file(), text);
+    return queueWrite(file(), rosterJson(m_students));
 }
 
 QFuture<QString> RosterService::persistSettings() {
