@@ -57,12 +57,12 @@ void startSessionWarmUp(cv::Size frame) {
     MattingService& matting = MattingService::instance();
     const cv::Size stage = stagedSize(cropGuideRect(frame).size());
     static SessionWarmUp warmUp(
-        {{QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
-         {QStringLiteral("levelling detector"),
+        // In the order a capture needs them: its levelling, a dark photo's enhancement (OpenCV
+        // builds its Lab tables on the first conversion, about 80 ms), then the matting.
+        {{QStringLiteral("levelling detector"),
           [] { findFacesForLevelling(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
-         // OpenCV builds its Lab tables on the first conversion (about 80 ms): a dark photo's
-         // enhancement would pay for them.
          {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
+         {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
     static const bool stopsWithApplication = [] {
         if (QCoreApplication::instance())
