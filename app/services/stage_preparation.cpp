@@ -69,8 +69,8 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
     cv::Mat matte = matting.inferAlpha(image);
 
     status(QStringLiteral("暂存处理结果…"));
-    // Stored, not deflated: the stage lives only until render decodes it, and deflating a
-    // 1280-pixel photo costs more than the render that reads it back saves.
+    // Stored, not deflated: the stage lives only until render decodes it, and deflating and
+    // inflating a 1280-pixel photo with its matte costs about 20 ms for bytes nobody keeps.
     const std::vector<int> stored{cv::IMWRITE_PNG_COMPRESSION, 0};
     PhotoStage stage{encodeImage(".png", image, stored), encodeImage(".png", matte, stored), face};
     return stage;
