@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "embedding/station_start.h"
+#include "station/station_start.h"
 #include "platform/termination.h"
-#include "services/boot_log.h"
+#include "core/boot_log.h"
 
 using namespace quorvel;
 

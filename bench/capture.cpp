@@ -13,7 +13,7 @@
 
 #include "bench_util.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
-#include "services/storage_service.h"
+#include "storage/storage_service.h"
 #include "inference/onnx_env.h"
 #include "portrait_video.h"
 

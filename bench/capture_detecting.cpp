@@ -15,10 +15,10 @@
 #include "bench_util.h"
 #include "inference/onnx_env.h"
 #include "pages/capture/state/capture_pipeline.h"
-#include "platform/off_thread.h"
-#include "services/capture_frame.h"
-#include "services/crop_geometry.h"
-#include "services/scrfd_service.h"
+#include "core/off_thread.h"
+#include "photo/capture_frame.h"
+#include "imaging/crop_geometry.h"
+#include "detection/scrfd_service.h"
 
 using namespace quorvel;
 

@@ -26,7 +26,7 @@
 #include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
 #include "inference/scrfd_decoder.h"
-#include "services/scrfd_service.h"
+#include "detection/scrfd_service.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 
 #include "bench_util.h"
 #include "inference/face_detector.h"
-#include "platform/atomic_file.h"
-#include "platform/file_bytes.h"
+#include "core/atomic_file.h"
+#include "core/file_bytes.h"
 #include "sandbox.h"
-#include "services/cutout_files.h"
-#include "services/export_batch.h"
-#include "services/export_presets.h"
-#include "services/id_photo_pipeline.h"
-#include "services/matting_service.h"
+#include "storage/cutout_files.h"
+#include "export/export_batch.h"
+#include "export/export_presets.h"
+#include "photo/id_photo_pipeline.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 

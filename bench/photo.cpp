@@ -13,14 +13,14 @@
 
 #include "bench_util.h"
 #include "inference/onnx_env.h"
-#include "services/crop_geometry.h"
-#include "services/dark_enhance.h"
-#include "services/exif_orientation.h"
-#include "services/image_codec.h"
-#include "services/matte_refine.h"
-#include "services/matting_service.h"
-#include "services/photo_render.h"
-#include "services/stage_preparation.h"
+#include "imaging/crop_geometry.h"
+#include "imaging/dark_enhance.h"
+#include "imaging/exif_orientation.h"
+#include "imaging/image_codec.h"
+#include "photo/matte_refine.h"
+#include "photo/matting_service.h"
+#include "photo/photo_render.h"
+#include "photo/stage_preparation.h"
 
 using namespace quorvel;
 

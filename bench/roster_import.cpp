@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "bench_util.h"
-#include "services/roster_import.h"
+#include "roster/import/roster_import.h"
 #include "spreadsheet_files.h"
 
 using namespace quorvel;

@@ -20,7 +20,7 @@
 #include "bench_util.h"
 #include "inference/onnx_env.h"
 #include "roster_pages.h"
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 
 using namespace quorvel;
 

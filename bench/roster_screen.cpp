@@ -9,12 +9,12 @@
 #include <QLineEdit>
 
 #include "bench_util.h"
-#include "navigation_stack.h"
+#include "widgets/navigation_stack.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster/view/roster_page.h"
 #include "roster_pages.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 
 using namespace quorvel;
 

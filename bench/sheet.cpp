@@ -18,7 +18,7 @@
 #include "pages/print_layout/state/compose_page.h"
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "portrait_video.h"
-#include "services/storage_service.h"
+#include "storage/storage_service.h"
 
 using namespace quorvel;
 

@@ -18,7 +18,7 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "portrait_video.h"
-#include "services/storage_service.h"
+#include "storage/storage_service.h"
 
 using namespace quorvel;
 

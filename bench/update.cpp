@@ -13,9 +13,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "bench_util.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "sandbox.h"
-#include "services/update_service.h"
+#include "update/update_service.h"
 #include "update_server.h"
 
 using namespace quorvel;

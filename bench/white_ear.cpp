@@ -28,10 +28,10 @@
 #include <optional>
 
 #include "inference/face_detector.h"
-#include "services/crop_geometry.h"
-#include "services/id_photo_pipeline.h"
-#include "services/image_codec.h"
-#include "services/matting_service.h"
+#include "imaging/crop_geometry.h"
+#include "photo/id_photo_pipeline.h"
+#include "imaging/image_codec.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "services/exif_orientation.h"
+#include "imaging/exif_orientation.h"
 
 using namespace quorvel;
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "services/roster_file.h"
+#include "roster/roster_file.h"
 
 using namespace quorvel;
 

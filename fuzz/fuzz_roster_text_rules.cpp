@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 
 using namespace quorvel;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "services/storage_service.h"
+#include "storage/storage_service.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "services/xlsx_reader.h"
-#include "services/zip_archive.h"
+#include "roster/import/xlsx_reader.h"
+#include "roster/import/zip_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =

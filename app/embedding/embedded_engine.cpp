@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "embedding/embedded_view.h"
-#include "embedding/station_start.h"
-#include "services/boot_log.h"
+#include "station/station_start.h"
+#include "core/boot_log.h"
 
 namespace quorvel {
 

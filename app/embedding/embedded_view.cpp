@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "embedding/station_start.h"
-#include "platform/native_window.h"
+#include "station/station_start.h"
+#include "embedding/native_window.h"
 #include "widgets/window_manager.h"
 
 namespace quorvel {

@@ -5,8 +5,8 @@
 #include "embedding/embedded_engine.h"
 #include "embedding/embedded_view.h"
 #include "embedding/quorvel_embedding.h"
-#include "platform/native_window.h"
-#include "services/tts_service.h"
+#include "embedding/native_window.h"
+#include "speech/tts_service.h"
 
 using namespace quorvel;
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "inference/scrfd_decoder.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 
 namespace quorvel {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "inference/onnx_env.h"
-#include "platform/file_bytes.h"
-#include "platform/ort_path.h"
+#include "core/file_bytes.h"
+#include "inference/ort_path.h"
 
 namespace quorvel {
 

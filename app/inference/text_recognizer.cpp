@@ -13,8 +13,8 @@
 #include "inference/text_detector.h"
 #include "inference/text_line_geometry.h"
 #include "inference/text_line_reader.h"
-#include "platform/paths.h"
-#include "services/image_codec.h"
+#include "core/paths.h"
+#include "imaging/image_codec.h"
 
 namespace quorvel {
 

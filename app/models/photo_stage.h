@@ -16,7 +16,7 @@ struct PhotoStage {
 
 struct RenderResult {
     QByteArray jpeg;       // the finished ID photo: 413 × 531, quality 95
-    QByteArray cutoutPng;  // its cut-out, kept beside it (services/photo_cutout.h)
+    QByteArray cutoutPng;  // its cut-out, kept beside it (photo/photo_cutout.h)
 };
 
 }  // namespace quorvel

@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "tarnavo_app.h"
+#include "widgets/navigation_stack.h"
+#include "widgets/theme.h"
 #include "widgets/window_manager.h"
 
 namespace quorvel {
@@ -168,7 +169,7 @@ void AppTitleBar::showMaximizeState() {
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), TarnavoApp::primaryColor());
+    QPainter(this).fillRect(rect(), primaryColor());
 }
 
 }  // namespace quorvel

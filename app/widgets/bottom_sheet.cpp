@@ -1,10 +1,11 @@
 #include "widgets/bottom_sheet.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 
 namespace quorvel {
 
@@ -27,7 +28,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 12));
-        const QColor primary = TarnavoApp::primaryColor();
+        const QColor primary = primaryColor();
         paintLineIcon(p, m_entry.icon, QRectF(20, (height() - 26) / 2.0, 26, 26), primary);
         QFont title = font();
         title.setPixelSize(16);

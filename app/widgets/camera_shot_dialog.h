@@ -9,7 +9,7 @@
 #include <opencv2/core.hpp>
 #include <optional>
 
-#include "pages/capture/state/camera_session.h"
+#include "camera/camera_session.h"
 #include "widgets/modal_overlay.h"
 
 class QLabel;

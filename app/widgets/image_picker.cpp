@@ -2,8 +2,8 @@
 
 #include <QStandardPaths>
 
-#include "platform/off_thread.h"
-#include "platform/picked_image.h"
+#include "core/off_thread.h"
+#include "imaging/picked_image.h"
 #include "widgets/camera_shot_dialog.h"
 #include "widgets/file_choice.h"
 

@@ -2,7 +2,7 @@
 // The image picker of the roster screens: one image from the photo library (a file dialog
 // filtered to images) or from the station's camera (a dialog with its live picture and a
 // "拍照" button). Either way the image is handed over as a temporary JPEG at most 1920 pixels
-// wide (platform/picked_image.h); cancelling gives nothing. UI thread only.
+// wide (imaging/picked_image.h); cancelling gives nothing. UI thread only.
 //
 // The station has one camera with one owner, the capture screen's camera session: the camera
 // dialog shows the frames that session reads and never opens the device itself.
@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-#include "pages/capture/state/camera_session.h"
+#include "camera/camera_session.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/busy_spinner.h"
 
 namespace quorvel {
@@ -17,7 +17,7 @@ OcrProgress::OcrProgress(QWidget* anchor, const QString& text)
     content()->setContentsMargins(24, 20, 28, 20);
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 24));
+    row->addWidget(new BusySpinner(primaryColor(), 24));
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     row->addWidget(label);

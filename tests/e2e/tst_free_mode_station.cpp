@@ -9,8 +9,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "pages/capture/view/desktop_capture_page.h"
-#include "platform/paths.h"
-#include "services/cutout_files.h"
+#include "core/paths.h"
+#include "storage/cutout_files.h"
 #include "portrait_video.h"
 #include "sandbox.h"
 

@@ -22,7 +22,7 @@
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "platform/print_image.h"
 #include "sandbox.h"
 #include "widgets/toast.h"

@@ -16,14 +16,14 @@
 #include "pages/roster/view/roster_page.h"
 #include "pages/roster_review/view/review_rows.h"
 #include "pages/roster_review/view/roster_review_page.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "portrait_video.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
-#include "services/tts_service.h"
+#include "roster/roster_service.h"
+#include "speech/tts_service.h"
 #include "spoken_lines.h"
-#include "tarnavo_app.h"
+#include "station/tarnavo_app.h"
 #include "widgets/bottom_sheet.h"
 
 using namespace quorvel;

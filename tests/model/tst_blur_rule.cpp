@@ -7,8 +7,8 @@
 #include "inference/face_detector.h"
 #include "pages/capture/state/framing_evaluation.h"
 #include "sandbox.h"
-#include "services/crop_geometry.h"
-#include "services/frame_measures.h"
+#include "imaging/crop_geometry.h"
+#include "imaging/frame_measures.h"
 
 using namespace quorvel;
 

@@ -6,9 +6,9 @@
 #include "frames.h"
 #include "review_answers.h"
 #include "sandbox.h"
-#include "services/boot_log.h"
+#include "core/boot_log.h"
 #include "inference/face_detector.h"
-#include "services/scrfd_service.h"
+#include "detection/scrfd_service.h"
 
 using namespace quorvel;
 

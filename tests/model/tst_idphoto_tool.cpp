@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "sandbox.h"
-#include "services/cutout_files.h"
-#include "services/id_photo_frame.h"
-#include "services/image_codec.h"
+#include "storage/cutout_files.h"
+#include "photo/id_photo_frame.h"
+#include "imaging/image_codec.h"
 
 namespace {
 

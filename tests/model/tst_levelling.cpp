@@ -14,11 +14,11 @@
 
 #include "inference/face_detector.h"
 #include "sandbox.h"
-#include "services/capture_frame.h"
-#include "services/crop_geometry.h"
-#include "services/image_codec.h"
-#include "services/matting_service.h"
-#include "services/stage_preparation.h"
+#include "photo/capture_frame.h"
+#include "imaging/crop_geometry.h"
+#include "imaging/image_codec.h"
+#include "photo/matting_service.h"
+#include "photo/stage_preparation.h"
 
 using namespace quorvel;
 

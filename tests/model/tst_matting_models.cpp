@@ -7,10 +7,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "photo_fixtures.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "sandbox.h"
-#include "services/matte_refine.h"
-#include "services/matting_service.h"
+#include "photo/matte_refine.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 

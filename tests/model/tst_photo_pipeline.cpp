@@ -8,10 +8,10 @@
 #include "inference/face_detector.h"
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/id_photo_frame.h"
-#include "services/id_photo_pipeline.h"
-#include "services/image_codec.h"
-#include "services/matting_service.h"
+#include "photo/id_photo_frame.h"
+#include "photo/id_photo_pipeline.h"
+#include "imaging/image_codec.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 

@@ -7,7 +7,7 @@
 
 #include "roster_pages.h"
 #include "sandbox.h"
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 
 using quorvel::OcrRosterResult;
 using quorvel::RosterOcrService;

@@ -5,9 +5,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/atomic_file.h"
-#include "services/cutout_files.h"
-#include "services/image_codec.h"
+#include "core/atomic_file.h"
+#include "storage/cutout_files.h"
+#include "imaging/image_codec.h"
 
 namespace quorvel::test {
 

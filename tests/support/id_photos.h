@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <opencv2/core.hpp>
 
-#include "services/photo_render.h"
+#include "photo/photo_render.h"
 
 namespace quorvel::test {
 

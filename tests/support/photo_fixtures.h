@@ -6,7 +6,7 @@
 #include <functional>
 #include <opencv2/core.hpp>
 
-#include "services/matting_service.h"
+#include "photo/matting_service.h"
 
 namespace quorvel::test {
 

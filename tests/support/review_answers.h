@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "frames.h"
-#include "services/scrfd_service.h"
+#include "detection/scrfd_service.h"
 
 namespace quorvel::test {
 

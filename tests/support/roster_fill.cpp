@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 
 namespace quorvel::test {
 

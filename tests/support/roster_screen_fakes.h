@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "navigation_stack.h"
-#include "pages/roster/view/roster_sources.h"
+#include "widgets/navigation_stack.h"
+#include "pages/roster_review/view/roster_sources.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/toast.h"
 

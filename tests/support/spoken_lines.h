@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "services/tts_engine.h"
+#include "speech/tts_engine.h"
 
 namespace quorvel::test {
 

@@ -5,7 +5,8 @@
 #include <QLabel>
 
 #include "sandbox.h"
-#include "tarnavo_app.h"
+#include "station/tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/window_manager.h"
 
@@ -148,7 +149,7 @@ void TestAppTitleBar::hoverTint() {
     QVERIFY(hovered);
     // A corner of the button, away from its icon.
     const QPoint corner = hovered->geometry().topLeft() + QPoint(3, 3);
-    const QColor primary = TarnavoApp::primaryColor();
+    const QColor primary = primaryColor();
     QCOMPARE(bar->grab().toImage().pixelColor(corner), primary);
 
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));

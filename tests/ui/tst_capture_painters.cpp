@@ -6,7 +6,7 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "sandbox.h"
 #include "widgets/cover_painter.h"
-#include "widgets/frame_painter.h"
+#include "pages/capture/view/frame_painter.h"
 
 using namespace quorvel;
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include "capture_fakes.h"
-#include "navigation_stack.h"
+#include "widgets/navigation_stack.h"
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/capture/view/side_panel_pieces.h"
@@ -15,9 +15,9 @@
 #include "pages/roster/view/roster_page.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
-#include "services/storage_service.h"
-#include "services/tts_service.h"
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
+#include "speech/tts_service.h"
 #include "roster_fill.h"
 #include "spoken_lines.h"
 

@@ -9,11 +9,11 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "pages/capture/state/camera_session.h"
+#include "camera/camera_session.h"
 #include "roster_pages.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 #include "widgets/camera_shot_dialog.h"
 #include "widgets/image_picker.h"
 

@@ -16,7 +16,7 @@
 #include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/notice_banner.h"
 #include "widgets/ocr_progress.h"

@@ -15,7 +15,7 @@
 #include "pages/roster_review/view/roster_review_page.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 
 using namespace quorvel;
 

@@ -19,7 +19,7 @@
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "pages/print_layout/view/standard_export_dialog.h"
 #include "sandbox.h"
-#include "services/export_presets.h"
+#include "export/export_presets.h"
 #include "widgets/toast.h"
 
 using namespace quorvel;

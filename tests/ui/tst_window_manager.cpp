@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 
-#include "platform/window_size.h"
+#include "core/window_size.h"
 #include "sandbox.h"
 #include "widgets/host_frame.h"
 #include "widgets/window_manager.h"

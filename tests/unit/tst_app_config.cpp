@@ -3,7 +3,7 @@
 #include <QSettings>
 
 #include "sandbox.h"
-#include "services/app_config.h"
+#include "core/app_config.h"
 
 using namespace quorvel;
 

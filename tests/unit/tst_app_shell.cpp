@@ -4,9 +4,9 @@
 #include <QFileDevice>
 #include <QRegularExpression>
 
-#include "platform/window_size.h"
+#include "core/window_size.h"
 #include "sandbox.h"
-#include "services/boot_log.h"
+#include "core/boot_log.h"
 
 Q_DECLARE_METATYPE(std::optional<QSize>)
 

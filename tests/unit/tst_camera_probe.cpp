@@ -7,7 +7,7 @@
 #include <iostream>
 #include <opencv2/core/utils/logger.hpp>
 
-#include "platform/camera.h"
+#include "camera/camera.h"
 #include "sandbox.h"
 
 using namespace quorvel;

@@ -6,12 +6,12 @@
 #include <QtTest>
 
 #include "capture_fakes.h"
-#include "pages/capture/state/camera_reader.h"
+#include "camera/camera_reader.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
-#include "services/storage_service.h"
-#include "services/tts_service.h"
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
+#include "speech/tts_service.h"
 
 using namespace quorvel;
 

@@ -7,9 +7,9 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/capture_frame.h"
-#include "services/crop_geometry.h"
-#include "services/image_codec.h"
+#include "photo/capture_frame.h"
+#include "imaging/crop_geometry.h"
+#include "imaging/image_codec.h"
 
 using namespace quorvel;
 

@@ -12,14 +12,14 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/state/review_handoff.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "sandbox.h"
-#include "services/crop_geometry.h"
-#include "services/roster_service.h"
-#include "services/session_warm_up.h"
-#include "services/storage_service.h"
-#include "services/tts_service.h"
-#include "services/unsaved_photos.h"
+#include "imaging/crop_geometry.h"
+#include "roster/roster_service.h"
+#include "core/session_warm_up.h"
+#include "storage/storage_service.h"
+#include "speech/tts_service.h"
+#include "storage/unsaved_photos.h"
 
 using namespace quorvel;
 

@@ -5,7 +5,7 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/dark_enhance.h"
+#include "imaging/dark_enhance.h"
 
 using namespace quorvel;
 

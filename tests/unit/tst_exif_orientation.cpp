@@ -5,8 +5,8 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/exif_orientation.h"
-#include "services/image_codec.h"
+#include "imaging/exif_orientation.h"
+#include "imaging/image_codec.h"
 
 using namespace quorvel;
 using namespace quorvel::test;

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <unistd.h>
 
-#include "platform/atomic_file.h"
+#include "core/atomic_file.h"
 #include "sandbox.h"
 
 using namespace quorvel;

@@ -4,7 +4,7 @@
 #include <opencv2/videoio.hpp>
 #include <thread>
 
-#include "platform/camera.h"
+#include "camera/camera.h"
 #include "sandbox.h"
 
 using namespace quorvel;

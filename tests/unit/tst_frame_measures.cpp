@@ -4,7 +4,7 @@
 
 #include "frames.h"
 #include "sandbox.h"
-#include "services/frame_measures.h"
+#include "imaging/frame_measures.h"
 
 using namespace quorvel;
 

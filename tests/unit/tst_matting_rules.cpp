@@ -6,8 +6,8 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/matte_refine.h"
-#include "services/matting_service.h"
+#include "photo/matte_refine.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 using namespace quorvel::test;

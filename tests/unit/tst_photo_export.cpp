@@ -8,13 +8,13 @@
 
 #include "id_photos.h"
 #include "sandbox.h"
-#include "services/cutout_files.h"
-#include "services/export_naming.h"
-#include "services/export_presets.h"
-#include "services/image_codec.h"
-#include "services/photo_cutout.h"
-#include "services/photo_export.h"
-#include "services/photo_render.h"
+#include "storage/cutout_files.h"
+#include "export/export_naming.h"
+#include "export/export_presets.h"
+#include "imaging/image_codec.h"
+#include "photo/photo_cutout.h"
+#include "export/photo_export.h"
+#include "photo/photo_render.h"
 
 using namespace quorvel;
 

@@ -6,9 +6,9 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/id_photo_frame.h"
-#include "services/image_codec.h"
-#include "services/photo_render.h"
+#include "photo/id_photo_frame.h"
+#include "imaging/image_codec.h"
+#include "photo/photo_render.h"
 
 using namespace quorvel;
 

@@ -6,8 +6,8 @@
 
 #include "photo_fixtures.h"
 #include "sandbox.h"
-#include "services/image_codec.h"
-#include "services/stage_preparation.h"
+#include "imaging/image_codec.h"
+#include "photo/stage_preparation.h"
 
 using namespace quorvel;
 using namespace quorvel::test;

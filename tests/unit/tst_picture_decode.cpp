@@ -5,8 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sandbox.h"
-#include "services/image_codec.h"
-#include "services/image_header.h"
+#include "imaging/image_codec.h"
+#include "imaging/image_header.h"
 
 using namespace quorvel;
 

@@ -8,7 +8,7 @@
 
 #include "models/import_batch.h"
 #include "sandbox.h"
-#include "services/roster_import.h"
+#include "roster/import/roster_import.h"
 #include "spreadsheet_files.h"
 
 using namespace quorvel;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "sandbox.h"
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 #include "spreadsheet_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "sandbox.h"
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 
 using quorvel::RosterOcrService;
 using quorvel::TextBlock;

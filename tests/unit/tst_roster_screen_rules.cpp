@@ -8,8 +8,8 @@
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/state/roster_review_state.h"
 #include "sandbox.h"
-#include "services/roster_ocr_service.h"
-#include "services/roster_service.h"
+#include "roster/ocr/roster_ocr_service.h"
+#include "roster/roster_service.h"
 
 using namespace quorvel;
 

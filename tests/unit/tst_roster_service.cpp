@@ -12,7 +12,7 @@
 
 #include "models/student.h"
 #include "sandbox.h"
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 
 using namespace quorvel;
 

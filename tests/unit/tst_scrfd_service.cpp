@@ -7,8 +7,8 @@
 #include "frames.h"
 #include "review_answers.h"
 #include "sandbox.h"
-#include "services/boot_log.h"
-#include "services/scrfd_service.h"
+#include "core/boot_log.h"
+#include "detection/scrfd_service.h"
 
 using namespace quorvel;
 

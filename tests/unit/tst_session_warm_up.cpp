@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "sandbox.h"
-#include "services/session_warm_up.h"
+#include "core/session_warm_up.h"
 
 using namespace quorvel;
 

@@ -13,7 +13,7 @@
 #include "pages/print_layout/state/sheet_grid.h"
 #include "platform/powershell_quote.h"
 #include "sandbox.h"
-#include "services/image_codec.h"
+#include "imaging/image_codec.h"
 
 using namespace quorvel;
 

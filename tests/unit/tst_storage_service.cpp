@@ -7,11 +7,11 @@
 #include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "core/atomic_file.h"
+#include "core/paths.h"
 #include "sandbox.h"
-#include "services/cutout_files.h"
-#include "services/storage_service.h"
+#include "storage/cutout_files.h"
+#include "storage/storage_service.h"
 
 using namespace quorvel;
 

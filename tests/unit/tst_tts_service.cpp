@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "sandbox.h"
-#include "services/tts_service.h"
+#include "speech/tts_service.h"
 
 using namespace quorvel;
 using namespace std::chrono_literals;

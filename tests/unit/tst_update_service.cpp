@@ -11,9 +11,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "sandbox.h"
-#include "services/update_service.h"
+#include "update/update_service.h"
 #include "update_server.h"
 
 using namespace quorvel;

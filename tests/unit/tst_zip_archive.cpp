@@ -8,7 +8,7 @@
 #include <QtEndian>
 
 #include "sandbox.h"
-#include "services/zip_archive.h"
+#include "roster/import/zip_archive.h"
 
 using namespace quorvel;
 

@@ -11,9 +11,9 @@
 #include <QStringList>
 
 #include "command.h"
-#include "services/export_batch.h"
-#include "services/export_naming.h"
-#include "services/roster_service.h"
+#include "export/export_batch.h"
+#include "export/export_naming.h"
+#include "roster/roster_service.h"
 
 namespace quorvel::tool {
 

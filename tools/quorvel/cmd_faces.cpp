@@ -11,11 +11,11 @@
 #include <stdexcept>
 
 #include "command.h"
-#include "platform/file_bytes.h"
+#include "core/file_bytes.h"
 #include "inference/face_detector.h"
-#include "services/frame_measures.h"
-#include "services/image_codec.h"
-#include "services/operator_error.h"
+#include "imaging/frame_measures.h"
+#include "imaging/image_codec.h"
+#include "core/operator_error.h"
 
 namespace {
 

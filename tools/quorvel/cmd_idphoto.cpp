@@ -20,14 +20,14 @@
 
 #include "command.h"
 #include "contact_sheet.h"
-#include "platform/file_bytes.h"
-#include "platform/atomic_file.h"
+#include "core/file_bytes.h"
+#include "core/atomic_file.h"
 #include "inference/face_detector.h"
-#include "services/cutout_files.h"
-#include "services/id_photo_pipeline.h"
-#include "services/image_codec.h"
-#include "services/matting_service.h"
-#include "services/operator_error.h"
+#include "storage/cutout_files.h"
+#include "photo/id_photo_pipeline.h"
+#include "imaging/image_codec.h"
+#include "photo/matting_service.h"
+#include "core/operator_error.h"
 
 namespace quorvel::tool {
 

@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "command.h"
-#include "services/roster_import.h"
+#include "roster/import/roster_import.h"
 
 namespace quorvel::tool {
 

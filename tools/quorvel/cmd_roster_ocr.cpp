@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "command.h"
-#include "services/roster_ocr_service.h"
+#include "roster/ocr/roster_ocr_service.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "inference/onnx_env.h"
 #include "inference/scrfd_decoder.h"
 #include "inference/text_recognizer.h"
-#include "services/crop_geometry.h"
-#include "services/dark_enhance.h"
-#include "services/session_warm_up.h"
-#include "platform/off_thread.h"
-#include "services/matting_service.h"
-#include "services/photo_render.h"
-#include "services/stage_preparation.h"
+#include "imaging/crop_geometry.h"
+#include "imaging/dark_enhance.h"
+#include "core/session_warm_up.h"
+#include "core/off_thread.h"
+#include "photo/matting_service.h"
+#include "photo/photo_render.h"
+#include "photo/stage_preparation.h"
 
 namespace quorvel {
 

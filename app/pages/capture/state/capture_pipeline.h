@@ -22,7 +22,7 @@ QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<Fa
 // model that cannot be loaded gives no faces (the capture levels by its rough landmarks).
 std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image);
 
-// Starts loading, once per process and on a thread of its own (services/session_warm_up.h),
+// Starts loading, once per process and on a thread of its own (core/session_warm_up.h),
 // the sessions that would otherwise make the first capture of a `frame`-sized camera and the
 // first roster page wait: matting (run once at the staged size), the levelling detector and
 // the text recognizer. Returns at once. The loading is stopped when the QCoreApplication goes.

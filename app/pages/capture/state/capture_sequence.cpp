@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <opencv2/core.hpp>
 
-#include "pages/capture/state/camera_session.h"
+#include "camera/camera_session.h"
 #include "pages/capture/state/capture_pipeline.h"
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/state/review_handoff.h"
-#include "platform/off_thread.h"
-#include "platform/tasks.h"
-#include "services/capture_frame.h"
-#include "services/operator_error.h"
-#include "services/roster_service.h"
-#include "services/tts_service.h"
+#include "core/off_thread.h"
+#include "core/tasks.h"
+#include "photo/capture_frame.h"
+#include "core/operator_error.h"
+#include "roster/roster_service.h"
+#include "speech/tts_service.h"
 
 namespace quorvel {
 

@@ -12,9 +12,9 @@
 #include "models/photo_stage.h"
 #include "models/student.h"
 #include "pages/capture/state/capture_publisher.h"
-#include "services/capture_frame.h"
-#include "services/stage_preparation.h"
-#include "services/storage_service.h"
+#include "photo/capture_frame.h"
+#include "photo/stage_preparation.h"
+#include "storage/storage_service.h"
 
 namespace quorvel {
 

@@ -3,12 +3,12 @@
 #include <QDateTime>
 
 #include "pages/capture/state/capture_pipeline.h"
-#include "platform/tasks.h"
-#include "services/app_config.h"
-#include "services/boot_log.h"
-#include "services/roster_service.h"
-#include "services/storage_service.h"
-#include "services/tts_service.h"
+#include "core/tasks.h"
+#include "core/app_config.h"
+#include "core/boot_log.h"
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
+#include "speech/tts_service.h"
 
 namespace quorvel {
 

@@ -15,14 +15,14 @@
 
 #include "models/detected_face.h"
 #include "models/student.h"
-#include "pages/capture/state/camera_frame.h"
-#include "pages/capture/state/camera_session.h"
+#include "camera/camera_frame.h"
+#include "camera/camera_session.h"
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/capture_sequence.h"
 #include "pages/capture/state/capture_values.h"
 #include "pages/capture/state/frame_reviewer.h"
 #include "pages/capture/state/review_handoff.h"
-#include "platform/camera.h"
+#include "camera/camera.h"
 
 namespace quorvel {
 

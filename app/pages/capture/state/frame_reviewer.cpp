@@ -1,6 +1,6 @@
 #include "pages/capture/state/frame_reviewer.h"
 
-#include "services/scrfd_service.h"
+#include "detection/scrfd_service.h"
 
 namespace quorvel {
 

@@ -26,7 +26,7 @@ inline const QString kSaved = QStringLiteral("已保存，请下一位");
 inline const QString kNotSaved = QStringLiteral("未能保存，请离座后重新入座");
 }  // namespace reason
 
-// Below this sharpness of the face's region (services/frame_measures.h faceSharpness) the
+// Below this sharpness of the face's region (imaging/frame_measures.h faceSharpness) the
 // picture counts as blurred.
 constexpr double kBlurredBelow = 150;
 

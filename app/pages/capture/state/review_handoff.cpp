@@ -3,7 +3,7 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 
-#include "services/boot_log.h"
+#include "core/boot_log.h"
 
 namespace quorvel {
 

@@ -7,7 +7,7 @@
 #include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/view/saved_photo_overlay.h"
 #include "widgets/cover_painter.h"
-#include "widgets/frame_painter.h"
+#include "pages/capture/view/frame_painter.h"
 
 namespace quorvel {
 

@@ -5,15 +5,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "navigation_stack.h"
+#include "widgets/navigation_stack.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/side_panel_pieces.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
 #include "platform/open_folder.h"
-#include "platform/tasks.h"
-#include "services/roster_service.h"
-#include "services/storage_service.h"
+#include "core/tasks.h"
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 
 namespace quorvel {
 
@@ -27,7 +27,7 @@ SectionTitle::SectionTitle(const QString& text, QWidget* parent) : QWidget(paren
     auto* bar = new QWidget;
     bar->setFixedSize(4, 16);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                           .arg(TarnavoApp::primaryColor().name()));
+                           .arg(primaryColor().name()));
     row->addWidget(bar);
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; color: #1B1B1F;"));
@@ -36,7 +36,7 @@ SectionTitle::SectionTitle(const QString& text, QWidget* parent) : QWidget(paren
 
 PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,
                          QWidget* parent)
-    : QPushButton(lineIcon(icon, 18, TarnavoApp::primaryColor()), label, parent) {
+    : QPushButton(lineIcon(icon, 18, primaryColor()), label, parent) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "pages/print_layout/state/sheet_grid.h"
-#include "platform/file_bytes.h"
-#include "services/image_codec.h"
+#include "core/file_bytes.h"
+#include "imaging/image_codec.h"
 
 namespace quorvel {
 

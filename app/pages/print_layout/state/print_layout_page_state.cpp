@@ -7,15 +7,15 @@
 #include "pages/print_layout/state/out_name.h"
 #include "pages/print_layout/state/photo_listing.h"
 #include "pages/print_layout/state/sheet_grid.h"
-#include "platform/atomic_file.h"
-#include "platform/background_pool.h"
-#include "platform/off_thread.h"
+#include "core/atomic_file.h"
+#include "core/background_pool.h"
+#include "core/off_thread.h"
 #include "platform/open_folder.h"
-#include "platform/paths.h"
+#include "core/paths.h"
 #include "platform/print_image.h"
-#include "platform/tasks.h"
-#include "services/roster_service.h"
-#include "services/storage_service.h"
+#include "core/tasks.h"
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
 
 namespace quorvel {
 

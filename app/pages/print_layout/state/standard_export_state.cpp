@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <stdexcept>
 
-#include "platform/off_thread.h"
-#include "services/cutout_files.h"
-#include "services/export_naming.h"
-#include "services/storage_service.h"
+#include "core/off_thread.h"
+#include "storage/cutout_files.h"
+#include "export/export_naming.h"
+#include "storage/storage_service.h"
 
 namespace quorvel {
 

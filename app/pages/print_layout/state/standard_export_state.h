@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "models/student.h"
-#include "services/export_batch.h"
-#include "services/export_presets.h"
+#include "export/export_batch.h"
+#include "export/export_presets.h"
 
 namespace quorvel {
 

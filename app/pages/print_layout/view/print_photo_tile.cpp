@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPalette>
 
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/photo_image.h"
 
 namespace quorvel {
@@ -62,7 +62,7 @@ void PrintPhotoTile::paintEvent(QPaintEvent*) {
         painter.drawImage(placeImage(m_image.size(), photo, Qt::KeepAspectRatioByExpanding), m_image);
     painter.restore();
 
-    const QColor primary = TarnavoApp::primaryColor();
+    const QColor primary = primaryColor();
     QFont font = painter.font();
     font.setPixelSize(12);
     font.setBold(ticked);

@@ -9,8 +9,8 @@
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "pages/print_layout/view/sheet_preview.h"
 #include "pages/print_layout/view/standard_export_dialog.h"
-#include "platform/tasks.h"
-#include "tarnavo_app.h"
+#include "core/tasks.h"
+#include "widgets/theme.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/line_icons.h"
 
@@ -37,7 +37,7 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
     m_preview = new SheetPreview(state);
     layout->addWidget(m_preview, 1);
 
-    const QColor primary = TarnavoApp::primaryColor();
+    const QColor primary = primaryColor();
     m_export = new QPushButton(lineIcon(LineIcon::Save, 18, Qt::white), QStringLiteral("导出到文件夹"));
     m_export->setProperty("filled", true);
     m_print = new QPushButton(lineIcon(LineIcon::Printer, 18, primary), QStringLiteral("打印"));

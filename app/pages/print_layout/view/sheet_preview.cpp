@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "pages/print_layout/state/print_layout_page_state.h"
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/photo_image.h"
 
@@ -53,7 +53,7 @@ SheetPreview::SheetPreview(PrintLayoutPageState& state, QWidget* parent)
     m_progress = new QWidget;
     auto* progress = new QVBoxLayout(m_progress);
     progress->addStretch();
-    progress->addWidget(new BusySpinner(TarnavoApp::primaryColor(), 36), 0, Qt::AlignHCenter);
+    progress->addWidget(new BusySpinner(primaryColor(), 36), 0, Qt::AlignHCenter);
     auto* progressText = new QLabel(QStringLiteral("正在排版…"));
     progressText->setStyleSheet(QStringLiteral("color: #44474F; font-size: 14px;"));
     progress->addWidget(progressText, 0, Qt::AlignHCenter);

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "platform/tasks.h"
-#include "tarnavo_app.h"
+#include "core/tasks.h"
+#include "widgets/theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/toast.h"
@@ -97,7 +97,7 @@ StandardExportDialog::StandardExportDialog(QWidget* anchor, QStringList photos, 
     progress->addWidget(m_bar);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    m_spinner = new BusySpinner(TarnavoApp::primaryColor(), 18);
+    m_spinner = new BusySpinner(primaryColor(), 18);
     m_progressText = dialogText(QString());
     line->addWidget(m_spinner);
     line->addWidget(m_progressText, 1);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "services/roster_service.h"
+#include "roster/roster_service.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #include "pages/roster/state/spreadsheet_import_flow.h"
 
-#include "platform/off_thread.h"
-#include "services/roster_import.h"
+#include "core/off_thread.h"
+#include "roster/import/roster_import.h"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "pages/roster/state/roster_list_model.h"
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/line_icons.h"
 
 namespace quorvel {
@@ -46,7 +46,7 @@ public:
                              ? QColor(0xF1, 0xF3, 0xF9)
                              : QColor(Qt::white));
         const bool done = index.data(RosterListModel::PhotographedRole).toBool();
-        const QColor primary = TarnavoApp::primaryColor();
+        const QColor primary = primaryColor();
         const QRectF badge(row.left() + 16, row.center().y() - 20, 40, 40);
         p->setPen(Qt::NoPen);
         p->setBrush(done ? kLightGreen : kPrimaryContainer);

@@ -8,15 +8,14 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "navigation_stack.h"
+#include "widgets/navigation_stack.h"
 #include "pages/roster/state/roster_list_model.h"
 #include "pages/roster/state/spreadsheet_import_flow.h"
-#include "pages/roster/view/roster_image_reading.h"
+#include "pages/roster_review/view/roster_image_reading.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
-#include "platform/tasks.h"
-#include "services/roster_service.h"
-#include "tarnavo_app.h"
+#include "core/tasks.h"
+#include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/bottom_sheet.h"

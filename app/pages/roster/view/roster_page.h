@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "pages/roster/state/roster_page_state.h"
-#include "pages/roster/view/roster_sources.h"
+#include "pages/roster_review/view/roster_sources.h"
 
 class QLabel;
 class QLineEdit;

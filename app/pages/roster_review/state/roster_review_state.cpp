@@ -5,9 +5,9 @@
 #include <QSet>
 #include <exception>
 
-#include "platform/white_space.h"
-#include "services/roster_ocr_service.h"
-#include "services/roster_service.h"
+#include "core/white_space.h"
+#include "roster/ocr/roster_ocr_service.h"
+#include "roster/roster_service.h"
 
 namespace quorvel {
 

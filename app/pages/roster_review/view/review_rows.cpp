@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "pages/roster_review/state/roster_review_state.h"
-#include "tarnavo_app.h"
+#include "widgets/theme.h"
 #include "widgets/line_icons.h"
 
 namespace quorvel {
@@ -100,7 +100,7 @@ void ReviewRows::rebuild() {
     m_fields.clear();
     m_doubtNotes.clear();
     const QStringList& texts = m_state.rows();
-    const QColor primary = TarnavoApp::primaryColor();
+    const QColor primary = primaryColor();
     for (int i = 0; i < texts.size(); ++i) {
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
@@ -207,7 +207,7 @@ void ReviewRows::paintEvent(QPaintEvent*) {
     if (m_indicatorY < 0)
         return;
     QPainter p(this);
-    p.fillRect(QRect(32, m_indicatorY - 1, width() - 32, 3), TarnavoApp::primaryColor());
+    p.fillRect(QRect(32, m_indicatorY - 1, width() - 32, 3), primaryColor());
 }
 
 }  // namespace quorvel

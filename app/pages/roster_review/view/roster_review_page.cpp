@@ -11,11 +11,11 @@
 #include <QValidator>
 #include <exception>
 
-#include "navigation_stack.h"
-#include "pages/roster/view/roster_image_reading.h"
+#include "widgets/navigation_stack.h"
+#include "pages/roster_review/view/roster_image_reading.h"
 #include "pages/roster_review/view/review_rows.h"
-#include "platform/tasks.h"
-#include "tarnavo_app.h"
+#include "core/tasks.h"
+#include "widgets/theme.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/cover_painter.h"
@@ -71,7 +71,7 @@ private:
 };
 
 QPushButton* textButton(LineIcon icon, const QString& text) {
-    auto* button = new QPushButton(lineIcon(icon, 18, TarnavoApp::primaryColor()), text);
+    auto* button = new QPushButton(lineIcon(icon, 18, primaryColor()), text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "pages/roster/view/roster_sources.h"
+#include "pages/roster_review/view/roster_sources.h"
 #include "pages/roster_review/state/roster_review_state.h"
 
 class QLabel;

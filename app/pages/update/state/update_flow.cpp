@@ -9,9 +9,9 @@
 
 #include "pages/update/state/update_progress.h"
 #include "pages/update/state/update_prompts.h"
-#include "platform/tasks.h"
-#include "services/app_config.h"
-#include "services/update_service.h"
+#include "core/tasks.h"
+#include "core/app_config.h"
+#include "update/update_service.h"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "pages/update/view/update_dialogs.h"
-#include "services/update_service.h"
+#include "update/update_service.h"
 
 namespace quorvel {
 

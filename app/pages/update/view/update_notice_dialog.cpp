@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "services/update_service.h"
+#include "update/update_service.h"
 #include "widgets/dialog_parts.h"
 
 namespace quorvel {

@@ -1,0 +1,101 @@
+#include "detection/scrfd_service.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <exception>
+
+#include "inference/face_detector.h"
+#include "inference/onnx_env.h"
+#include "inference/onnx_model.h"
+#include "core/boot_log.h"
+
+namespace quorvel {
+
+ScrfdService& ScrfdService::instance() {
+    static ScrfdService service(scrfdModelPath());
+    static const bool stopsWithApplication = [] {
+        // Post routines run at the start of ~QCoreApplication, while answers can still be
+        // posted; a process without one stops the worker in the destructor.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { instance().stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsWithApplication);
+    return service;
+}
+
+ScrfdService::ScrfdService(QString modelPath) : m_modelPath(std::move(modelPath)) {
+    // The environment is made before the service, so it is destroyed after it: the worker's
+    // session never outlives it, also at static destruction.
+    ortEnv();
+}
+
+ScrfdService::~ScrfdService() {
+    stop();
+}
+
+void ScrfdService::stop() {
+    m_worker.reset();
+    m_spawning.reset();
+    m_firstFrame.reset();
+    m_starting = false;
+}
+
+void ScrfdService::review(QByteArray frame, int width, int height) {
+    FrameMessage message{std::move(frame), width, height};
+    if (m_worker) {
+        m_worker->post(std::move(message));
+        return;
+    }
+    if (m_starting)
+        return;
+    m_firstFrame = std::move(message);
+    startWorker();
+}
+
+void ScrfdService::startWorker() {
+    m_starting = true;
+    try {
+        if (!m_modelBytes)
+            m_modelBytes = readModelFile(m_modelPath);
+        // The sink runs on the worker thread and hands each answer to the UI thread.
+        m_spawning = std::make_unique<ScrfdWorker>([this](WorkerAnswer answer) { post(answer); });
+    } catch (const std::exception& e) {
+        m_starting = false;
+        m_firstFrame.reset();
+        post(ReviewError{QString::fromUtf8(e.what())});
+    }
+}
+
+void ScrfdService::workerStarted() {
+    if (!m_spawning)
+        return;
+    bootLog(QStringLiteral("scrfd worker spawned"));
+    m_spawning->post(ModelMessage{*m_modelBytes});
+    m_worker = std::move(m_spawning);
+    m_starting = false;
+    m_worker->post(std::move(*m_firstFrame));
+    m_firstFrame.reset();
+}
+
+// Queued to the thread of m_replyPort, the UI thread; callable from any thread.
+void ScrfdService::post(WorkerAnswer answer) {
+    QMetaObject::invokeMethod(
+        &m_replyPort, [this, answer = std::move(answer)] { onMessage(answer); },
+        Qt::QueuedConnection);
+}
+
+void ScrfdService::onMessage(const WorkerAnswer& answer) {
+    if (std::holds_alternative<WorkerStarted>(answer)) {
+        workerStarted();
+    } else if (const auto* result = std::get_if<ReviewResult>(&answer)) {
+        // A copy: the callback may replace or clear itself while it runs.
+        if (const ReviewCallback callback = onReview)
+            callback(result->faces, result->brightness, result->sharpness, result->ms);
+    } else if (const auto* error = std::get_if<ReviewError>(&answer)) {
+        if (const ReviewErrorCallback callback = onReviewError)
+            callback(error->text);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,52 @@
+#include "imaging/image_codec.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "imaging/image_header.h"
+
+namespace quorvel {
+
+cv::Mat decodeImage(const QByteArray& bytes, int flags) {
+    if (bytes.isEmpty())
+        return {};
+    const cv::Mat raw(1, int(bytes.size()), CV_8U, const_cast<char*>(bytes.constData()));
+    return cv::imdecode(raw, flags);
+}
+
+cv::Mat decodePicture(const QByteArray& bytes, int flags) {
+    const auto tooLarge = [](cv::Size size) {
+        return qint64(size.width) * qint64(size.height) > kMaxPicturePixels;
+    };
+    if (const std::optional<cv::Size> declared = declaredImageSize(bytes); declared && tooLarge(*declared))
+        throw std::runtime_error("图片过大，请换一张");
+    if (jpegEndsEarly(bytes))
+        throw std::runtime_error("图片不完整，请换一张");
+    cv::Mat image;
+    try {
+        image = decodeImage(bytes, flags);
+    } catch (const cv::Exception&) {
+        // The decoder's own limits and format errors arrive as English assertion texts.
+        image.release();
+    }
+    if (image.empty())
+        throw std::runtime_error("无法读取该图片，请换一张");
+    // A format whose header was not read above is held to the same limit after decoding.
+    if (tooLarge(image.size()))
+        throw std::runtime_error("图片过大，请换一张");
+    return image;
+}
+
+QByteArray encodeImage(const char* extension, const cv::Mat& image,
+                       const std::vector<int>& params) {
+    std::vector<uchar> buffer;
+    if (!cv::imencode(extension, image, buffer, params))
+        throw std::runtime_error(std::string("could not encode image as ") + extension);
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), qsizetype(buffer.size()));
+}
+
+QByteArray encodeJpeg95(const cv::Mat& image) {
+    return encodeImage(".jpg", image, {cv::IMWRITE_JPEG_QUALITY, 95});
+}
+
+}  // namespace quorvel

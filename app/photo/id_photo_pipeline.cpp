@@ -1,0 +1,57 @@
+#include "photo/id_photo_pipeline.h"
+
+#include <QElapsedTimer>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "inference/face_detector.h"
+#include "photo/capture_frame.h"
+#include "imaging/crop_geometry.h"
+#include "photo/photo_render.h"
+#include "photo/stage_preparation.h"
+
+namespace quorvel {
+
+namespace {
+double lap(QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+}  // namespace
+
+void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
+                 IdPhotoRun& run) {
+    const auto silent = [](const QString&) {};
+    QElapsedTimer clock;
+    clock.start();
+    cv::Mat frame = decodeOriented(photo);
+    run.ms.decode = lap(clock);
+
+    clock.restart();
+    std::optional<DetectedFace> face;
+    int analysisWidth = 0;
+    {
+        const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
+        analysisWidth = analysis.cols;
+        const std::vector<DetectedFace> faces = detector.detect(analysis);
+        if (!faces.empty())
+            face = faces.front();
+    }
+    run.ms.detect = lap(clock);
+
+    clock.restart();
+    const CapturedFrame captured = prepareCapturedFrame(frame, analysisWidth, face, silent,
+                                                        [&detector](const cv::Mat& image) { return detector.detect(image); });
+    frame.release();
+    run.face = captured.face;
+    run.ms.frame = lap(clock);
+
+    clock.restart();
+    run.stage = prepareStage(matting, captured.jpeg, captured.face, silent);
+    run.ms.stage = lap(clock);
+
+    clock.restart();
+    run.photo = render(run.stage);
+    run.ms.render = lap(clock);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,283 @@
+#include "photo/photo_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "photo/id_photo_frame.h"
+#include "imaging/image_codec.h"
+#include "photo/photo_cutout.h"
+
+namespace quorvel {
+
+namespace {
+
+// round() with halves away from zero, kept within 0–255.
+uchar toByte(double value) {
+    return uchar(std::clamp(std::round(value), 0.0, 255.0));
+}
+
+// Contrast stretch (values up to 6 become 0, from 249 up 255) and a light blur.
+cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
+    cv::Mat lut(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) lut.at<uchar>(v) = toByte((v - 6) * 255.0 / 243.0);
+    cv::Mat stretched, matte;
+    cv::LUT(rawMatte, lut, stretched);
+    cv::GaussianBlur(stretched, matte, cv::Size(3, 3), 0.9);
+    return matte;
+}
+
+// Smooth estimates of the person's colour and of the old background's colour near every
+// pixel, by blur fusion: the matte-weighted local mean of the foreground colours (weights α)
+// and of the background colours (weights 1 − α), each pixel's colour then corrected by what
+// its matte value says it holds. A wide pass (6 % of the longer side, at quarter size) reaches
+// into the person and the background far enough for thin hair; a narrow one (3 pixels at half
+// size) sharpens the estimate along the edge. These estimates are smooth and lose nothing at
+// the smaller sizes; only the final correction works on the photo's own pixels.
+struct ColourEstimates {
+    cv::Mat foreground;  // F̂, 32-bit float B, G, R (0–255)
+    cv::Mat background;  // B̂, likewise
+};
+
+// One pass's means: F̂ = box(F·α) / box(α), B̂ = box(B·(1 − α)) / box(1 − α).
+ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha, int radius) {
+    cv::Mat weightedF(alpha.size(), CV_32FC3), weightedB(alpha.size(), CV_32FC3);
+    for (int r = 0; r < alpha.rows; ++r) {
+        const float* a = alpha.ptr<float>(r);
+        const float* f = foreground.ptr<float>(r);
+        const float* b = background.ptr<float>(r);
+        float* wf = weightedF.ptr<float>(r);
+        float* wb = weightedB.ptr<float>(r);
+        for (int i = 0; i < alpha.cols * 3; ++i) {
+            wf[i] = f[i] * a[i / 3];
+            wb[i] = b[i] * (1.0f - a[i / 3]);
+        }
+    }
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    cv::Mat meanAlpha;
+    ColourEstimates means;
+    cv::boxFilter(alpha, meanAlpha, -1, box);
+    cv::boxFilter(weightedF, means.foreground, -1, box);
+    cv::boxFilter(weightedB, means.background, -1, box);
+    for (int r = 0; r < alpha.rows; ++r) {
+        const float* m = meanAlpha.ptr<float>(r);
+        float* f = means.foreground.ptr<float>(r);
+        float* b = means.background.ptr<float>(r);
+        for (int i = 0; i < alpha.cols * 3; ++i) {
+            f[i] /= m[i / 3] + 1e-5f;
+            b[i] /= 1.0f - m[i / 3] + 1e-5f;
+        }
+    }
+    return means;
+}
+
+// F = F̂ + α·(I − α·F̂ − (1 − α)·B̂): the colour of a partly covered pixel once the
+// background's share, as the matte tells it, is taken out.
+inline float corrected(float image, float alpha, float fHat, float bHat) {
+    return fHat + alpha * (image - alpha * fHat - (1.0f - alpha) * bHat);
+}
+
+// The image reduced to `size` (INTER_AREA) and converted to `type` with `scale`.
+cv::Mat scaledFloat(const cv::Mat& image, cv::Size size, int type, double scale) {
+    cv::Mat scaled, converted;
+    cv::resize(image, scaled, size, 0, 0, cv::INTER_AREA);
+    scaled.convertTo(converted, type, scale);
+    return converted;
+}
+
+// The estimates at half the image's size.
+ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
+    const auto part = [&](double f) {
+        return cv::Size(std::max(1, int(std::lround(image.cols * f))), std::max(1, int(std::lround(image.rows * f))));
+    };
+    const cv::Size half = part(0.5), quarter = part(0.25);
+    const cv::Mat halfImage = scaledFloat(image, half, CV_32FC3, 1.0);
+    const cv::Mat halfAlpha = scaledFloat(matte, half, CV_32F, 1.0 / 255.0);
+
+    // Wide pass from the photo itself.
+    const cv::Mat quarterImage = scaledFloat(image, quarter, CV_32FC3, 1.0);
+    const int wide = std::max(2, int(std::lround(0.06 * std::max(quarter.width, quarter.height))));
+    const ColourEstimates first =
+        fusionMeans(quarterImage, quarterImage, scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0), wide);
+    cv::Mat fHat, bHat;
+    cv::resize(first.foreground, fHat, half, 0, 0, cv::INTER_LINEAR);
+    cv::resize(first.background, bHat, half, 0, 0, cv::INTER_LINEAR);
+    // Each pixel corrected by its matte value, then the narrow pass over that.
+    cv::Mat foreground(half, CV_32FC3);
+    for (int r = 0; r < half.height; ++r) {
+        const float* a = halfAlpha.ptr<float>(r);
+        const float* in = halfImage.ptr<float>(r);
+        const float* f = fHat.ptr<float>(r);
+        const float* b = bHat.ptr<float>(r);
+        float* out = foreground.ptr<float>(r);
+        for (int i = 0; i < half.width * 3; ++i) out[i] = std::clamp(corrected(in[i], a[i / 3], f[i], b[i]), 0.0f, 255.0f);
+    }
+    return fusionMeans(foreground, bHat, halfAlpha, 3);
+}
+
+// Bilinear sample of a three-channel float image at full-size pixel (c, r), with the pixel
+// centres placed as INTER_LINEAR places them.
+void sampleHalf(const cv::Mat& half, double sx, double sy, int c, int r, float out[3]) {
+    const double x = std::clamp((c + 0.5) * sx - 0.5, 0.0, double(half.cols - 1));
+    const double y = std::clamp((r + 0.5) * sy - 0.5, 0.0, double(half.rows - 1));
+    const int x0 = int(x), y0 = int(y);
+    const int x1 = std::min(x0 + 1, half.cols - 1), y1 = std::min(y0 + 1, half.rows - 1);
+    const float fx = float(x - x0), fy = float(y - y0);
+    const float* top = half.ptr<float>(y0);
+    const float* bottom = half.ptr<float>(y1);
+    for (int k = 0; k < 3; ++k) {
+        const float upper = top[3 * x0 + k] + fx * (top[3 * x1 + k] - top[3 * x0 + k]);
+        const float lower = bottom[3 * x0 + k] + fx * (bottom[3 * x1 + k] - bottom[3 * x0 + k]);
+        out[k] = upper + fy * (lower - upper);
+    }
+}
+
+// The person's own colour at every pixel the matte covers partly, from the estimates and the
+// photo's pixel, rounded and saturated to 8 bits: partly covered pixels at the edges take the
+// person's colour and none of the old background's. Where the matte is full (or empty, where
+// the colour does not show) the photo's pixel is kept. Only the edge pixels need the
+// estimates, so they are sampled there instead of being scaled up whole.
+cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
+    const ColourEstimates estimates = colourEstimates(image, matte);
+    const double sx = double(estimates.foreground.cols) / image.cols;
+    const double sy = double(estimates.foreground.rows) / image.rows;
+    cv::Mat foreground = image.clone();
+    for (int r = 0; r < image.rows; ++r) {
+        const uchar* in = image.ptr<uchar>(r);
+        const uchar* m = matte.ptr<uchar>(r);
+        uchar* out = foreground.ptr<uchar>(r);
+        for (int c = 0; c < image.cols; ++c) {
+            if (m[c] == 255 || m[c] == 0)
+                continue;
+            float f[3], b[3];
+            sampleHalf(estimates.foreground, sx, sy, c, r, f);
+            sampleHalf(estimates.background, sx, sy, c, r, b);
+            const float alpha = m[c] * (1.0f / 255.0f);
+            for (int k = 0; k < 3; ++k)
+                out[3 * c + k] = cv::saturate_cast<uchar>(corrected(in[3 * c + k], alpha, f[k], b[k]));
+        }
+    }
+    return foreground;
+}
+
+// (s·m + 255·(255 − m) + 127) div 255 per channel: the foreground over white.
+cv::Mat onWhite(const cv::Mat& foreground, const cv::Mat& matte) {
+    cv::Mat out(foreground.size(), CV_8UC3);
+    for (int r = 0; r < out.rows; ++r) {
+        const uchar* s = foreground.ptr<uchar>(r);
+        const uchar* m = matte.ptr<uchar>(r);
+        uchar* o = out.ptr<uchar>(r);
+        for (int c = 0; c < out.cols; ++c) {
+            const int a = m[c];
+            for (int k = 0; k < 3; ++k)
+                o[3 * c + k] =
+                    uchar(std::min(255, (s[3 * c + k] * a + 255 * (255 - a) + 127) / 255));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+cv::Mat expandCh3(const cv::Mat& single) {
+    cv::Mat three;
+    cv::merge(std::vector<cv::Mat>{single, single, single}, three);
+    return three;
+}
+
+std::optional<cv::Rect> alphaBBox(const cv::Mat& matte) {
+    const cv::Rect covered = cv::boundingRect(matte > 24);
+    // The box spans first to last pixel, so a single row or column gives no box.
+    if (covered.width <= 1 || covered.height <= 1)
+        return std::nullopt;
+    return cv::Rect(covered.x, covered.y, covered.width - 1, covered.height - 1);
+}
+
+std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng) {
+    const cv::Mat matte = decodeImage(mattePng, cv::IMREAD_GRAYSCALE);
+    if (matte.empty())
+        return std::nullopt;
+    return alphaBBox(matte);
+}
+
+void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
+                         const OutputMapping& mapping) {
+    if (!face)
+        return;
+    const double fx = (face->x - mapping.cropLeft + mapping.offsetX) * mapping.scaleX;
+    const double fy = (face->y - mapping.cropTop + mapping.offsetY) * mapping.scaleY;
+    const double fw = face->w * mapping.scaleX, fh = face->h * mapping.scaleY;
+    const auto edge = [](double v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
+    const int x0 = edge(fx - 0.25 * fw, image.cols), x1 = edge(fx + 1.25 * fw, image.cols);
+    const int y0 = edge(fy - 0.3 * fh, image.rows), y1 = edge(fy + 1.15 * fh, image.rows);
+    if (x1 - x0 <= 7 || y1 - y0 <= 7)
+        return;
+
+    cv::Mat region = cv::Mat::zeros(image.size(), CV_8U);
+    region(cv::Rect(x0, y0, x1 - x0, y1 - y0)).setTo(255);
+    cv::Mat soft;
+    cv::GaussianBlur(region, soft, cv::Size(25, 25), 0);
+    const cv::Scalar mean = cv::mean(image, soft);
+    const double grey = (mean[0] + mean[1] + mean[2]) / 3;
+    if (grey < 1)
+        return;
+    double gain[3];
+    for (int k = 0; k < 3; ++k) gain[k] = std::clamp(grey / mean[k], 0.93, 1.07);
+
+    for (int r = 0; r < image.rows; ++r) {
+        const uchar* s = soft.ptr<uchar>(r);
+        uchar* p = image.ptr<uchar>(r);
+        for (int c = 0; c < image.cols; ++c) {
+            if (s[c] == 0)
+                continue;
+            const double weight = s[c] / 255.0 * 0.12;
+            for (int k = 0; k < 3; ++k) {
+                const double value = p[3 * c + k];
+                const double balanced = toByte(value * gain[k]);
+                p[3 * c + k] = toByte(value * (1 - weight) + balanced * weight);
+            }
+        }
+    }
+}
+
+RenderResult render(const PhotoStage& stage) {
+    const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
+    const cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+    if (image.empty() || rawMatte.size() != image.size())
+        throw std::runtime_error("无法读取该图片，请换一张");
+
+    const IdPhotoFrame frame =
+        idPhotoFrame(image.size(), stage.face, stage.face ? std::nullopt : alphaBBox(rawMatte));
+    cv::Mat composite;
+    QByteArray cutoutPng;
+    {
+        const cv::Mat matte = conditionedMatte(rawMatte);
+        const cv::Mat foreground = foregroundColour(image, matte);
+        composite = onWhite(foreground, matte);
+        cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
+    }
+
+    cv::Mat canvas(frame.cropHeight, frame.cropWidth, CV_8UC3, cv::Scalar::all(255));
+    const int copyWidth = std::clamp(frame.cropWidth, 1, image.cols);
+    const int copyHeight = std::clamp(frame.cropHeight, 1, image.rows);
+    const int offsetX = int(std::lround((frame.cropWidth - copyWidth) / 2.0));
+    const int offsetY = int(std::lround((frame.cropHeight - copyHeight) / 2.0));
+    composite(cv::Rect(frame.cropLeft, frame.cropTop, copyWidth, copyHeight))
+        .copyTo(canvas(cv::Rect(offsetX, offsetY, copyWidth, copyHeight)));
+    composite.release();
+
+    cv::Mat photo;
+    cv::resize(canvas, photo, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
+    canvas.release();
+    lightSkinCorrection(photo, stage.face,
+                        {.cropLeft = frame.cropLeft,
+                         .cropTop = frame.cropTop,
+                         .offsetX = offsetX,
+                         .offsetY = offsetY,
+                         .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
+                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight});
+    return {encodeJpeg95(photo), cutoutPng};
+}
+
+}  // namespace quorvel

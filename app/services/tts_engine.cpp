@@ -1,7 +1,0 @@
-#include "services/tts_engine.h"
-
-namespace quorvel {
-
-TtsEngine::~TtsEngine() = default;
-
-}  // namespace quorvel
