@@ -218,6 +218,20 @@ void TestUpdateFlow::announcementAboutASecondAfterTheCaptureScreenStarts() {
     QTest::qWait(1300);
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(openDialog(&page), nullptr);
+
+    // The title bar asks again on request, straight to the consent; a second press while
+    // that flow is up starts no second one.
+    auto* ask = page.findChild<QPushButton*>(QStringLiteral("checkUpdates"));
+    QVERIFY(ask && ask->isVisible());
+    QCOMPARE(accessibleName(ask), QStringLiteral("检查更新"));
+    ask->click();
+    QTRY_VERIFY(button(&page, "立即更新"));
+    QCOMPARE(m_server.requests().size(), 2);
+    ask->click();
+    QTest::qWait(300);
+    QCOMPARE(m_server.requests().size(), 2);
+    button(&page, "取消")->click();
+    QTRY_COMPARE(openDialog(&page), nullptr);
 }
 
 void TestUpdateFlow::updateWithDoubleConsent_data() {

@@ -32,7 +32,20 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
+    // Once per start of the screen, a second after it; the title bar asks again on request.
+    UpdateFlow* updates = startAutomaticUpdateCheck(this);
+    auto* checkUpdates = new QPushButton(QStringLiteral("检查更新"));
+    checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
+    checkUpdates->setFlat(true);
+    checkUpdates->setCursor(Qt::PointingHandCursor);
+    checkUpdates->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
+                       " border: none; min-height: 56px; }"
+                       " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
+    connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
+        startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
+    });
+    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {checkUpdates}));
     layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
@@ -53,8 +66,6 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
-    // Once per start of the screen, a second after it.
-    startAutomaticUpdateCheck(this);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
@@ -31,8 +32,11 @@ UpdateFlow::UpdateFlow(UpdateService& service, UpdatePrompts& prompts, ExitReque
     : QObject(screen), m_service(service), m_prompts(prompts), m_requestExit(std::move(requestExit)) {}
 
 void UpdateFlow::scheduleCheck() {
-    QTimer::singleShot(kCheckDelay, this,
-                       [this] { startDetached(checkUpdate(), QStringLiteral("update check")); });
+    QTimer::singleShot(kCheckDelay, this, [this] {
+        // Installers of earlier runs are of no use any more.
+        InstallerFile::removeLeftovers();
+        startDetached(checkUpdate(), QStringLiteral("update check"));
+    });
 }
 
 QCoro::Task<> UpdateFlow::checkUpdate() {
@@ -51,6 +55,14 @@ QCoro::Task<> UpdateFlow::checkUpdate() {
 
 QCoro::Task<> UpdateFlow::showAutoUpdateFlow(std::optional<UpdateInfo> info) {
     const QPointer<UpdateFlow> alive(this);
+    if (m_running)
+        co_return;
+    m_running = true;
+    // Cleared on every way out, unless the flow itself has gone.
+    const auto done = qScopeGuard([alive] {
+        if (alive)
+            alive->m_running = false;
+    });
     if (!info) {
         QCoro::Task<std::optional<UpdateInfo>> check = m_service.check();
         info = co_await check;
