@@ -1,6 +1,7 @@
 #include "pages/print_layout/state/print_layout_page_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <stdexcept>
 
 #include "pages/print_layout/state/compose_page.h"
@@ -12,7 +13,6 @@
 #include "core/off_thread.h"
 #include "platform/open_folder.h"
 #include "core/paths.h"
-#include "platform/print_image.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
 #include "storage/storage_service.h"
@@ -39,7 +39,6 @@ PrintLayoutEnvironment PrintLayoutEnvironment::station() {
     PrintLayoutEnvironment env;
     env.photoFolder = StorageService::instance().folder();
     env.tempFolder = quorvel::tempFolder();
-    env.printFile = [](QString path) { return printImageFile(std::move(path)); };
     env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
     env.now = [] { return QDateTime::currentDateTime(); };
     env.roster = [] { return RosterService::instance().students(); };
@@ -92,6 +91,10 @@ StandardExportEnvironment PrintLayoutPageState::standardExportEnvironment() cons
 }
 
 void PrintLayoutPageState::initState() {
+    m_printers = m_env.printers();
+    m_printer = m_printers.names.contains(m_printers.defaultName) ? m_printers.defaultName
+                                                                   : m_printers.names.value(0);
+    emit printChanged();
     startDetached(loadFiles(), QStringLiteral("print photo listing"));
 }
 
@@ -183,34 +186,61 @@ QCoro::Task<> PrintLayoutPageState::compose() {
         if (!guard.alive() || generation != m_generation)
             co_return;
         m_busy = false;
+        m_sheet.reset();  // the sheet shown before is not what is ticked now
         m_error = QStringLiteral("排版失败：") + errorText(e);
     }
     emit previewChanged();
 }
 
+void PrintLayoutPageState::setPrinter(const QString& name) {
+    if (!m_printers.names.contains(name) || name == m_printer)
+        return;
+    m_printer = name;
+    emit printChanged();
+}
+
+void PrintLayoutPageState::setCopies(int copies) {
+    copies = qBound(1, copies, 99);
+    if (copies == m_copies)
+        return;
+    m_copies = copies;
+    emit printChanged();
+}
+
 QCoro::Task<> PrintLayoutPageState::print() {
-    if (!m_sheet)
+    if (!canOutput() || m_printing)
         co_return;
+    if (m_printer.isEmpty()) {
+        emit message(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+        co_return;
+    }
     const AliveGuard guard(this);
+    m_printing = true;
+    emit printChanged();
     const QByteArray sheet = *m_sheet;
-    const QString path = m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
-                         QString::number(m_env.now().toMSecsSinceEpoch()) +
-                         QStringLiteral(".jpg");
+    SheetPrintJob job{m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
+                          QString::number(m_env.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
+                      QSizeF(m_paper->widthMm, m_paper->heightMm), m_printer, m_copies};
     QString failure;
     try {
-        QCoro::Task<bool> writing = runOffThread([path, sheet] {
+        QCoro::Task<bool> writing = runOffThread([path = job.sheetPath, sheet] {
             writeSheet(path, sheet);
             return true;
         });
         co_await writing;
-        QCoro::Task<> printing = m_env.printFile(path);
+        QCoro::Task<> printing = m_env.printSheet(job);
         co_await printing;
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
-    if (!guard.alive() || failure.isNull())
+    // The spooler has its own copy by now: the sheet's file is of no use any more.
+    QFile::remove(job.sheetPath);
+    if (!guard.alive())
         co_return;
-    emit message(QStringLiteral("打印失败：") + failure);
+    m_printing = false;
+    emit printChanged();
+    emit message(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
+                                  : QStringLiteral("打印失败：") + failure);
 }
 
 QCoro::Task<> PrintLayoutPageState::exportSheet() {
