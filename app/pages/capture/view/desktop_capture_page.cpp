@@ -10,6 +10,7 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "core/app_config.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
@@ -27,7 +28,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     // Read before the environment moves into the state: the screen lives for the whole run,
     // so a damaged roster or settings file is told exactly once here.
     const QStringList notices =
-        environment.roster ? environment.roster->damageNotices() : QStringList();
+        (environment.roster ? environment.roster->damageNotices() : QStringList()) +
+        AppConfig::notices();
     m_state = new DesktopCapturePageState(std::move(environment), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
