@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "core/paths.h"
+#include "platform/own_files.h"
 
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace quorvel {
@@ -90,16 +90,8 @@ void InstallerFile::start(const QStringList& arguments) {
 }
 
 void InstallerFile::removeLeftovers() {
-    const QDir temp(tempFolder());
-    const QFileInfoList folders =
-        temp.entryInfoList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& folder : folders) {
-#ifndef Q_OS_WIN
-        if (folder.isSymLink() || folder.ownerId() != ::getuid())
-            continue;  // another user's, or not a folder of ours at all
-#endif
+    for (const QFileInfo& folder : ownEntries(tempFolder(), kFolderPrefix + QLatin1Char('*'), QDir::Dirs))
         QDir(folder.absoluteFilePath()).removeRecursively();
-    }
 }
 
 }  // namespace quorvel

@@ -103,6 +103,7 @@ private slots:
     void teardownDropsRunningWork();
     void printWritesTheSheetAndHandsItOn();
     void printingWithoutPrintersOrTwice();
+    void leftoverSheetsAreRemoved();
     void failedCompositionStopsOutput();
     void exportWritesIntoTheExportFolder();
     void exportFailureIsReported();
@@ -253,6 +254,24 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     QCOMPARE(h.jobs.last().copies, 3);
     QCOMPARE(h.lastMessage(), QStringLiteral("打印失败：") + h.printFailure);
     QCOMPARE(QDir(h.root + "/tmp").entryList(QDir::Files), QStringList());
+}
+
+void TestPrintLayoutState::leftoverSheetsAreRemoved() {
+    // A sheet a crashed run left in the temporary folder goes when the screen opens; other
+    // files stay.
+    const QString folder = test::sandboxDir() + "/leftovers";
+    QVERIFY(QDir().mkpath(folder + "/tmp"));
+    for (const char* name : {"Quorvel_排版_1700000000000.jpg", "other.jpg"}) {
+        QFile file(folder + "/tmp/" + QString::fromUtf8(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    PrintLayoutEnvironment env;
+    env.photoFolder = folder + "/photos";
+    env.tempFolder = folder + "/tmp";
+    env.now = [] { return kNow; };
+    PrintLayoutPageState state(env);
+    state.initState();
+    QCOMPARE(QDir(folder + "/tmp").entryList(QDir::Files), QStringList{"other.jpg"});
 }
 
 void TestPrintLayoutState::printingWithoutPrintersOrTwice() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "pages/print_layout/state/compose_page.h"
@@ -12,6 +13,7 @@
 #include "core/background_pool.h"
 #include "core/off_thread.h"
 #include "platform/open_folder.h"
+#include "platform/own_files.h"
 #include "core/paths.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
@@ -20,6 +22,9 @@
 namespace quorvel {
 
 namespace {
+
+const QString kSheetPrefix = QStringLiteral("Quorvel_排版_");
+const QString kSheetPattern = kSheetPrefix + QStringLiteral("*.jpg");
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -91,6 +96,9 @@ StandardExportEnvironment PrintLayoutPageState::standardExportEnvironment() cons
 }
 
 void PrintLayoutPageState::initState() {
+    // Sheets are removed once sent; what a crash left behind goes now.
+    for (const QFileInfo& sheet : ownEntries(m_env.tempFolder, kSheetPattern, QDir::Files))
+        QFile::remove(sheet.absoluteFilePath());
     m_printers = m_env.printers();
     m_printer = m_printers.names.contains(m_printers.defaultName) ? m_printers.defaultName
                                                                    : m_printers.names.value(0);
@@ -218,7 +226,7 @@ QCoro::Task<> PrintLayoutPageState::print() {
     m_printing = true;
     emit printChanged();
     const QByteArray sheet = *m_sheet;
-    SheetPrintJob job{m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
+    SheetPrintJob job{m_env.tempFolder + QDir::separator() + kSheetPrefix +
                           QString::number(m_env.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
                       QSizeF(m_paper->widthMm, m_paper->heightMm), m_printer, m_copies};
     QString failure;
