@@ -36,14 +36,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     layout->setSpacing(0);
     // Once per start of the screen, a second after it; the title bar asks again on request.
     UpdateFlow* updates = startAutomaticUpdateCheck(this);
-    auto* checkUpdates = new QPushButton(QStringLiteral("检查更新"));
+    QPushButton* checkUpdates = titleBarButton(QStringLiteral("检查更新"));
     checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
-    checkUpdates->setFlat(true);
-    checkUpdates->setCursor(Qt::PointingHandCursor);
-    checkUpdates->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
-                       " border: none; min-height: 56px; }"
-                       " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
     connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
         startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
     });
