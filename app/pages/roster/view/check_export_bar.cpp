@@ -49,6 +49,7 @@ CheckExportBar::CheckExportBar(CheckExportState* state, QWidget* parent)
     m_classes->setAccessibleName(QStringLiteral("核对表班级"));
     m_classes->setToolTip(QStringLiteral("核对表班级"));
     m_classes->setMinimumHeight(34);
+    m_classes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(m_classes);
     m_sheet = outlinedButton(QStringLiteral("导出核对表"), "exportSheet");
     m_sheet->setToolTip(QStringLiteral("所选班级的照片核对表（PDF），供班主任签字"));
