@@ -25,11 +25,6 @@ QSize primaryDisplaySize() {
 
 }  // namespace
 
-void nameApplication() {
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-}
-
 void startStation() {
     WindowManager& windows = WindowManager::instance();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});

@@ -199,8 +199,9 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
         co_return;
     const QPointer<CaptureSidePanel> self(this);
     RosterService& store = *m_state.environment().roster;
-    QCoro::Task<std::optional<RosterChoice>> picking =
-        stack->push<RosterChoice>(new RosterPage(RosterSources::station(&m_state.camera()), store));
+    QCoro::Task<std::optional<RosterChoice>> picking = stack->push<RosterChoice>(
+        new RosterPage(RosterSources::station(&m_state.camera()), store,
+                       m_state.environment().storage->folder()));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
