@@ -18,6 +18,15 @@ QString csvField(const QString& text) {
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// A text that a spreadsheet would run as a formula (a name typed or read as "=HYPERLINK(…)")
+// is kept as text by a leading apostrophe, as spreadsheets themselves mark text cells.
+QString spreadsheetText(const QString& text) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && kFormulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
 }  // namespace
 
 QList<StatusRow> statusTable(const QList<PhotoDayEntry>& entries) {
@@ -52,7 +61,8 @@ QByteArray statusCsv(const QList<StatusRow>& table) {
     for (const StatusRow& row : table) {
         QStringList fields;
         for (const QVariant& cell : row)
-            fields << csvField(cell.toString());
+            fields << csvField(cell.typeId() == QMetaType::QString ? spreadsheetText(cell.toString())
+                                                                   : cell.toString());
         text += fields.join(u',') + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

@@ -114,6 +114,20 @@ private slots:
         m_photos = photoRoot();
     }
 
+    // A name that a spreadsheet would run as a formula stays text in the CSV; numbers and
+    // ordinary texts are written as they are.
+    void csvKeepsFormulaLikeTextsAsText() {
+        const QList<StatusRow> table{{QStringLiteral("=HYPERLINK(\"http://x\",\"点我\")"), -3,
+                                      QStringLiteral("+1"), QStringLiteral("@SUM(A1)"),
+                                      QStringLiteral("-"), QStringLiteral("王伟")}};
+        const QString text = QString::fromUtf8(statusCsv(table).mid(3));
+        QCOMPARE(parseCsv(text),
+                 QList<QStringList>({{QStringLiteral("'=HYPERLINK(\"http://x\",\"点我\")"),
+                                      QStringLiteral("-3"), QStringLiteral("'+1"),
+                                      QStringLiteral("'@SUM(A1)"), QStringLiteral("'-"),
+                                      QStringLiteral("王伟")}}));
+    }
+
     void className_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
