@@ -97,6 +97,7 @@ private slots:
     void pickersChangeTheLayout();
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
+    void tilesTickThroughTheirAccessibleAction();
 };
 
 void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
@@ -212,6 +213,27 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QVERIFY(!tile->state().checked);
     s.page->state().toggle(s.tiles()[0]->path());
     QVERIFY(tile->state().checked);
+}
+
+// A screen reader ticks a tile with its Toggle action, which checks the button without a
+// click: the page must follow the tick as it follows a mouse click, and compose.
+void TestPrintLayoutPage::tilesTickThroughTheirAccessibleAction() {
+    Screen s(2);
+    QVERIFY(s.loaded());
+    const auto toggle = [&](int i) {
+        QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(s.tiles()[i]);
+        QVERIFY(tile->actionInterface());
+        tile->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().size() == 1; }, 2000));
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 1 张")));
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QVERIFY(s.buttonsEnabled());
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().isEmpty(); }, 2000));
+    QVERIFY(!s.tiles()[0]->isChecked());
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 0 张")));
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)

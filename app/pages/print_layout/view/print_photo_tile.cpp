@@ -35,8 +35,14 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
 }
 
 void PrintPhotoTile::setTicked(bool ticked) {
+    m_showingTick = true;
     setChecked(ticked);
+    m_showingTick = false;
     update();
+}
+
+void PrintPhotoTile::checkStateSet() {
+    if (!m_showingTick) emit tickAsked();
 }
 
 void PrintPhotoTile::paintEvent(QPaintEvent*) {

@@ -24,8 +24,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // The tick follows the state's selection only: a click asks, the state decides.
     void nextCheckState() override {}
+    // A tick set from outside (a screen reader's Toggle action) asks too.
+    void checkStateSet() override;
+
+signals:
+    // A tick was asked for other than by a click; clicked() is the other way of asking.
+    void tickAsked();
 
 private:
+    bool m_showingTick = false;  // setTicked() is showing the state's answer
     QString m_path;
     QString m_name;
     QImage m_image;
