@@ -98,6 +98,7 @@ private slots:
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
     void tilesTickThroughTheirAccessibleAction();
+    void tileNamesKeepTheirEnd();
 };
 
 void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
@@ -234,6 +235,17 @@ void TestPrintLayoutPage::tilesTickThroughTheirAccessibleAction() {
     QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().isEmpty(); }, 2000));
     QVERIFY(!s.tiles()[0]->isChecked());
     QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 0 张")));
+}
+
+void TestPrintLayoutPage::tileNamesKeepTheirEnd() {
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString name = QStringLiteral("证件照_20270102_112202.jpg");
+    const QString shown = PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) * 2 / 3);
+    QVERIFY(shown.startsWith(QChar(0x2026)));
+    QVERIFY2(shown.endsWith(QStringLiteral("112202.jpg")), qPrintable(shown));
+    QCOMPARE(PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) + 2), name);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)

@@ -4,6 +4,7 @@
 // primary colour and its name in bold primary; the accessible name is the file name and the
 // tick is its checked state. The photo is decoded small and off the UI thread. UI thread only.
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QImage>
 
 namespace quorvel {
@@ -15,6 +16,9 @@ public:
     static constexpr int kNameHeight = 26;
 
     explicit PrintPhotoTile(QString path, QWidget* parent = nullptr);
+
+    // The name as the tile shows it in `width` pixels: cut at its beginning when too long.
+    static QString shownName(const QString& name, const QFontMetrics& metrics, int width);
 
     const QString& path() const { return m_path; }
     const QImage& image() const { return m_image; }
