@@ -16,7 +16,6 @@ namespace quorvel {
 namespace {
 constexpr int kCardMinWidth = 360;
 constexpr int kCardMaxWidth = 560;
-constexpr int kMargin = 40;
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal,
