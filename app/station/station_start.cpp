@@ -9,6 +9,7 @@
 #include "core/window_size.h"
 #include "core/boot_log.h"
 #include "roster/roster_service.h"
+#include "station/qt_translations.h"
 #include "station/tarnavo_app.h"
 #include "widgets/window_manager.h"
 
@@ -26,6 +27,7 @@ QSize primaryDisplaySize() {
 }  // namespace
 
 void startStation() {
+    installQtTranslations();
     WindowManager& windows = WindowManager::instance();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
