@@ -10,6 +10,7 @@
 #include "core/boot_log.h"
 #include "roster/roster_service.h"
 #include "station/qt_translations.h"
+#include "storage/storage_service.h"
 #include "station/tarnavo_app.h"
 #include "widgets/window_manager.h"
 
@@ -32,9 +33,13 @@ void startStation() {
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
 
-    // Leftovers of writes killed between flush and rename; photos and roster files alike.
-    removeStaleTemporaries(photoRoot());
-    removeStaleTemporaries(appSupportDir());
+    // Leftovers of writes killed between flush and rename: photos, their cut-outs and side
+    // files, deleted photos, roster and settings files alike.
+    const QString photos = photoRoot();
+    const QString deleted = photos + QLatin1Char('/') + StorageService::kDeletedFolder;
+    for (const QString& folder : {photos, photos + QStringLiteral("/.quorvel"), deleted,
+                                  deleted + QStringLiteral("/.quorvel"), appSupportDir()})
+        removeStaleTemporaries(folder);
     bootLog(QStringLiteral("roster load begin"));
     QCoro::waitFor(RosterService::instance().load());
     bootLog(QStringLiteral("roster load done, runApp"));
