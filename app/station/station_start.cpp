@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 #include "core/atomic_file.h"
 #include "core/paths.h"
 #include "core/window_size.h"
 #include "core/boot_log.h"
+#include "platform/exit_deadline.h"
 #include "roster/roster_service.h"
 #include "station/qt_translations.h"
 #include "storage/storage_service.h"
@@ -17,6 +19,9 @@
 namespace quorvel {
 
 namespace {
+
+// Closing ends the process within this time, whatever still runs.
+constexpr std::chrono::seconds kClosingLimit{3};
 
 QSize primaryDisplaySize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -48,8 +53,13 @@ void startStation() {
 }
 
 void finishStation() {
+    armExitDeadline(kClosingLimit);
+    setClosingStep("roster saves");
     RosterService::instance().waitForSaves();
+    setClosingStep("screens: camera, detection, photo work");
     delete WindowManager::instance().window();
+    // What is left is the teardown of the toolkit and the services.
+    setClosingStep("thread pools, speech, toolkit teardown");
 }
 
 }  // namespace quorvel
