@@ -173,15 +173,9 @@ void RosterPage::showState() {
         // The title bar's actions depend on whether there is a roster: a new bar for a change.
         QList<QWidget*> actions;
         if (!empty) {
-            auto* batch =
-                new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
+            QPushButton* batch =
+                titleBarButton(QStringLiteral("连拍"), lineIcon(LineIcon::Sparkle, 18, Qt::white));
             batch->setObjectName(QStringLiteral("batch"));
-            batch->setFlat(true);
-            batch->setCursor(Qt::PointingHandCursor);
-            batch->setStyleSheet(
-                QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
-                               " border: none; min-height: 56px; }"
-                               " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
             connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
             auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
                 startDetached(confirmClear(), "clear roster");
