@@ -8,6 +8,7 @@
 #include "photo/id_photo_frame.h"
 #include "imaging/image_codec.h"
 #include "photo/photo_cutout.h"
+#include "photo/subject_matte.h"
 
 namespace quorvel {
 
@@ -243,9 +244,12 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
 
 RenderResult render(const PhotoStage& stage) {
     const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
-    const cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+    cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
     if (image.empty() || rawMatte.size() != image.size())
         throw std::runtime_error("无法读取该图片，请换一张");
+    // Only the student whose face was chosen stays; neighbours and the queue behind go.
+    if (stage.face)
+        rawMatte = subjectMatte(image, rawMatte, *stage.face);
 
     const IdPhotoFrame frame =
         idPhotoFrame(image.size(), stage.face, stage.face ? std::nullopt : alphaBBox(rawMatte));

@@ -338,6 +338,30 @@ private slots:
         QCOMPARE(maxDistance(image, colour) > 0, changed);
     }
 
+    // Two people side by side on grey, the neighbour a little larger and overlapping the
+    // student's shoulder: only the student whose face was chosen stays.
+    void onlyTheChosenPersonStays() {
+        const cv::Size size(960, 1280);
+        cv::Mat image(size, CV_8UC3, cv::Scalar::all(128)), matte = cv::Mat::zeros(size, CV_8U);
+        const auto person = [&](cv::Point head, int radius, const cv::Scalar& colour) {
+            cv::circle(image, head, radius, colour, cv::FILLED);
+            cv::circle(matte, head, radius, cv::Scalar(255), cv::FILLED);
+            const cv::Rect body(head.x - 2 * radius, head.y + radius, 4 * radius, size.height);
+            image(body & cv::Rect(cv::Point(), size)).setTo(colour);
+            matte(body & cv::Rect(cv::Point(), size)).setTo(255);
+        };
+        person(cv::Point(330, 420), 110, cv::Scalar(40, 90, 200));  // the student
+        person(cv::Point(660, 360), 125, cv::Scalar(200, 90, 40));  // the neighbour
+        const FaceBox face{250, 330, 160, 190};
+        const IdPhotoFrame frame = idPhotoFrame(size, face, std::nullopt);
+        QVERIFY(frame.cropLeft + frame.cropWidth > 460);  // the neighbour's shoulder is in the frame
+        const cv::Mat photo = rendered(paintedStage(image, matte, face));
+        cv::Mat bluish;
+        cv::inRange(photo, cv::Scalar(150, 0, 0), cv::Scalar(255, 140, 90), bluish);
+        QCOMPARE(cv::countNonZero(bluish), 0);
+        QVERIFY(photo.at<cv::Vec3b>(250, 206)[2] > 150);  // the student's face is kept
+    }
+
     void renderBalancesSkinOnlyWithFace() {
         const cv::Mat image(1280, 960, CV_8UC3, cv::Scalar(100, 130, 190));
         const cv::Mat full(image.size(), CV_8U, cv::Scalar(255));

@@ -1,0 +1,131 @@
+// The ID photo shows the student alone and whole, with the real models: a neighbour behind
+// and beside the student is left out, the student's own edges are kept.
+#include <QtTest>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <optional>
+
+#include "core/paths.h"
+#include "imaging/image_codec.h"
+#include "inference/face_detector.h"
+#include "photo/id_photo_frame.h"
+#include "photo/matting_service.h"
+#include "photo/photo_render.h"
+#include "photo_fixtures.h"
+#include "sandbox.h"
+
+using namespace quorvel;
+
+namespace {
+
+cv::Mat testImage(const QString& name) {
+    const cv::Mat image = cv::imread(test::testPhoto(name).toStdString(), cv::IMREAD_COLOR);
+    if (image.empty())
+        qFatal("missing test photo %s", qPrintable(name));
+    return image;
+}
+
+FaceBox boxOf(const DetectedFace& face) {
+    return {face.x, face.y, face.w, face.h};
+}
+
+// `top` laid over `bottom` through `alpha` (8-bit), in place.
+void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha) {
+    for (int r = 0; r < bottom.rows; ++r)
+        for (int c = 0; c < bottom.cols; ++c) {
+            const double a = alpha.at<uchar>(r, c) / 255.0;
+            cv::Vec3b& b = bottom.at<cv::Vec3b>(r, c);
+            const cv::Vec3b& t = top.at<cv::Vec3b>(r, c);
+            for (int k = 0; k < 3; ++k) b[k] = cv::saturate_cast<uchar>(a * t[k] + (1 - a) * b[k]);
+        }
+}
+
+cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional<FaceBox>& face) {
+    return decodeImage(render({encodeImage(".png", image), encodeImage(".png", matte), face}).jpeg,
+                       cv::IMREAD_COLOR);
+}
+
+// Pixels of `mask` (255/0) that are at least `distance` pixels inside it.
+cv::Mat inside(const cv::Mat& mask, int distance) {
+    cv::Mat eroded;
+    cv::erode(mask, eroded,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * distance + 1, 2 * distance + 1)));
+    return eroded;
+}
+
+// 255 where all three channels are at least `level`.
+cv::Mat whiteAt(const cv::Mat& photo, int level) {
+    cv::Mat white;
+    cv::inRange(photo, cv::Scalar::all(level), cv::Scalar::all(255), white);
+    return white;
+}
+
+}  // namespace
+
+class TestIdPhotoSubject : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        detector.emplace(FaceDetector::fromFile(scrfdModelPath()));
+        matting.emplace(assetPath(QStringLiteral("models/rvm_mobilenetv3_fp32.onnx")),
+                        assetPath(QStringLiteral("models/modnet_int8.onnx")));
+    }
+
+    // The office portrait with the astronaut standing behind the student, a little higher and
+    // to the left, half hidden by the student's head and shoulder. Matted as one photo, the
+    // ID photo must show exactly what the student's own matte (taken from the portrait alone)
+    // shows: white wherever that is background, the student wherever it is the student.
+    void neighbourBehindIsLeftOut() {
+        const cv::Mat student = testImage("portrait_office.jpg");
+        const cv::Mat studentMatte = matting->inferAlpha(student);
+        const std::vector<DetectedFace> studentFaces = detector->detect(student);
+        QVERIFY(!studentFaces.empty());
+        const FaceBox face = boxOf(studentFaces.front());
+
+        const cv::Mat neighbourPhoto = testImage("portrait_astronaut.png");
+        const std::vector<DetectedFace> neighbourFaces = detector->detect(neighbourPhoto);
+        QVERIFY(!neighbourFaces.empty());
+        const FaceBox theirs = boxOf(neighbourFaces.front());
+        // Their face 0.8 as wide as the student's, its centre 1.15 face widths to the left
+        // and its top 0.15 face heights higher.
+        const double s = 0.8 * face.w / theirs.w;
+        cv::Mat scaled, scaledMatte;
+        cv::resize(neighbourPhoto, scaled, cv::Size(), s, s, cv::INTER_AREA);
+        cv::resize(matting->inferAlpha(neighbourPhoto), scaledMatte, scaled.size(), 0, 0, cv::INTER_AREA);
+        const cv::Point shift(int(face.x + face.w / 2 - 1.15 * face.w - (theirs.x + theirs.w / 2) * s),
+                              int(face.y - 0.15 * face.h - theirs.y * s));
+        cv::Mat placed = cv::Mat::zeros(student.size(), CV_8UC3), placedMatte = cv::Mat::zeros(student.size(), CV_8U);
+        const cv::Rect target = cv::Rect(shift, scaled.size()) & cv::Rect(cv::Point(), student.size());
+        scaled(target - shift).copyTo(placed(target));
+        scaledMatte(target - shift).copyTo(placedMatte(target));
+
+        cv::Mat composite = student.clone();
+        layOver(composite, placed, placedMatte);
+        layOver(composite, student, studentMatte);
+
+        const cv::Mat photo = rendered(composite, matting->inferAlpha(composite), face);
+        const cv::Mat reference = rendered(composite, studentMatte, face);
+        QCOMPARE(photo.size(), reference.size());
+        // The neighbour shows in the ID frame beside the student's head.
+        const IdPhotoFrame frame = idPhotoFrame(composite.size(), face, std::nullopt);
+        const cv::Rect framed(frame.cropLeft, frame.cropTop, frame.cropWidth, frame.cropHeight);
+        const cv::Mat neighbourOnly = (placedMatte > 128) & (studentMatte < 10);
+        QVERIFY(cv::countNonZero(neighbourOnly(framed)) > 0.05 * framed.area());
+
+        const cv::Mat background = inside(whiteAt(reference, 254), 4);
+        const int intruders = cv::countNonZero(background & ~whiteAt(photo, 235));
+        QVERIFY2(intruders == 0, qPrintable(QStringLiteral("%1 pixels of someone else").arg(intruders)));
+        const cv::Mat studentPixels = inside(~whiteAt(reference, 200), 4);
+        const double lost = double(cv::countNonZero(studentPixels & whiteAt(photo, 245))) /
+                            cv::countNonZero(studentPixels);
+        QVERIFY2(lost < 0.012, qPrintable(QStringLiteral("%1 of the student lost").arg(lost)));
+    }
+
+private:
+    std::optional<FaceDetector> detector;
+    std::optional<MattingService> matting;
+};
+
+QUORVEL_TEST_GUILESS_MAIN(TestIdPhotoSubject)
+#include "tst_id_photo_subject.moc"
