@@ -26,6 +26,8 @@ cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
     cv::Mat stretched, matte;
     cv::LUT(rawMatte, lut, stretched);
     cv::GaussianBlur(stretched, matte, cv::Size(3, 3), 0.9);
+    // The blur's faintest tail would tint the white background by a step or two.
+    matte.setTo(0, matte < 3);
     return matte;
 }
 
@@ -179,6 +181,34 @@ cv::Mat onWhite(const cv::Mat& foreground, const cv::Mat& matte) {
     return out;
 }
 
+// The block of the staged image that the frame cuts out, and where it lands on the frame's
+// canvas (in the middle when the image is smaller than the frame).
+struct FramedCopy {
+    cv::Size canvas;
+    cv::Rect from;
+    int offsetX = 0;
+    int offsetY = 0;
+};
+
+FramedCopy framedCopy(const IdPhotoFrame& frame, cv::Size image) {
+    const int width = std::clamp(frame.cropWidth, 1, image.width);
+    const int above = std::max(0, -frame.cropTop);  // rows of the frame above the image
+    const int height = std::clamp(frame.cropHeight - above, 1, image.height);
+    return {cv::Size(frame.cropWidth, frame.cropHeight), cv::Rect(frame.cropLeft, frame.cropTop + above, width, height),
+            int(std::lround((frame.cropWidth - width) / 2.0)),
+            above ? above : int(std::lround((frame.cropHeight - height) / 2.0))};
+}
+
+// The frame's part of a staged-image-sized picture on a canvas of `fill`, scaled to the
+// output size.
+cv::Mat framed(const cv::Mat& full, const FramedCopy& copy, const cv::Scalar& fill) {
+    cv::Mat canvas(copy.canvas, full.type(), fill);
+    full(copy.from).copyTo(canvas(cv::Rect(copy.offsetX, copy.offsetY, copy.from.width, copy.from.height)));
+    cv::Mat out;
+    cv::resize(canvas, out, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
 }  // namespace
 
 cv::Mat expandCh3(const cv::Mat& single) {
@@ -203,7 +233,7 @@ std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng) {
 }
 
 void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
-                         const OutputMapping& mapping) {
+                         const OutputMapping& mapping, const cv::Mat& person) {
     if (!face)
         return;
     const double fx = (face->x - mapping.cropLeft + mapping.offsetX) * mapping.scaleX;
@@ -228,11 +258,13 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
 
     for (int r = 0; r < image.rows; ++r) {
         const uchar* s = soft.ptr<uchar>(r);
+        const uchar* m = person.empty() ? nullptr : person.ptr<uchar>(r);
         uchar* p = image.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
-            if (s[c] == 0)
+            const double covered = m ? m[c] / 255.0 : 1.0;
+            if (s[c] == 0 || covered == 0)
                 continue;
-            const double weight = s[c] / 255.0 * 0.12;
+            const double weight = s[c] / 255.0 * 0.12 * covered;
             for (int k = 0; k < 3; ++k) {
                 const double value = p[3 * c + k];
                 const double balanced = toByte(value * gain[k]);
@@ -252,35 +284,22 @@ RenderResult render(const PhotoStage& stage) {
         rawMatte = subjectMatte(image, rawMatte, *stage.face);
 
     const IdPhotoFrame frame =
-        idPhotoFrame(image.size(), stage.face, stage.face ? std::nullopt : alphaBBox(rawMatte));
-    cv::Mat composite;
-    QByteArray cutoutPng;
-    {
-        const cv::Mat matte = conditionedMatte(rawMatte);
-        const cv::Mat foreground = foregroundColour(image, matte);
-        composite = onWhite(foreground, matte);
-        cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
-    }
-
-    cv::Mat canvas(frame.cropHeight, frame.cropWidth, CV_8UC3, cv::Scalar::all(255));
-    const int copyWidth = std::clamp(frame.cropWidth, 1, image.cols);
-    const int copyHeight = std::clamp(frame.cropHeight, 1, image.rows);
-    const int offsetX = int(std::lround((frame.cropWidth - copyWidth) / 2.0));
-    const int offsetY = int(std::lround((frame.cropHeight - copyHeight) / 2.0));
-    composite(cv::Rect(frame.cropLeft, frame.cropTop, copyWidth, copyHeight))
-        .copyTo(canvas(cv::Rect(offsetX, offsetY, copyWidth, copyHeight)));
-    composite.release();
-
-    cv::Mat photo;
-    cv::resize(canvas, photo, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
-    canvas.release();
+        stage.face ? idPhotoFrame(image.size(), stage.face, std::nullopt, crownOf(rawMatte, *stage.face))
+                   : idPhotoFrame(image.size(), stage.face, alphaBBox(rawMatte));
+    const cv::Mat matte = conditionedMatte(rawMatte);
+    const cv::Mat foreground = foregroundColour(image, matte);
+    const QByteArray cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
+    const FramedCopy copy = framedCopy(frame, image.size());
+    cv::Mat photo = framed(onWhite(foreground, matte), copy, cv::Scalar::all(255));
+    const cv::Mat person = framed(matte, copy, cv::Scalar(0));
     lightSkinCorrection(photo, stage.face,
-                        {.cropLeft = frame.cropLeft,
-                         .cropTop = frame.cropTop,
-                         .offsetX = offsetX,
-                         .offsetY = offsetY,
+                        {.cropLeft = copy.from.x,
+                         .cropTop = copy.from.y,
+                         .offsetX = copy.offsetX,
+                         .offsetY = copy.offsetY,
                          .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
-                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight});
+                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight},
+                        person);
     return {encodeJpeg95(photo), cutoutPng};
 }
 

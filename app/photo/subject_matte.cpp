@@ -43,7 +43,7 @@ bool studentSeed(const FaceUnits& f, int column, int row) {
 // beside the shoulders.
 bool otherSeed(const FaceUnits& f, int column, int row) {
     const double u = std::abs(f.u(column)), v = f.v(row);
-    return v < -0.9 || (v < 1.0 && u > 1.0) || (v > 1.6 && u > 2.3);
+    return v < -0.9 || (v < 1.0 && u > 0.85) || (v > 1.6 && u > 2.3);
 }
 
 // The mean colour difference across the line where the flood from the student met the flood
@@ -165,7 +165,7 @@ cv::Mat subjectMatte(const cv::Mat& image, const cv::Mat& matte, const FaceBox& 
         const uchar* k = core.ptr<uchar>(r);
         uchar* out = removed.ptr<uchar>(r);
         for (int c = 0; c < work.width; ++c)
-            if (ds[c] > 0 && (dr[c] < ds[c] || (!k[c] && ds[c] > reachOfHair)))
+            if (ds[c] > 0 && (dr[c] < ds[c] || (!k[c] && (dr[c] < 2 * ds[c] || ds[c] > reachOfHair))))
                 out[c] = 255;
     }
 

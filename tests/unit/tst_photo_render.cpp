@@ -150,6 +150,26 @@ private slots:
         QVERIFY(f.cropTop + f.cropHeight <= image.height());
     }
 
+    // The hair's top from the matte sets the head's top: the same space above the hair for
+    // every photo, also where the photo itself leaves less room above (the frame then starts
+    // above the image), but not where the hair is cut by the photo's top edge.
+    void crownSetsTheSpaceAbove() {
+        cv::Mat matte = cv::Mat::zeros(1280, 960, CV_8U);
+        cv::ellipse(matte, cv::Point(350, 140), cv::Size(70, 120), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        const FaceBox face{300, 60, 100, 120};
+        const std::optional<double> crown = crownOf(matte, face);
+        QVERIFY(crown.has_value());
+        QVERIFY2(qAbs(*crown - 20) <= 2, qPrintable(QString::number(*crown)));
+
+        const IdPhotoFrame f = idPhotoFrame(matte.size(), face, std::nullopt, 20.0);
+        QVERIFY(qAbs(f.headTop - 20) < 1e-9);
+        QVERIFY(qAbs(f.headHeight - (60 + 1.02 * 120 - 20)) < 1e-9);
+        QCOMPARE(f.cropTop, int(std::lround(20 - 0.09 * f.frameHeight)));
+        QVERIFY(f.cropTop < 0);
+        QCOMPARE(idPhotoFrame(matte.size(), face, std::nullopt, 0.0).cropTop, 0);  // hair cut at the top
+        QVERIFY(!crownOf(cv::Mat::zeros(1280, 960, CV_8U), face).has_value());
+    }
+
     void workedExampleHeadPlacement() {
         const IdPhotoFrame f = idPhotoFrame(cv::Size(960, 1280), FaceBox{300, 200, 100, 120}, {});
         QVERIFY(qAbs(f.frameWidth - 174.75) < 0.01);
@@ -261,6 +281,15 @@ private slots:
         QFETCH(int, spread);
         const cv::Mat photo = rendered(portraitOnBlue(spread));
         QCOMPARE(blueEdgePixels(photo), 0);
+    }
+
+    // Beside the head, where the skin balance reaches, the background is as white as
+    // anywhere: away from the person's edge (and the JPEG's ringing along it) every pixel is
+    // exactly (255, 255, 255).
+    void backgroundBesideTheHeadIsExactlyWhite() {
+        const cv::Mat photo = rendered(portraitOnBlue(0));
+        const int offWhite = test::offWhiteBackground(photo);
+        QVERIFY2(offWhite == 0, qPrintable(QStringLiteral("%1 pixels not quite white").arg(offWhite)));
     }
 
     void decontaminationThreshold() {
