@@ -43,33 +43,43 @@ struct ColourEstimates {
     cv::Mat background;  // B̂, likewise
 };
 
-// One pass's means: F̂ = box(F·α) / box(α), B̂ = box(B·(1 − α)) / box(1 − α).
+// One pass's means, each colour weighted by how surely it is what it is estimated for:
+// F̂ = box(F·α³) / box(α³), B̂ = box(B·(1 − α)³) / box((1 − α)³). Weighted by α alone, the many
+// faint pixels of a soft hair edge, which are mostly background, pulled the hair's estimate
+// towards the background's colour (hair over a dark wall came out grey).
 ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha, int radius) {
     cv::Mat weightedF(alpha.size(), CV_32FC3), weightedB(alpha.size(), CV_32FC3);
+    cv::Mat weights(alpha.size(), CV_32FC2);
     for (int r = 0; r < alpha.rows; ++r) {
         const float* a = alpha.ptr<float>(r);
         const float* f = foreground.ptr<float>(r);
         const float* b = background.ptr<float>(r);
         float* wf = weightedF.ptr<float>(r);
         float* wb = weightedB.ptr<float>(r);
-        for (int i = 0; i < alpha.cols * 3; ++i) {
-            wf[i] = f[i] * a[i / 3];
-            wb[i] = b[i] * (1.0f - a[i / 3]);
+        float* w = weights.ptr<float>(r);
+        for (int c = 0; c < alpha.cols; ++c) {
+            const float person = a[c] * a[c] * a[c], rest = (1.0f - a[c]) * (1.0f - a[c]) * (1.0f - a[c]);
+            w[2 * c] = person;
+            w[2 * c + 1] = rest;
+            for (int k = 3 * c; k < 3 * c + 3; ++k) {
+                wf[k] = f[k] * person;
+                wb[k] = b[k] * rest;
+            }
         }
     }
     const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    cv::Mat meanAlpha;
+    cv::Mat meanWeights;
     ColourEstimates means;
-    cv::boxFilter(alpha, meanAlpha, -1, box);
+    cv::boxFilter(weights, meanWeights, -1, box);
     cv::boxFilter(weightedF, means.foreground, -1, box);
     cv::boxFilter(weightedB, means.background, -1, box);
     for (int r = 0; r < alpha.rows; ++r) {
-        const float* m = meanAlpha.ptr<float>(r);
+        const float* m = meanWeights.ptr<float>(r);
         float* f = means.foreground.ptr<float>(r);
         float* b = means.background.ptr<float>(r);
         for (int i = 0; i < alpha.cols * 3; ++i) {
-            f[i] /= m[i / 3] + 1e-5f;
-            b[i] /= 1.0f - m[i / 3] + 1e-5f;
+            f[i] /= m[2 * (i / 3)] + 1e-5f;
+            b[i] /= m[2 * (i / 3) + 1] + 1e-5f;
         }
     }
     return means;

@@ -15,13 +15,11 @@ namespace {
 constexpr double kWorkFaceHeight = 96;
 
 constexpr int kStudent = 1;
-constexpr int kBackground = 2;
-constexpr int kOther = 3;
+constexpr int kOther = 2;
 
 constexpr double kSeamContrast = 12;  // below, the flood split one person, not two
 
 constexpr uchar kCore = 128;         // matte values from here on are a person's body
-constexpr uchar kBackgroundMax = 10;  // values below are certainly background
 
 // Where the student's face and body are, in units of the face box: u across from the box's
 // centre (in box widths), v down from its top (in box heights).
@@ -38,12 +36,13 @@ bool studentSeed(const FaceUnits& f, int column, int row) {
     return du * du + dv * dv <= 1 || (std::abs(u) < 0.2 && v > 1.25 && v < 1.8);
 }
 
-// Surely not the student: high above the face (no hair or cap reaches there), far beside the
-// head at the height of the forehead and eyes (half a face width beyond the box), and far
-// beside the shoulders.
+// Surely not the student: high above the face (no hair or cap reaches there) and far beside
+// the head, from above it down to the mouth (more than a third of a face width beyond the
+// box). Nothing is seeded beside the chin and the body: a student's shoulders, collar and
+// clothes may be wide and of any colour.
 bool otherSeed(const FaceUnits& f, int column, int row) {
     const double u = std::abs(f.u(column)), v = f.v(row);
-    return v < -0.9 || (v < 1.0 && u > 0.85) || (v > 1.6 && u > 2.3);
+    return v < -0.9 || (v < 0.75 && u > 0.85);
 }
 
 // The mean colour difference across the line where the flood from the student met the flood
@@ -104,8 +103,8 @@ cv::Mat subjectMatte(const cv::Mat& image, const cv::Mat& matte, const FaceBox& 
     const FaceUnits units{(cx - reach.x) * sx, (face.y - reach.y) * sy, face.w * sx, face.h * sy};
 
     // Seeds for the flooding, and the picture it floods: the background painted one flat
-    // colour, so that the flood meets the person's outline as a strong edge and the seam
-    // between two people where the photo shows one.
+    // colour, so that the floods cross it freely and meet at the seam between two people
+    // where the photo shows one.
     cv::Mat seeds(work, CV_32S, cv::Scalar(0));
     bool student = false;
     for (int r = 0; r < work.height; ++r) {
@@ -115,9 +114,7 @@ cv::Mat subjectMatte(const cv::Mat& image, const cv::Mat& matte, const FaceBox& 
         for (int c = 0; c < work.width; ++c) {
             if (m[c] < kCore / 2)
                 p[c] = cv::Vec3b(255, 0, 255);
-            if (m[c] < kBackgroundMax)
-                s[c] = kBackground;
-            else if (m[c] >= kCore && studentSeed(units, c, r))
+            if (m[c] >= kCore && studentSeed(units, c, r))
                 s[c] = kStudent, student = true;
             else if (m[c] >= kCore && otherSeed(units, c, r))
                 s[c] = kOther;
@@ -152,22 +149,24 @@ cv::Mat subjectMatte(const cv::Mat& image, const cv::Mat& matte, const FaceBox& 
             if ((s[c] == kOther && seamSeen) || (k[c] && !students[size_t(g[c])]))
                 out[c] = 255;
     }
-    // What the flood left between (its seams, and what the background reached) is the
-    // student's where it lies nearer to the student than to what went; a soft edge no further
-    // out than the finest hair stands off the head.
-    cv::Mat toStudent, toRemoved;
-    cv::distanceTransform(seeds != kStudent, toStudent, cv::DIST_L2, cv::DIST_MASK_5);
-    cv::distanceTransform(~removed, toRemoved, cv::DIST_L2, cv::DIST_MASK_5);
-    const float reachOfHair = float(0.12 * units.h);
+    // A soft edge no further out than the finest hair stands off the student's body is the
+    // student's; haze further out is not.
+    cv::Mat toStudent;
+    cv::distanceTransform(~(core & (seeds == kStudent)), toStudent, cv::DIST_L2, cv::DIST_MASK_5);
+    const float reachOfHair = float(0.3 * units.h);
     for (int r = 0; r < work.height; ++r) {
-        const float* ds = toStudent.ptr<float>(r);
-        const float* dr = toRemoved.ptr<float>(r);
+        const float* d = toStudent.ptr<float>(r);
         const uchar* k = core.ptr<uchar>(r);
         uchar* out = removed.ptr<uchar>(r);
         for (int c = 0; c < work.width; ++c)
-            if (ds[c] > 0 && (dr[c] < ds[c] || (!k[c] && (dr[c] < 2 * ds[c] || ds[c] > reachOfHair))))
+            if (!k[c] && d[c] > reachOfHair)
                 out[c] = 255;
     }
+
+    // One work pixel more, so that no sliver of what went survives the scaling (at the
+    // photo's edges above all), but never into the student's own body.
+    cv::dilate(removed, removed, cv::Mat());
+    removed.setTo(0, core & (seeds == kStudent));
 
     // Back at the photo's size; a pixel that is partly someone else's goes whole.
     cv::Mat gone;

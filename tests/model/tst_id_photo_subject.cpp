@@ -127,6 +127,54 @@ private slots:
         QVERIFY2(lost < 0.025, qPrintable(QStringLiteral("%1 of the student lost").arg(lost)));
     }
 
+    // The astronaut's loose light hair over a dark wall, matted as the station mattes it:
+    // where the hair's edge is partly covered, the colour kept for it (the cut-out's) is the
+    // hair's own, not the dark wall's, so the hair does not turn into a grey smear on white.
+    void looseHairOverDarkKeepsItsColour() {
+        const cv::Mat portrait = testImage("portrait_astronaut.png");
+        const cv::Mat alone = matting->inferAlpha(portrait);
+        const cv::Vec3b wall(38, 30, 26);
+        cv::Mat photo(portrait.size(), CV_8UC3, cv::Scalar(wall[0], wall[1], wall[2]));
+        layOver(photo, portrait, alone);
+        const std::vector<DetectedFace> faces = detector->detect(photo);
+        QVERIFY(!faces.empty());
+        const RenderResult result =
+            render({encodeImage(".png", photo), encodeImage(".png", matting->inferAlpha(photo)), boxOf(faces.front())});
+        const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
+        QCOMPARE(cutout.type(), CV_8UC4);
+
+        // Above the forehead: the hair, its edge and the wall above it. Each edge pixel is
+        // compared with the hair nearest to it (its darker and lighter strands differ).
+        const cv::Mat top = cutout(cv::Rect(0, 0, cutout.cols, cutout.rows / 4));
+        std::vector<cv::Mat> planes;
+        cv::split(top, planes);
+        cv::Mat distance, nearest;
+        cv::distanceTransform(planes[3] <= 250, distance, nearest, cv::DIST_L2, 5, cv::DIST_LABEL_PIXEL);
+        std::vector<cv::Vec3d> hair{cv::Vec3d()};  // by label: the opaque pixels in row order
+        for (int r = 0; r < top.rows; ++r)
+            for (int c = 0; c < top.cols; ++c)
+                if (planes[3].at<uchar>(r, c) > 250) {
+                    const cv::Vec4b& p = top.at<cv::Vec4b>(r, c);
+                    hair.emplace_back(p[0], p[1], p[2]);
+                }
+        QVERIFY(hair.size() > 1000);
+        int edge = 0, walled = 0;
+        for (int r = 0; r < top.rows; ++r)
+            for (int c = 0; c < top.cols; ++c) {
+                const cv::Vec4b& p = top.at<cv::Vec4b>(r, c);
+                if (p[3] < 25 || p[3] > 230)
+                    continue;
+                const cv::Vec3d colour(p[0], p[1], p[2]);
+                const cv::Vec3d& own = hair[size_t(nearest.at<int>(r, c))];
+                ++edge;
+                walled += cv::norm(colour - cv::Vec3d(wall)) <= cv::norm(colour - own);
+            }
+        QVERIFY(edge > 200);
+        // A few of the darkest strands' edges are as dark as the wall itself.
+        QVERIFY2(walled <= edge / 25,
+                 qPrintable(QStringLiteral("%1 of %2 hair-edge pixels nearer the wall").arg(walled).arg(edge)));
+    }
+
     void portraits_data() {
         QTest::addColumn<QString>("name");
         // portrait_standing.jpg is cut off above the head: no face for the station, no room

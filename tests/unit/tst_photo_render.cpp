@@ -292,6 +292,52 @@ private slots:
         QVERIFY2(offWhite == 0, qPrintable(QStringLiteral("%1 pixels not quite white").arg(offWhite)));
     }
 
+    // Loose light hair over a dark background, with a matte as soft as a model's: along the
+    // hair's edge, where the matte is partial, the kept colour (the cut-out's) is the hair's,
+    // not the dark background's, so the hair does not turn into a grey smear on white.
+    void looseHairKeepsItsColourOverDark() {
+        const cv::Size size(480, 640);
+        const cv::Vec3b hairColour(70, 125, 175), dark(40, 22, 15);
+        cv::Mat solid = cv::Mat::zeros(size, CV_8U);
+        cv::ellipse(solid, cv::Point(240, 260), cv::Size(110, 135), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        cv::ellipse(solid, cv::Point(240, 660), cv::Size(230, 210), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        cv::RNG rng(11);
+        for (int i = 0; i < 60; ++i) {  // strands standing off the top and sides of the head
+            const double angle = CV_PI * (1.05 + 0.9 * i / 59.0);
+            const cv::Point from(int(240 + 100 * std::cos(angle)), int(260 + 125 * std::sin(angle)));
+            const double length = rng.uniform(25.0, 60.0);
+            const cv::Point to(int(from.x + length * std::cos(angle + rng.uniform(-0.3, 0.3))),
+                               int(from.y + length * std::sin(angle + rng.uniform(-0.3, 0.3))));
+            cv::line(solid, from, to, cv::Scalar(200), 1, cv::LINE_AA);
+        }
+        cv::Mat alpha;
+        cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 0.8);
+        cv::Mat image(size, CV_8UC3);
+        for (int r = 0; r < size.height; ++r)
+            for (int c = 0; c < size.width; ++c) {
+                const double a = alpha.at<uchar>(r, c) / 255.0;
+                for (int k = 0; k < 3; ++k)
+                    image.at<cv::Vec3b>(r, c)[k] = cv::saturate_cast<uchar>(a * hairColour[k] + (1 - a) * dark[k]);
+            }
+        cv::Mat matte;
+        cv::GaussianBlur(alpha, matte, cv::Size(0, 0), 2.0);
+        const RenderResult result = render(paintedStage(image, matte, FaceBox{160, 190, 160, 190}));
+        const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
+        QCOMPARE(cutout.type(), CV_8UC4);
+        int edge = 0, darkened = 0;
+        for (int r = 0; r < cutout.rows / 2; ++r)  // the hair, above the shoulders
+            for (int c = 0; c < cutout.cols; ++c) {
+                const cv::Vec4b& p = cutout.at<cv::Vec4b>(r, c);
+                if (p[3] < 25 || p[3] > 230)
+                    continue;
+                const cv::Vec3d colour(p[0], p[1], p[2]);
+                ++edge;
+                darkened += cv::norm(colour - cv::Vec3d(dark)) <= cv::norm(colour - cv::Vec3d(hairColour));
+            }
+        QVERIFY(edge > 500);
+        QVERIFY2(darkened <= edge / 100, qPrintable(QStringLiteral("%1 of %2 edge pixels nearer the background").arg(darkened).arg(edge)));
+    }
+
     void decontaminationThreshold() {
         QFETCH(int, rawMatte);
         QFETCH(int, grey);
