@@ -9,6 +9,7 @@
 #include "core/window_size.h"
 #include "core/boot_log.h"
 #include "roster/roster_service.h"
+#include "station/qt_translations.h"
 #include "station/tarnavo_app.h"
 #include "widgets/window_manager.h"
 
@@ -25,12 +26,8 @@ QSize primaryDisplaySize() {
 
 }  // namespace
 
-void nameApplication() {
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-}
-
 void startStation() {
+    installQtTranslations();
     WindowManager& windows = WindowManager::instance();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();

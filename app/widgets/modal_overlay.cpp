@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -15,7 +16,6 @@ namespace quorvel {
 namespace {
 constexpr int kCardMinWidth = 360;
 constexpr int kCardMaxWidth = 560;
-constexpr int kMargin = 40;
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal,
@@ -107,6 +107,13 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_dismissal.escape)
         close(false);
+    // Enter presses the card's default button, as in a dialog of the system's own.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        for (QPushButton* button : m_card->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+                button->click();
+                break;
+            }
     event->accept();  // nothing reaches the page underneath
 }
 

@@ -21,6 +21,8 @@ public:
         bool escape = false;
     };
     enum class Placement { Centre, Bottom };
+    // The scrim a centred card leaves free on every side.
+    static constexpr int kMargin = 40;
 
     // Covers the window that `anchor` lies in and follows its size. `title` is the card's
     // accessible name.

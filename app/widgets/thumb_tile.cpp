@@ -1,5 +1,6 @@
 #include "widgets/thumb_tile.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +23,7 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap), Qt::QueuedConnection);
     setToolTip(QStringLiteral("单击查看大图，再点返回拍摄"));
+    setAccessibleName(QFileInfo(m_path).fileName());
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

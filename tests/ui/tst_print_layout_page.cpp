@@ -97,6 +97,8 @@ private slots:
     void pickersChangeTheLayout();
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
+    void tilesTickThroughTheirAccessibleAction();
+    void tileNamesKeepTheirEnd();
 };
 
 void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
@@ -212,6 +214,38 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QVERIFY(!tile->state().checked);
     s.page->state().toggle(s.tiles()[0]->path());
     QVERIFY(tile->state().checked);
+}
+
+// A screen reader ticks a tile with its Toggle action, which checks the button without a
+// click: the page must follow the tick as it follows a mouse click, and compose.
+void TestPrintLayoutPage::tilesTickThroughTheirAccessibleAction() {
+    Screen s(2);
+    QVERIFY(s.loaded());
+    const auto toggle = [&](int i) {
+        QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(s.tiles()[i]);
+        QVERIFY(tile->actionInterface());
+        tile->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().size() == 1; }, 2000));
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 1 张")));
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QVERIFY(s.buttonsEnabled());
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().isEmpty(); }, 2000));
+    QVERIFY(!s.tiles()[0]->isChecked());
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 0 张")));
+}
+
+void TestPrintLayoutPage::tileNamesKeepTheirEnd() {
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString name = QStringLiteral("证件照_20270102_112202.jpg");
+    const QString shown = PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) * 2 / 3);
+    QVERIFY(shown.startsWith(QChar(0x2026)));
+    QVERIFY2(shown.endsWith(QStringLiteral("112202.jpg")), qPrintable(shown));
+    QCOMPARE(PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) + 2), name);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "widgets/cover_painter.h"
 #include "widgets/flow_layout.h"
 #include "widgets/ocr_dialogs.h"
+#include "widgets/page_image_viewer.h"
 #include "widgets/toast.h"
 
 namespace quorvel {
@@ -30,12 +32,17 @@ namespace {
 const QString kNoTextAdvice = QStringLiteral(
     "文字识别没识别到任何文字元素。建议：\n让文字占满画面，光线均匀，保持手机平稳对焦清晰后再拍。");
 
-// The photographed page as a strip across the width, scaled to cover it.
-class ImageStrip : public QWidget {
+// The photographed page as a strip across the width, scaled to cover it; a click opens the
+// page over the whole window to be read closely.
+class ImageStrip : public QAbstractButton {
 public:
     explicit ImageStrip(const QString& path) : m_image(path) {
         setFixedHeight(96);
-        setAccessibleName(QStringLiteral("名单照片"));
+        setText(QStringLiteral("名单照片"));
+        setToolTip(QStringLiteral("点击查看原图，可放大、拖动"));
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this,
+                [this] { (new PageImageViewer(this, m_image))->open(); });
     }
 
 protected:
