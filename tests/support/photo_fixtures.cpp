@@ -63,4 +63,12 @@ cv::Mat ellipseMatte(const cv::Mat& image) {
     return matte;
 }
 
+int offWhiteBackground(const cv::Mat& photo) {
+    cv::Mat light, white, nearEdge;
+    cv::inRange(photo, cv::Scalar::all(240), cv::Scalar::all(255), light);
+    cv::inRange(photo, cv::Scalar::all(255), cv::Scalar::all(255), white);
+    cv::dilate(~light, nearEdge, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(33, 33)));
+    return cv::countNonZero(light & ~white & ~nearEdge);
+}
+
 }  // namespace quorvel::test
