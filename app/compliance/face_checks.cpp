@@ -123,6 +123,13 @@ QList<ComplianceCheck> faceChecks(const cv::Mat& bgr, const DetectedFace& face, 
     return checks;
 }
 
+std::optional<LiveChecks> liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces) {
+    if (!faceCheck(faces).ok)
+        return std::nullopt;
+    FaceJudgement judgement = judgeFace(analyser, bgr, faces);
+    return LiveChecks{std::move(judgement.report), levelledPitch(*judgement.measures)};
+}
+
 FaceJudgement judgeFace(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces) {
     FaceJudgement judgement;
     const ComplianceCheck face = faceCheck(faces);

@@ -37,6 +37,17 @@ struct FaceJudgement {
     std::optional<DetectedFace> face;  // the subject, when the face check passed
 };
 
+// What the live view gets of a frame with one good face: the face checks and the head's
+// levelled pitch (which way to move it).
+struct LiveChecks {
+    ComplianceReport report;
+    double pitch = 0;
+};
+
+// The face checks of a live frame; nothing unless it shows exactly one person of usable size
+// (the framing rules speak for the others). ONNX Runtime's errors propagate.
+std::optional<LiveChecks> liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces);
+
 // Judges the faces the detector found in `bgr`: the face check, then, when it passes, the
 // checks of the subject's face (the landmark models run once). ONNX Runtime's errors
 // propagate.

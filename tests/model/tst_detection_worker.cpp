@@ -162,11 +162,11 @@ private slots:
         {
             ScrfdWorker worker(answers.sink());
             worker.post(frameMessage);
-            worker.post(ModelMessage{model});
+            worker.post(ModelMessage{model, {}, {}});
             worker.post(frameMessage);
-            worker.post(ModelMessage{"not a model"});
+            worker.post(ModelMessage{"not a model", {}, {}});
             worker.post(frameMessage);
-            worker.post(ModelMessage{model});
+            worker.post(ModelMessage{model, {}, {}});
             worker.post(frameMessage);
             QTRY_COMPARE(answers.size(), std::size_t(6));
         }

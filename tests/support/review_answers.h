@@ -31,7 +31,7 @@ public:
 
     void attach() {
         m_service.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
-                                   double sharpness, int ms) {
+                                   double sharpness, int ms, const std::optional<LiveChecks>&) {
             list.append({true, faces, brightness, sharpness, ms, {}});
         };
         m_service.onReviewError = [this](const QString& text) {

@@ -173,7 +173,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
         inHand.pop_front();
         if (!done.error.isEmpty() || !done.report.ok())
             ++failed;
-        else if (keepRows)
+        if (done.error.isEmpty() && keepRows)
             sheet.push_back(contactRow(done.run));
         printOutcome(done);
     };
