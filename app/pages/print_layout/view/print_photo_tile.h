@@ -5,6 +5,7 @@
 // tick is its checked state. The photo is decoded small and off the UI thread. UI thread only.
 #include <QAbstractButton>
 #include <QImage>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -18,6 +19,8 @@ public:
 
     const QString& path() const { return m_path; }
     const QImage& image() const { return m_image; }
+    // The compliance checks the photo failed; the tile then carries the amber mark.
+    const QStringList& failedChecks() const { return m_failedChecks; }
     void setTicked(bool ticked);
 
 protected:
@@ -29,6 +32,7 @@ private:
     QString m_path;
     QString m_name;
     QImage m_image;
+    QStringList m_failedChecks;
 };
 
 }  // namespace quorvel
