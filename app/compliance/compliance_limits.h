@@ -61,15 +61,22 @@ inline constexpr double kExposureAtMost = 215;
 // to 50 % 0.42–0.53.
 inline constexpr double kLightingAtLeast = 0.70;
 
-// background (finished photo): the share of the band above the shoulders beside and above the
-// head whose colour is farther than kBackgroundDistance (RGB distance) from the chosen
-// background. Rendered test photos 0.000–0.010; a second person or an object left in 0.05+.
+// background (finished photo): the share of the photo whose colour is farther than
+// kBackgroundDistance (RGB distance) from the chosen background and that is not the person:
+// not joined to the photo's bottom edge, or inside one of the two top corner squares
+// (kBackgroundCorner of the width). The four test portraits as rendered 0.0000–0.0005; an
+// object of 45 × 90 pixels left in 0.019, another person's head at the edge 0.038. 0.005 is
+// about a 33 × 33 pixel blot.
 inline constexpr double kBackgroundDistance = 40;
-inline constexpr double kBackgroundAtMost = 0.02;
+inline constexpr double kBackgroundAtMost = 0.005;
+inline constexpr double kBackgroundCorner = 0.12;
 
 // framing (finished photo): head height (top of the hair to the chin) and top margin, as
-// shares of the photo's height. Rendered test photos: head 0.62–0.72, margin 0.05–0.12.
-// Registration rules ask for a head of about two thirds of the height with a small margin.
+// shares of the photo's height; the check's value is the head height when that is out of its
+// limits, else the margin. The four test portraits as rendered: margin 0.040–0.113, head within
+// its limits (the uniform portrait's 0.73: shrunk to 60 % it reads 0.44); moved down by 110
+// rows the margin reads 0.25, moved up by 40 (hair cut off) 0.00, down by 20 still 0.085.
+// Registration rules ask for a head of about two thirds of the height below a small margin.
 inline constexpr double kHeadAtLeast = 0.50;
 inline constexpr double kHeadAtMost = 0.80;
 inline constexpr double kTopMarginAtLeast = 0.02;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 #include "compliance/compliance_limits.h"
@@ -45,28 +46,31 @@ QList<ComplianceCheck> idPhotoChecks(const cv::Mat& photo, const DetectedFace& f
     const int top = headTop(mask, face);
     const double chin = m.mesh[mesh::kChin].y;
 
-    // Beside the head, from the top down to the eye line, and above it: the face's width and
-    // half as much on each side (hair) stay out.
-    const double eyeRow = (m.mesh[mesh::kRightEyeOuter].y + m.mesh[mesh::kLeftEyeOuter].y) / 2;
-    const int bandBottom = std::clamp(int(eyeRow), 1, photo.rows);
-    const int headLeft = std::clamp(int(face.x - 0.45 * face.w), 0, photo.cols);
-    const int headRight = std::clamp(int(face.x + 1.45 * face.w), headLeft, photo.cols);
-    const int aboveHead = std::clamp(top - 4, 0, bandBottom);
-    double outside = 0;
-    double area = 0;
-    const auto count = [&](cv::Rect r) {
-        r &= cv::Rect(0, 0, photo.cols, photo.rows);
-        if (r.area() <= 0)
-            return;
-        outside += cv::countNonZero(mask(r));
-        area += r.area();
-    };
-    count(cv::Rect(0, 0, headLeft, bandBottom));
-    count(cv::Rect(headRight, 0, photo.cols - headRight, bandBottom));
-    count(cv::Rect(headLeft, 0, headRight - headLeft, aboveHead));
+    // What is not background and does not belong to the person: anything not joined to the
+    // photo's bottom edge (the person always is: the shoulders run out of the photo), and
+    // anything in the two top corners, which no head reaches in a framed photo (a wall of
+    // another colour is joined to the person everywhere, and shows there).
+    cv::Mat labels;
+    const int count = cv::connectedComponents(mask, labels, 8, CV_32S);
+    std::vector<bool> person(std::size_t(count), false);
+    for (int x = 0; x < labels.cols; ++x)
+        person[std::size_t(labels.at<int>(labels.rows - 1, x))] = true;
+    person[0] = false;  // label 0 is the background itself
+    const int corner = int(photo.cols * kBackgroundCorner);
+    double leftover = 0;
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* row = labels.ptr<int>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            if (row[x] == 0)
+                continue;
+            const bool inCorner = y < corner && (x < corner || x >= labels.cols - corner);
+            if (!person[std::size_t(row[x])] || inCorner)
+                ++leftover;
+        }
+    }
+    const double share = leftover / double(photo.total());
     QList<ComplianceCheck> checks;
-    checks << ComplianceCheck{QStringLiteral("background"), area > 0 && outside / area <= kBackgroundAtMost,
-                              area > 0 ? outside / area : 1, kBackgroundAtMost};
+    checks << ComplianceCheck{QStringLiteral("background"), share <= kBackgroundAtMost, share, kBackgroundAtMost};
 
     // Framing: the head's share of the height first; when that holds, the margin above it.
     const double head = (chin - top) / photo.rows;
