@@ -32,17 +32,6 @@ FaceBox boxOf(const DetectedFace& face) {
     return {face.x, face.y, face.w, face.h};
 }
 
-// `top` laid over `bottom` through `alpha` (8-bit), in place.
-void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha) {
-    for (int r = 0; r < bottom.rows; ++r)
-        for (int c = 0; c < bottom.cols; ++c) {
-            const double a = alpha.at<uchar>(r, c) / 255.0;
-            cv::Vec3b& b = bottom.at<cv::Vec3b>(r, c);
-            const cv::Vec3b& t = top.at<cv::Vec3b>(r, c);
-            for (int k = 0; k < 3; ++k) b[k] = cv::saturate_cast<uchar>(a * t[k] + (1 - a) * b[k]);
-        }
-}
-
 cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional<FaceBox>& face) {
     return decodeImage(render({encodeImage(".png", image), encodeImage(".png", matte), face}).jpeg,
                        cv::IMREAD_COLOR);
@@ -104,8 +93,8 @@ private slots:
         scaledMatte(target - shift).copyTo(placedMatte(target));
 
         cv::Mat composite = student.clone();
-        layOver(composite, placed, placedMatte);
-        layOver(composite, student, studentMatte);
+        test::layOver(composite, placed, placedMatte);
+        test::layOver(composite, student, studentMatte);
 
         const cv::Mat photo = rendered(composite, matting->inferAlpha(composite), face);
         const cv::Mat reference = rendered(composite, studentMatte, face);
@@ -135,7 +124,7 @@ private slots:
         const cv::Mat alone = matting->inferAlpha(portrait);
         const cv::Vec3b wall(38, 30, 26);
         cv::Mat photo(portrait.size(), CV_8UC3, cv::Scalar(wall[0], wall[1], wall[2]));
-        layOver(photo, portrait, alone);
+        test::layOver(photo, portrait, alone);
         const std::vector<DetectedFace> faces = detector->detect(photo);
         QVERIFY(!faces.empty());
         const RenderResult result =
