@@ -19,7 +19,7 @@ constexpr int kOther = 2;
 
 constexpr double kSeamContrast = 12;  // below, the flood split one person, not two
 
-constexpr uchar kCore = 128;         // matte values from here on are a person's body
+constexpr uchar kCore = 128;  // matte values from here on are a person's body
 
 // Where the student's face and body are, in units of the face box: u across from the box's
 // centre (in box widths), v down from its top (in box heights).
@@ -67,7 +67,8 @@ double seamContrast(const cv::Mat& picture, const cv::Mat& labels) {
             }
             if (!student || !other)
                 continue;
-            sum += cv::norm(cv::Vec3d(picture.at<cv::Vec3b>(*student)) - cv::Vec3d(picture.at<cv::Vec3b>(*other)),
+            sum += cv::norm(cv::Vec3d(picture.at<cv::Vec3b>(*student)) -
+                                cv::Vec3d(picture.at<cv::Vec3b>(*other)),
                             cv::NORM_INF);
             ++count;
         }

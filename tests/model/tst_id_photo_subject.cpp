@@ -1,6 +1,6 @@
 // The ID photo shows the student alone and whole, with the real models: a neighbour behind
 // and beside the student is left out, the student's own edges are kept, every portrait gets
-// the same space above the hair and a background that is exactly white.
+// the same space above the hair, its ears and cheeks and a background that is exactly white.
 #include <QFile>
 #include <QtTest>
 #include <opencv2/imgcodecs.hpp>
@@ -14,6 +14,7 @@
 #include "photo/id_photo_pipeline.h"
 #include "photo/matting_service.h"
 #include "photo/photo_render.h"
+#include "photo/subject_matte.h"
 #include "photo_fixtures.h"
 #include "sandbox.h"
 
@@ -32,17 +33,6 @@ FaceBox boxOf(const DetectedFace& face) {
     return {face.x, face.y, face.w, face.h};
 }
 
-// `top` laid over `bottom` through `alpha` (8-bit), in place.
-void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha) {
-    for (int r = 0; r < bottom.rows; ++r)
-        for (int c = 0; c < bottom.cols; ++c) {
-            const double a = alpha.at<uchar>(r, c) / 255.0;
-            cv::Vec3b& b = bottom.at<cv::Vec3b>(r, c);
-            const cv::Vec3b& t = top.at<cv::Vec3b>(r, c);
-            for (int k = 0; k < 3; ++k) b[k] = cv::saturate_cast<uchar>(a * t[k] + (1 - a) * b[k]);
-        }
-}
-
 cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional<FaceBox>& face) {
     return decodeImage(render({encodeImage(".png", image), encodeImage(".png", matte), face}).jpeg,
                        cv::IMREAD_COLOR);
@@ -51,8 +41,9 @@ cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional
 // Pixels of `mask` (255/0) that are at least `distance` pixels inside it.
 cv::Mat inside(const cv::Mat& mask, int distance) {
     cv::Mat eroded;
-    cv::erode(mask, eroded,
-              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * distance + 1, 2 * distance + 1)));
+    cv::erode(
+        mask, eroded,
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * distance + 1, 2 * distance + 1)));
     return eroded;
 }
 
@@ -95,17 +86,21 @@ private slots:
         const double s = 0.8 * face.w / theirs.w;
         cv::Mat scaled, scaledMatte;
         cv::resize(neighbourPhoto, scaled, cv::Size(), s, s, cv::INTER_AREA);
-        cv::resize(matting->inferAlpha(neighbourPhoto), scaledMatte, scaled.size(), 0, 0, cv::INTER_AREA);
-        const cv::Point shift(int(face.x + face.w / 2 - 1.15 * face.w - (theirs.x + theirs.w / 2) * s),
-                              int(face.y - 0.15 * face.h - theirs.y * s));
-        cv::Mat placed = cv::Mat::zeros(student.size(), CV_8UC3), placedMatte = cv::Mat::zeros(student.size(), CV_8U);
-        const cv::Rect target = cv::Rect(shift, scaled.size()) & cv::Rect(cv::Point(), student.size());
+        cv::resize(matting->inferAlpha(neighbourPhoto), scaledMatte, scaled.size(), 0, 0,
+                   cv::INTER_AREA);
+        const cv::Point shift(
+            int(face.x + face.w / 2 - 1.15 * face.w - (theirs.x + theirs.w / 2) * s),
+            int(face.y - 0.15 * face.h - theirs.y * s));
+        cv::Mat placed = cv::Mat::zeros(student.size(), CV_8UC3),
+                placedMatte = cv::Mat::zeros(student.size(), CV_8U);
+        const cv::Rect target =
+            cv::Rect(shift, scaled.size()) & cv::Rect(cv::Point(), student.size());
         scaled(target - shift).copyTo(placed(target));
         scaledMatte(target - shift).copyTo(placedMatte(target));
 
         cv::Mat composite = student.clone();
-        layOver(composite, placed, placedMatte);
-        layOver(composite, student, studentMatte);
+        test::layOver(composite, placed, placedMatte);
+        test::layOver(composite, student, studentMatte);
 
         const cv::Mat photo = rendered(composite, matting->inferAlpha(composite), face);
         const cv::Mat reference = rendered(composite, studentMatte, face);
@@ -120,7 +115,8 @@ private slots:
         // darker than a faint haze (215).
         const cv::Mat background = inside(whiteAt(reference, 254), 4);
         const int intruders = cv::countNonZero(background & ~whiteAt(photo, 215));
-        QVERIFY2(intruders == 0, qPrintable(QStringLiteral("%1 pixels of someone else").arg(intruders)));
+        QVERIFY2(intruders == 0,
+                 qPrintable(QStringLiteral("%1 pixels of someone else").arg(intruders)));
         const cv::Mat studentPixels = inside(~whiteAt(reference, 200), 4);
         const double lost = double(cv::countNonZero(studentPixels & whiteAt(photo, 245))) /
                             cv::countNonZero(studentPixels);
@@ -135,11 +131,12 @@ private slots:
         const cv::Mat alone = matting->inferAlpha(portrait);
         const cv::Vec3b wall(38, 30, 26);
         cv::Mat photo(portrait.size(), CV_8UC3, cv::Scalar(wall[0], wall[1], wall[2]));
-        layOver(photo, portrait, alone);
+        test::layOver(photo, portrait, alone);
         const std::vector<DetectedFace> faces = detector->detect(photo);
         QVERIFY(!faces.empty());
         const RenderResult result =
-            render({encodeImage(".png", photo), encodeImage(".png", matting->inferAlpha(photo)), boxOf(faces.front())});
+            render({encodeImage(".png", photo), encodeImage(".png", matting->inferAlpha(photo)),
+                    boxOf(faces.front())});
         const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
         QCOMPARE(cutout.type(), CV_8UC4);
 
@@ -149,7 +146,8 @@ private slots:
         std::vector<cv::Mat> planes;
         cv::split(top, planes);
         cv::Mat distance, nearest;
-        cv::distanceTransform(planes[3] <= 250, distance, nearest, cv::DIST_L2, 5, cv::DIST_LABEL_PIXEL);
+        cv::distanceTransform(planes[3] <= 250, distance, nearest, cv::DIST_L2, 5,
+                              cv::DIST_LABEL_PIXEL);
         std::vector<cv::Vec3d> hair{cv::Vec3d()};  // by label: the opaque pixels in row order
         for (int r = 0; r < top.rows; ++r)
             for (int c = 0; c < top.cols; ++c)
@@ -171,15 +169,18 @@ private slots:
             }
         QVERIFY(edge > 200);
         // A few of the darkest strands' edges are as dark as the wall itself.
-        QVERIFY2(walled <= edge / 25,
-                 qPrintable(QStringLiteral("%1 of %2 hair-edge pixels nearer the wall").arg(walled).arg(edge)));
+        QVERIFY2(
+            walled <= edge / 25,
+            qPrintable(
+                QStringLiteral("%1 of %2 hair-edge pixels nearer the wall").arg(walled).arg(edge)));
     }
 
     void portraits_data() {
         QTest::addColumn<QString>("name");
         // portrait_standing.jpg is cut off above the head: no face for the station, no room
         // above the hair to frame.
-        for (const char* name : {"portrait_office.jpg", "portrait_uniform.jpg", "portrait_astronaut.png", "two_faces.jpg"})
+        for (const char* name : {"portrait_office.jpg", "portrait_uniform.jpg",
+                                 "portrait_astronaut.png", "two_faces.jpg"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -194,14 +195,53 @@ private slots:
         QVERIFY(run.face.has_value());
         const cv::Mat photo = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
 
-        const cv::Mat middle = ~whiteAt(photo, 230)(cv::Rect(photo.cols * 3 / 10, 0, photo.cols * 2 / 5, photo.rows));
+        const cv::Mat middle =
+            ~whiteAt(photo, 230)(cv::Rect(photo.cols * 3 / 10, 0, photo.cols * 2 / 5, photo.rows));
         int hairTop = 0;
         while (hairTop < middle.rows && cv::countNonZero(middle.row(hairTop)) < 3) ++hairTop;
         const double above = double(hairTop) / photo.rows;
-        QVERIFY2(above > 0.07 && above < 0.105, qPrintable(QStringLiteral("%1 above the hair").arg(above)));
+        QVERIFY2(above > 0.07 && above < 0.105,
+                 qPrintable(QStringLiteral("%1 above the hair").arg(above)));
 
         const int offWhite = test::offWhiteBackground(photo);
-        QVERIFY2(offWhite == 0, qPrintable(QStringLiteral("%1 pixels not quite white").arg(offWhite)));
+        QVERIFY2(offWhite == 0,
+                 qPrintable(QStringLiteral("%1 pixels not quite white").arg(offWhite)));
+
+        // The skin just beside the face (ears, cheeks) stays the student's: at most 3 % of it
+        // is dropped from the student's matte. Skin is what is coloured like the middle of the
+        // face and what the portrait model, run on its own, holds as person (warm walls and
+        // flag stripes beside a face are skin-coloured too).
+        const cv::Mat staged = decodeImage(run.stage.imagePng, cv::IMREAD_COLOR);
+        const cv::Mat studentMatte =
+            subjectMatte(staged, decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE), *run.face);
+        const cv::Mat reference = matting->inferModnet(staged);
+        const FaceBox& f = *run.face;
+        cv::Mat ycrcb;
+        cv::cvtColor(staged, ycrcb, cv::COLOR_BGR2YCrCb);
+        const cv::Rect core =
+            cv::Rect(int(f.x + 0.3 * f.w), int(f.y + 0.45 * f.h), int(0.4 * f.w), int(0.3 * f.h)) &
+            cv::Rect(cv::Point(), staged.size());
+        cv::Scalar mean, spread;
+        cv::meanStdDev(ycrcb(core), mean, spread);
+        int skin = 0, dropped = 0;
+        for (int r = int(f.y + 0.35 * f.h); r < std::min(staged.rows, int(f.y + f.h)); ++r)
+            for (int c = std::max(0, int(f.x - 0.25 * f.w));
+                 c < std::min(staged.cols, int(f.x + 1.25 * f.w)); ++c) {
+                if (c >= f.x && c < f.x + f.w)
+                    continue;
+                const cv::Vec3b& p = ycrcb.at<cv::Vec3b>(r, c);
+                const bool skinColoured =
+                    std::abs(p[1] - mean[1]) <= 2.5 * std::max(3.0, spread[1]) &&
+                    std::abs(p[2] - mean[2]) <= 2.5 * std::max(3.0, spread[2]);
+                if (!skinColoured || reference.at<uchar>(r, c) < 128)
+                    continue;
+                ++skin;
+                dropped += studentMatte.at<uchar>(r, c) < 64;
+            }
+        QVERIFY(skin > 20);  // the girl of two_faces.jpg shows little beside her hair
+        QVERIFY2(
+            dropped <= skin * 3 / 100,
+            qPrintable(QStringLiteral("%1 of %2 side-skin pixels dropped").arg(dropped).arg(skin)));
     }
 
 private:

@@ -55,14 +55,8 @@ PhotoStage portraitOnBlue(int spread) {
     const cv::Mat solid = hair | skin | jacket;
     cv::Mat alpha, matte, grown;
     cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 2.5);
-    cv::Mat image(size, CV_8UC3);
-    for (int r = 0; r < size.height; ++r)
-        for (int c = 0; c < size.width; ++c) {
-            const double a = alpha.at<uchar>(r, c) / 255.0;
-            for (int k = 0; k < 3; ++k)
-                image.at<cv::Vec3b>(r, c)[k] = cv::saturate_cast<uchar>(a * person.at<cv::Vec3b>(r, c)[k] +
-                                                                        (1 - a) * kSaturatedBlue[k]);
-        }
+    cv::Mat image(size, CV_8UC3, kSaturatedBlue);
+    test::layOver(image, person, alpha);
     cv::dilate(solid, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * spread + 1, 2 * spread + 1)));
     cv::GaussianBlur(grown, matte, cv::Size(0, 0), 2.5);
     return paintedStage(image, matte, FaceBox{155, 190, 170, 200});
@@ -312,13 +306,8 @@ private slots:
         }
         cv::Mat alpha;
         cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 0.8);
-        cv::Mat image(size, CV_8UC3);
-        for (int r = 0; r < size.height; ++r)
-            for (int c = 0; c < size.width; ++c) {
-                const double a = alpha.at<uchar>(r, c) / 255.0;
-                for (int k = 0; k < 3; ++k)
-                    image.at<cv::Vec3b>(r, c)[k] = cv::saturate_cast<uchar>(a * hairColour[k] + (1 - a) * dark[k]);
-            }
+        cv::Mat image(size, CV_8UC3, cv::Scalar(dark[0], dark[1], dark[2]));
+        test::layOver(image, cv::Mat(size, CV_8UC3, cv::Scalar(hairColour[0], hairColour[1], hairColour[2])), alpha);
         cv::Mat matte;
         cv::GaussianBlur(alpha, matte, cv::Size(0, 0), 2.0);
         const RenderResult result = render(paintedStage(image, matte, FaceBox{160, 190, 160, 190}));
