@@ -330,23 +330,28 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
     const QPointer<RosterPage> self(this);
     const QPointer<QWidget> area = window();
     QPointer<OcrProgress> busy;
-    QList<ImportBatch> batches;
+    RosterImport imported;
     QString failure;
+    // The reading goes on after a cancel (it is bounded by the file's limits); its result is
+    // dropped.
+    bool cancelled = false;
     try {
         QCoro::Task<std::optional<QString>> picking = m_sources.pickSpreadsheet(this);
         const std::optional<QString> path = co_await picking;
         if (!path || !self)
             co_return;
-        busy = new OcrProgress(this, QStringLiteral("正在读取表格…"));
+        busy = new OcrProgress(this, QStringLiteral("正在读取表格…"), OcrProgress::Cancel::Allowed);
+        connect(busy, &ModalOverlay::finished, this,
+                [&cancelled](bool accepted) { cancelled = !accepted; });
         busy->start();
-        QCoro::Task<QList<ImportBatch>> reading = SpreadsheetImportFlow::read(*path);
-        batches = co_await reading;
+        QCoro::Task<RosterImport> reading = SpreadsheetImportFlow::read(*path);
+        imported = co_await reading;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (busy)
         busy->finish();
-    if (!self)
+    if (!self || cancelled)
         co_return;
     if (!failure.isNull()) {
         // A bad file changes nothing: one message, the roster as it was.
@@ -355,7 +360,7 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         co_await shown;
         co_return;
     }
-    SpreadsheetImportFlow flow(std::move(batches));
+    SpreadsheetImportFlow flow(std::move(imported));
     while (!flow.finished()) {
         NavigationStack* stack = NavigationStack::of(this);
         if (!stack)

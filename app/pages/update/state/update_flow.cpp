@@ -1,6 +1,5 @@
 #include "pages/update/state/update_flow.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include "pages/update/state/update_prompts.h"
 #include "core/tasks.h"
 #include "core/app_config.h"
+#include "platform/application_quit.h"
 #include "update/download_cancel.h"
 #include "update/update_service.h"
 
@@ -24,7 +24,7 @@ constexpr auto kExitDelay = 500ms;
 }  // namespace
 
 UpdateFlow::ExitRequest UpdateFlow::quitApplication() {
-    return [](int code) { QCoreApplication::exit(code); };
+    return [](int code) { quorvel::quitApplication(code); };
 }
 
 UpdateFlow::UpdateFlow(UpdateService& service, UpdatePrompts& prompts, ExitRequest requestExit,

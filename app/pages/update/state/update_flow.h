@@ -23,8 +23,8 @@ class UpdateService;
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    // Ends the application with this exit code; the station's own quits the event loop, so
-    // the shutdown stays orderly. Tests observe it instead.
+    // Ends the application with this exit code; the station's own quits the event loop (on
+    // Windows the host's too), so the shutdown stays orderly. Tests observe it instead.
     using ExitRequest = std::function<void(int code)>;
     static ExitRequest quitApplication();
 
