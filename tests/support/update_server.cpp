@@ -183,6 +183,8 @@ void UpdateServer::serve(QTcpSocket* socket, const QByteArray& head) {
                           "\r\nConnection: close\r\n";
     if (answer.announceLength)
         response += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (!answer.location.isEmpty())
+        response += "Location: " + answer.location + "\r\n";
     response += "\r\n";
     socket->write(response);
     if (!file) {
