@@ -133,6 +133,10 @@ private slots:
         QTest::newRow("png bomb") << patched(patched(png, 16, 30000, 4), 20, 30000, 4) << tooLarge;
         QTest::newRow("just above 50 MP")
             << patched(patched(png, 16, 7072, 4), 20, 7072, 4) << tooLarge;
+        // Within the pixel limit, but a 12 KB file cannot hold 147 MB of pixels: the decoder
+        // would allocate them all before finding the data missing.
+        QTest::newRow("small png claiming 49 MP")
+            << patched(patched(png, 16, 7000, 4), 20, 7000, 4) << incomplete;
         const QByteArray jpeg = photoJpeg();
         const qsizetype heightAt = jpegFrameHeightAt(jpeg);
         QTest::newRow("jpeg bomb")
