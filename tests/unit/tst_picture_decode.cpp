@@ -174,6 +174,11 @@ private slots:
         QTest::newRow("not an image") << QByteArray("junk") << unreadable;
         QTest::newRow("empty") << QByteArray() << unreadable;
         QTest::newRow("png cut") << png.left(png.size() / 2) << unreadable;
+        // A text chunk claiming 1.5 GB in a file of a few hundred bytes (found by fuzzing:
+        // the decoder allocated it).
+        QByteArray textChunk("\x5A\x00\x00\x25tEXtdate", 12);
+        QTest::newRow("png chunk longer than the file")
+            << png.left(33) + textChunk + png.mid(33) << unreadable;
     }
     void refusals() {
         QFETCH(QByteArray, bytes);
