@@ -284,7 +284,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
-    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
+    QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(untrusted.requests().isEmpty());
 
     // A redirect to plain HTTP is not followed, and says so.
@@ -381,7 +381,7 @@ void TestUpdateService::redirectsToPlainHttpAreRefused() {
     QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
     QCOMPARE(test::waitForError(
                  UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(offer.body)), {})),
-             QStringLiteral("更新服务器转向了不安全的地址"));
+             QStringLiteral("更新服务器把下载转到了不安全的地址"));
     QCOMPARE(plain.requests().size(), 0);
 
     // Plain http on the loopback is no exception either once it comes by redirect.
