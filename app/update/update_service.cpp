@@ -123,6 +123,8 @@ QString networkFailureText(QNetworkReply::NetworkError error) {
             return QStringLiteral("更新服务器拒绝连接");
         case QNetworkReply::SslHandshakeFailedError:
             return QStringLiteral("更新服务器的证书未通过验证");
+        case QNetworkReply::InsecureRedirectError:
+            return QStringLiteral("更新服务器转向了不安全的地址");
         case QNetworkReply::TooManyRedirectsError:
             return QStringLiteral("更新服务器的转向过多");
         case QNetworkReply::RemoteHostClosedError:
@@ -175,7 +177,7 @@ public:
         const bool redirected = status >= 300 && status < 400 &&
                                 m_reply->error() != QNetworkReply::NoError;
         if (m_failure.isEmpty() && redirectedInsecurely(m_reply)) {
-            m_failure = QStringLiteral("更新服务器把下载转到了不安全的地址");
+            m_failure = QStringLiteral("更新服务器转向了不安全的地址");
         } else if (m_failure.isEmpty() && (status == 0 || redirected)) {
             m_failure = networkFailureText(m_reply->error());
         } else if (m_failure.isEmpty() && acceptStatus()) {

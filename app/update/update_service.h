@@ -57,7 +57,7 @@ public:
     // Throws std::runtime_error: "更新包校验信息缺失" before anything is asked,
     // "下载失败（HTTP <code>）" before any file is made, "下载超时" when no byte of the body has
     // come for the stall limit, "安装包大小超出预期" past the announced length (1 GiB when none is
-    // announced), "已取消下载" once `cancel` has been pulled, "更新服务器把下载转到了不安全的地址" for a
+    // announced), "已取消下载" once `cancel` has been pulled, "更新服务器转向了不安全的地址" for a
     // redirect to plain http, "安装包校验失败", or the text of the network or file failure. A file
     // that failed goes with its folder. 30 s limit until the response head.
     QCoro::Task<std::unique_ptr<InstallerFile>> downloadInstaller(

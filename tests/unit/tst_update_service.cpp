@@ -292,7 +292,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     m_server.answer(kPackage, moved);
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
-             QStringLiteral("更新服务器把下载转到了不安全的地址"));
+             QStringLiteral("更新服务器转向了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
@@ -381,7 +381,7 @@ void TestUpdateService::redirectsToPlainHttpAreRefused() {
     QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
     QCOMPARE(test::waitForError(
                  UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(offer.body)), {})),
-             QStringLiteral("更新服务器把下载转到了不安全的地址"));
+             QStringLiteral("更新服务器转向了不安全的地址"));
     QCOMPARE(plain.requests().size(), 0);
 
     // Plain http on the loopback is no exception either once it comes by redirect.
