@@ -242,7 +242,7 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     // The system's default printer, one copy, the sheet's paper.
     QCOMPARE(h.jobs.last().printer, QStringLiteral("照相馆"));
     QCOMPARE(h.jobs.last().copies, 1);
-    QCOMPARE(h.jobs.last().paperMm, QSizeF(h.state->paper().widthMm, h.state->paper().heightMm));
+    QCOMPARE(h.jobs.last().paperMm, QSizeF(152.4, 101.6));  // 6寸 is 4 × 6 inches
     QCOMPARE(h.lastMessage(), QStringLiteral("已发送到打印机：照相馆"));
 
     h.state->setPrinter(QStringLiteral("办公室打印机"));

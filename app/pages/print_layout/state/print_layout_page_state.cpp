@@ -228,7 +228,8 @@ QCoro::Task<> PrintLayoutPageState::print() {
     const QByteArray sheet = *m_sheet;
     SheetPrintJob job{m_env.tempFolder + QDir::separator() + kSheetPrefix +
                           QString::number(m_env.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
-                      QSizeF(m_paper->widthMm, m_paper->heightMm), m_printer, m_copies};
+                      QSizeF(m_paper->printWidthMm, m_paper->printHeightMm), m_printer,
+                      m_copies};
     QString failure;
     try {
         QCoro::Task<bool> writing = runOffThread([path = job.sheetPath, sheet] {
