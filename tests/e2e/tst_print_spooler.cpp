@@ -177,7 +177,7 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     for (const QString& path : page.state().files()) page.state().toggle(path);
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
     QCOMPARE(page.settings()->printerPicker()->currentText(), QString::fromLatin1(kQueue));
-    QSignalSpy said(&page.state(), &PrintLayoutPageState::message);
+    QSignalSpy said(&page.state(), &PrintLayoutPageState::printResult);
     QTest::mouseClick(page.settings()->printButton(), Qt::LeftButton);
 
     QString pdf;

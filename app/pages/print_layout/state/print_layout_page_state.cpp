@@ -219,7 +219,7 @@ QCoro::Task<> PrintLayoutPageState::print() {
     if (!canOutput() || m_printing)
         co_return;
     if (m_printer.isEmpty()) {
-        emit message(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+        emit printResult(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
         co_return;
     }
     const AliveGuard guard(this);
@@ -248,8 +248,8 @@ QCoro::Task<> PrintLayoutPageState::print() {
         co_return;
     m_printing = false;
     emit printChanged();
-    emit message(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
-                                  : QStringLiteral("打印失败：") + failure);
+    emit printResult(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
+                                      : QStringLiteral("打印失败：") + failure);
 }
 
 QCoro::Task<> PrintLayoutPageState::exportSheet() {
