@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "core/paths.h"
 #include "core/sha256.h"
 #include "core/app_config.h"
+#include "core/boot_log.h"
 
 namespace quorvel {
 
@@ -236,12 +238,24 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::check() {
         QNetworkRequest::UserAgentHeader,
         QString::fromLatin1(kSlug) + QLatin1Char('/') + QString::fromLatin1(kAppVersion));
     QNetworkReply* reply = http.get(request);
+    // Why a certificate was refused is said only here; the reply's error just says that it was.
+    QStringList refusals;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&refusals](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            refusals << error.errorString();
+    });
     // The limit covers the whole exchange, body included.
     QTimer::singleShot(scaled(kCheckLimit), reply, &QNetworkReply::abort);
     QCoro::Task<> end = finished(reply);
     co_await end;
-    if (reply->error() != QNetworkReply::NoError || statusOf(reply) != 200)
+    if (reply->error() != QNetworkReply::NoError || statusOf(reply) != 200) {
+        // The station says only that the check failed; the boot log keeps the reason.
+        bootLog(QStringLiteral("update check failed: HTTP %1, %2%3")
+                    .arg(statusOf(reply))
+                    .arg(reply->errorString(),
+                         refusals.isEmpty() ? QString() : QStringLiteral(" (") + refusals.join(QStringLiteral("; ")) + ')'));
         co_return std::nullopt;
+    }
     co_return UpdateInfo::fromCheckAnswer(reply->readAll(), reply->rawHeader("Content-Type"));
 }
 
