@@ -1,4 +1,4 @@
-﻿; The station's Windows installer, compiled by scripts/build-windows with Inno Setup:
+; The station's Windows installer, compiled by scripts/build-windows with Inno Setup:
 ;   ISCC /DAppVersion=<version> /DDistDir=<dist\windows> quorvel.iss
 ; Installs per user without administrator rights. The update flow runs it with /SILENT
 ; /CLOSEAPPLICATIONS: the running station is closed through the Restart Manager first.
@@ -47,9 +47,11 @@ Source: "{#DistDir}\*"; DestDir: "{app}"; Flags: ignoreversion recursesubdirs cr
 Name: "{group}\Quorvel"; Filename: "{app}\tarnavo.exe"; WorkingDir: "{app}"
 Name: "{group}\{cm:UninstallProgram,Quorvel}"; Filename: "{uninstallexe}"
 
-; What the station leaves in the user's temporary folder: downloaded installers and the
-; sheets sent to the printer. The boot log stays, as a record of the station's starts.
+; What the station leaves in the user's temporary folder: the download folders of updates
+; (and the installers that earlier versions downloaded into the folder itself) and the sheets
+; sent to the printer. The boot log stays, as a record of the station's starts.
 [UninstallDelete]
+Type: filesandordirs; Name: "{%TEMP}\Quorvel-update-*"
 Type: files; Name: "{%TEMP}\Quorvel-*.exe"
 Type: files; Name: "{%TEMP}\Quorvel_排版_*.jpg"
 
