@@ -126,7 +126,7 @@ QString networkFailureText(QNetworkReply::NetworkError error) {
         case QNetworkReply::SslHandshakeFailedError:
             return QStringLiteral("更新服务器的证书未通过验证");
         case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral("更新服务器把下载转到了不安全的地址");
+            return QStringLiteral("更新服务器转向了不安全的地址");
         case QNetworkReply::TooManyRedirectsError:
             return QStringLiteral("更新服务器的转向过多");
         case QNetworkReply::RemoteHostClosedError:

@@ -284,7 +284,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
-    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
+    QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(untrusted.requests().isEmpty());
 
     // A redirect to plain HTTP is not followed, and says so.
@@ -292,7 +292,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     m_server.answer(kPackage, moved);
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
-             QStringLiteral("更新服务器把下载转到了不安全的地址"));
+             QStringLiteral("更新服务器转向了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
