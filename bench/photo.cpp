@@ -95,6 +95,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     report("rvm", timeIt(samples, [&] { matting.inferRvm(image); }));
     report("modnet_fallback", timeIt(samples, [&] { matting.inferModnet(image); }));
     report("refine", timeIt(samples, [&] { refine(image, raw); }));
+    report("refine_with_face", timeIt(samples, [&] { refine(image, raw, face); }));
     report("staging_png", timeIt(samples, [&] {
                encodeImage(".png", image);
                encodeImage(".png", raw);

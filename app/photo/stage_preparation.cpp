@@ -66,7 +66,7 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
     enhanceIfDark(image);
 
     status(QStringLiteral("AI 抠图中（本地推理）…"));
-    cv::Mat matte = matting.inferAlpha(image);
+    cv::Mat matte = matting.inferAlpha(image, face);
 
     status(QStringLiteral("暂存处理结果…"));
     // Stored, not deflated: the stage lives only until render decodes it, and deflating and
