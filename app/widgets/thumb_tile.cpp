@@ -1,5 +1,6 @@
 #include "widgets/thumb_tile.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,6 +28,7 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
     setToolTip(QStringLiteral("单击查看大图，再点返回拍摄") +
                (failures.isEmpty() ? QString() : QLatin1Char('\n') + failures));
     setAccessibleDescription(failures);
+    setAccessibleName(QFileInfo(m_path).fileName());
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

@@ -38,9 +38,21 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
     });
 }
 
+QString PrintPhotoTile::shownName(const QString& name, const QFontMetrics& metrics, int width) {
+    // The station's names share their beginning (证件照_<date>_, the class's seq) and differ at
+    // the end: the time or the student's name. A name too long loses its beginning.
+    return metrics.elidedText(name, Qt::ElideLeft, width);
+}
+
 void PrintPhotoTile::setTicked(bool ticked) {
+    m_showingTick = true;
     setChecked(ticked);
+    m_showingTick = false;
     update();
+}
+
+void PrintPhotoTile::checkStateSet() {
+    if (!m_showingTick) emit tickAsked();
 }
 
 void PrintPhotoTile::paintEvent(QPaintEvent*) {
@@ -76,7 +88,7 @@ void PrintPhotoTile::paintEvent(QPaintEvent*) {
     painter.setPen(ticked ? primary : kName);
     const QRectF nameBox(photo.left() + 6, photo.bottom(), photo.width() - 12, kNameHeight);
     painter.drawText(nameBox, Qt::AlignCenter,
-                     painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, int(nameBox.width())));
+                     shownName(m_name, painter.fontMetrics(), int(nameBox.width())));
 
     painter.setPen(QPen(ticked ? primary : kOutline, frameWidth));
     painter.setBrush(Qt::NoBrush);
