@@ -44,6 +44,8 @@ Ort::SessionOptions cpuSessionOptions(OrtThreading threading) {
     Ort::SessionOptions options;
     if (threading == OrtThreading::Shared) {
         options.DisablePerSessionThreads();
+    } else if (threading == OrtThreading::CallerOnly) {
+        options.SetIntraOpNumThreads(1);
     } else {
         options.SetIntraOpNumThreads(ortThreads());
         options.AddConfigEntry("session.intra_op.allow_spinning", "1");

@@ -29,6 +29,10 @@ enum class OrtThreading {
     // work. For the detection worker alone: a small model run every 200 ms on a thread of its
     // own, whose many short parallel steps each wait for a sleeping thread to wake otherwise.
     OwnSpinning,
+    // No pool: the calling thread alone runs the session. For the small landmark models the
+    // detection worker runs right after its detector, whose spinning pool would otherwise
+    // fight a second pool for the same cores.
+    CallerOnly,
 };
 
 // CPU session options: the pool as chosen, all graph optimisations, memory arena on.

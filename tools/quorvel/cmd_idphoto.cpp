@@ -104,7 +104,7 @@ PhotoOutcome makePhoto(const QString& input, const QString& output, bool clash,
         if (clash)
             throw std::runtime_error(
                 (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output)).toStdString());
-        makeIdPhoto(readPhoto(input), checker.detector(), matting, done.run);
+        makeIdPhoto(readPhoto(input), checker.detector(), matting, done.run, People::One);
         done.report = checker.checkIdPhoto(decodeImage(done.run.photo.jpeg, cv::IMREAD_COLOR)).report;
         if (const ComplianceCheck* face = done.report.find(QStringLiteral("face")); !face || !face->ok)
             throw std::runtime_error(face && face->value > 1 ? kSeveralPeopleText : "成片中未见人脸");
