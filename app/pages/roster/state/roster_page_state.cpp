@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> storeChange(QCoro::Task<> change, QString pr
 QCoro::Task<std::optional<QString>> RosterPageState::deleteStudent(StudentPtr student) {
     const QPointer<RosterPageState> self(this);
     QCoro::Task<std::optional<QString>> change =
-        storeChange(m_store.deleteStudent(*student), QStringLiteral("删除失败："));
+        storeChange(m_store.deleteStudent(student), QStringLiteral("删除失败："));
     std::optional<QString> error = co_await change;
     if (self)
         rebuild();
