@@ -1,14 +1,17 @@
 // Roster mode end to end with the real camera loop, detector and models, fed by a video that
 // plays the camera: three names typed in through the review screen, "连拍" starts the batch,
 // and three students who sit down one after another get their photos named after them, the
-// roster marks them, and the station calls and confirms each in order.
+// roster marks them, and the station calls and confirms each in order; and a batch in which
+// the first student leans out of view for a moment still names each photo after its student.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "pages/capture/view/desktop_capture_page.h"
@@ -32,6 +35,7 @@ class TestRosterStation : public QObject {
     Q_OBJECT
 private slots:
     void batchOfThree();
+    void aStudentLeaningOutKeepsEveryName();
 };
 
 void TestRosterStation::batchOfThree() {
@@ -113,6 +117,68 @@ void TestRosterStation::batchOfThree() {
     QTRY_COMPARE(speech->said(),
                  (QStringList{"请拍摄 张三", "张三拍摄完成", "请拍摄 李四", "李四拍摄完成",
                               "请拍摄 王五", "王五拍摄完成", "名单全部拍摄完成"}));
+}
+
+void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
+    const QStringList portraits{test::testPhoto("portrait_uniform.jpg"), test::testPhoto("portrait_office.jpg"),
+                                test::testPhoto("portrait_astronaut.png")};
+    for (const QString& p : portraits)
+        if (p.isEmpty())
+            QFAIL("a test portrait is missing");
+    // 王伟 sits, is photographed, leans out of view for 1.5 s and sits back; then he leaves and
+    // 李娜 and 张强 sit down in turn, a few seconds apart as students change seats.
+    const QString video = test::sandboxDir() + "/leaning.avi";
+    // The office and astronaut portraits show more above the head: placed smaller or lower,
+    // so that the head sits where the framing wants it.
+    QVERIFY(test::writeSeatVideo(video, {{QString(), 2},
+                                         {portraits[0], 6},
+                                         {QString(), 1.5},
+                                         {portraits[0], 3},
+                                         {QString(), 3.5},
+                                         {portraits[1], 5, 560},
+                                         {QString(), 3.5},
+                                         {portraits[2], 5, 660, 90},
+                                         {QString(), 20}}));
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    QDir(photoRoot()).removeRecursively();
+    auto engine = std::make_unique<test::SpokenLines>(200);
+    test::SpokenLines* speech = engine.get();
+    TtsService::instance().setEngineForTesting(std::move(engine));
+    RosterService& store = RosterService::instance();
+    QCoro::waitFor(store.clear());
+    QCoro::waitFor(store.addNames("71", {"王伟", "李娜", "张强"}));
+
+    TarnavoApp app;
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* capture = qobject_cast<DesktopCapturePage*>(app.currentWidget());
+    QVERIFY(capture);
+    capture->state().chooseFromRoster(store.students()[0], true);
+
+    const QStringList expected{"001_王伟.jpg", "002_李娜.jpg", "003_张强.jpg"};
+    const QDir folder(photoRoot());
+    QTRY_VERIFY_WITH_TIMEOUT(!capture->state().subject(), 90000);
+    QCOMPARE(folder.entryList({"*.jpg"}, QDir::Files, QDir::Name), expected);
+    // Three different people: no two photos alike.
+    std::vector<cv::Mat> photos;
+    for (const QString& name : expected)
+        photos.push_back(cv::imread(folder.filePath(name).toStdString()));
+    for (size_t a = 0; a < photos.size(); ++a)
+        for (size_t b = a + 1; b < photos.size(); ++b)
+            QVERIFY2(cv::norm(photos[a], photos[b], cv::NORM_L1) / double(photos[a].total() * 3) > 10,
+                     qPrintable(expected[a] + " and " + expected[b] + " look alike"));
+    for (const StudentPtr& s : store.students())
+        QVERIFY(s->photographed());
+
+    // The end of the batch is on screen, not only spoken.
+    QLabel* notice = nullptr;
+    QTRY_VERIFY((notice = capture->findChild<QLabel*>("noticeLine")) && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("名单全部拍摄完成"));
+    QTRY_COMPARE(speech->said(),
+                 (QStringList{"请拍摄 王伟", "王伟拍摄完成", "请拍摄 李娜", "李娜拍摄完成",
+                              "请拍摄 张强", "张强拍摄完成", "名单全部拍摄完成"}));
+    store.waitForSaves();
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestRosterStation)
