@@ -118,6 +118,8 @@ private slots:
     void recognitionProblemsOpenTheirDialogs();
     void rawTextButtonOnlyForRecognisedPages();
     void backArrowReturnsNothing();
+    void backArrowAsksBeforeDroppingEdits();
+    void backArrowWaitsForASave();
     void studentNumbersStayWithTheirRows();
     void controlsHaveAccessibleNames();
 };
@@ -348,6 +350,39 @@ void TestRosterReviewPage::backArrowReturnsNothing() {
     QTRY_VERIFY(h.closed->isReady());
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
     QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::backArrowAsksBeforeDroppingEdits() {
+    ReviewHarness h({{"张三", "李四"}, std::nullopt, "71", "", 0});
+    QWidget* back = h.page->findChild<QWidget*>("back");
+    test::typeText(h.fields()[1], "娜");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QCOMPARE(test::openDialog()->accessibleName(), QString("放弃未保存的名单？"));
+    // 取消 keeps the screen and its rows.
+    test::buttonNamed(test::openDialog(), "取消")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QTest::qWait(50);
+    QVERIFY(!h.closed->isReady());
+    QCOMPARE(h.rowTexts(), QStringList({"张三", "李四娜"}));
+    // 放弃 leaves without a result.
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    test::buttonNamed(test::openDialog(), "放弃")->click();
+    QTRY_VERIFY(h.closed->isReady());
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
+    QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::backArrowWaitsForASave() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "", 0});
+    QWidget* back = h.page->findChild<QWidget*>("back");
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QVERIFY2(!back->isEnabled(), "the back arrow rests while the list is written");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(1));
+    QCOMPARE(store().students().size(), 1);
+    store().waitForSaves();
 }
 
 void TestRosterReviewPage::studentNumbersStayWithTheirRows() {

@@ -48,6 +48,7 @@ RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& s
         m_rowIds.append(QString());
         m_doubtful.append(false);
     }
+    m_openedRows = m_rows;
 }
 
 void RosterReviewState::setRowText(int position, const QString& text) {

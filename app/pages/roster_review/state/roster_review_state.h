@@ -62,6 +62,9 @@ public:
     // A row dragged from position `from` to position `to`, both counted before the move.
     void moveRow(int from, int to);
 
+    // Whether the rows differ from those the screen opened with: leaving then loses work.
+    bool edited() const { return m_rows != m_openedRows; }
+
     // "保存名单（3 行）", empty rows counted.
     QString saveLabel() const;
     bool saving() const { return m_saving; }
@@ -94,6 +97,7 @@ private:
     RosterService& m_store;
     QString m_classCode;
     QStringList m_rows;
+    QStringList m_openedRows;
     QStringList m_rowIds;  // beside m_rows
     QList<bool> m_doubtful;  // per row
     bool m_saving = false;
