@@ -126,6 +126,7 @@ private slots:
     void rawTextButtonOnlyForRecognisedPages();
     void backArrowReturnsNothing();
     void backArrowAsksBeforeDroppingEdits();
+    void pastedLinesEnterAndManualAddMakeRows();
     void backArrowWaitsForASave();
     void studentNumbersStayWithTheirRows();
     void controlsHaveAccessibleNames();
@@ -379,6 +380,31 @@ void TestRosterReviewPage::backArrowAsksBeforeDroppingEdits() {
     QTRY_VERIFY(h.closed->isReady());
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
     QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::pastedLinesEnterAndManualAddMakeRows() {
+    ReviewHarness h({{"赵六"}, std::nullopt, "71", "", 0});
+    // A column pasted from a spreadsheet: one row per name, not one name 张三李四王五.
+    QGuiApplication::clipboard()->setText(QStringLiteral("张三\r\n李四\r\n王五"));
+    h.fields()[0]->selectAll();
+    h.fields()[0]->paste();
+    QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "李四", "王五"}));
+    QCOMPARE(h.page->focusWidget(), h.fields()[2]);
+    // Enter adds a row below and moves the cursor there.
+    QTest::keyClick(h.fields()[0], Qt::Key_Return);
+    QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "", "李四", "王五"}));
+    QCOMPARE(h.page->focusWidget(), h.fields()[1]);
+    test::typeText(h.fields()[1], "孙七");
+    // 手动添加 puts the cursor into the new row.
+    QTest::mouseClick(test::buttonNamed(h.page, "手动添加"), Qt::LeftButton);
+    QTRY_COMPARE(h.fields().size(), 5);
+    QCOMPARE(h.page->focusWidget(), h.fields()[4]);
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(4));
+    QStringList names;
+    for (const StudentPtr& s : store().students()) names << s->name;
+    QCOMPARE(names, QStringList({"张三", "孙七", "李四", "王五"}));
+    store().waitForSaves();
 }
 
 void TestRosterReviewPage::backArrowWaitsForASave() {
