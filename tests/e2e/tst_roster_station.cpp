@@ -31,6 +31,17 @@
 
 using namespace quorvel;
 
+namespace {
+// The station's window shown as the operator sees it; its capture screen, or null.
+DesktopCapturePage* showStation(TarnavoApp& app) {
+    app.resize(1280, 800);
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app))
+        return nullptr;
+    return qobject_cast<DesktopCapturePage*>(app.currentWidget());
+}
+}  // namespace
+
 class TestRosterStation : public QObject {
     Q_OBJECT
 private slots:
@@ -54,10 +65,7 @@ void TestRosterStation::batchOfThree() {
     QCoro::waitFor(RosterService::instance().load());
 
     TarnavoApp app;
-    app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    auto* capture = qobject_cast<DesktopCapturePage*>(app.currentWidget());
+    DesktopCapturePage* capture = showStation(app);
     QVERIFY(capture);
 
     // Roster card → roster screen → add sheet → manual input → review screen.
@@ -149,10 +157,7 @@ void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
     QCoro::waitFor(store.addNames("71", {"王伟", "李娜", "张强"}));
 
     TarnavoApp app;
-    app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    auto* capture = qobject_cast<DesktopCapturePage*>(app.currentWidget());
+    DesktopCapturePage* capture = showStation(app);
     QVERIFY(capture);
     capture->state().chooseFromRoster(store.students()[0], true);
 
