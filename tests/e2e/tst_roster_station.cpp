@@ -5,13 +5,13 @@
 // the first student leans out of view for a moment still names each photo after its student.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "pages/capture/view/desktop_capture_page.h"
@@ -128,25 +128,17 @@ void TestRosterStation::batchOfThree() {
 }
 
 void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
-    const QStringList portraits{test::testPhoto("portrait_uniform.jpg"), test::testPhoto("portrait_office.jpg"),
-                                test::testPhoto("portrait_astronaut.png")};
-    for (const QString& p : portraits)
-        if (p.isEmpty())
-            QFAIL("a test portrait is missing");
+    const QString portrait = test::testPhoto("portrait_uniform.jpg");
+    if (portrait.isEmpty())
+        QFAIL("test photo portrait_uniform.jpg is missing");
     // 王伟 sits, is photographed, leans out of view for 1.5 s and sits back; then he leaves and
-    // 李娜 and 张强 sit down in turn, a few seconds apart as students change seats.
+    // 李娜 and 张强 sit down in turn, a few seconds apart as students change seats. (Of the
+    // test portraits only this one has the closed mouth the station asks for, so all three
+    // students wear its face; who is photographed shows in how many photos there are.)
     const QString video = test::sandboxDir() + "/leaning.avi";
-    // The office and astronaut portraits show more above the head: placed smaller or lower,
-    // so that the head sits where the framing wants it.
-    QVERIFY(test::writeSeatVideo(video, {{QString(), 2},
-                                         {portraits[0], 6},
-                                         {QString(), 1.5},
-                                         {portraits[0], 3},
-                                         {QString(), 3.5},
-                                         {portraits[1], 5, 560},
-                                         {QString(), 3.5},
-                                         {portraits[2], 5, 660, 90},
-                                         {QString(), 20}}));
+    QVERIFY(test::writePortraitVideo(
+        video, portrait,
+        {{false, 2}, {true, 6}, {false, 1.5}, {true, 3}, {false, 3.5}, {true, 5}, {false, 3.5}, {true, 5}, {false, 30}}));
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     QDir(photoRoot()).removeRecursively();
     auto engine = std::make_unique<test::SpokenLines>(200);
@@ -157,6 +149,8 @@ void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
     QCoro::waitFor(store.addNames("71", {"王伟", "李娜", "张强"}));
 
     TarnavoApp app;
+    QElapsedTimer playing;
+    playing.start();
     DesktopCapturePage* capture = showStation(app);
     QVERIFY(capture);
     capture->state().chooseFromRoster(store.students()[0], true);
@@ -164,21 +158,17 @@ void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
     const QStringList expected{"001_王伟.jpg", "002_李娜.jpg", "003_张强.jpg"};
     const QDir folder(photoRoot());
     QTRY_VERIFY_WITH_TIMEOUT(!capture->state().subject(), 90000);
+    // Taking 王伟 again when he sat back would have named him 李娜, ended the batch with the
+    // second student and photographed the third in free mode: once the video's last student
+    // has left, exactly the three roster photos are there.
+    QTRY_VERIFY_WITH_TIMEOUT(playing.elapsed() > 31000, 40000);
     QCOMPARE(folder.entryList({"*.jpg"}, QDir::Files, QDir::Name), expected);
-    // Three different people: no two photos alike.
-    std::vector<cv::Mat> photos;
-    for (const QString& name : expected)
-        photos.push_back(cv::imread(folder.filePath(name).toStdString()));
-    for (size_t a = 0; a < photos.size(); ++a)
-        for (size_t b = a + 1; b < photos.size(); ++b)
-            QVERIFY2(cv::norm(photos[a], photos[b], cv::NORM_L1) / double(photos[a].total() * 3) > 10,
-                     qPrintable(expected[a] + " and " + expected[b] + " look alike"));
     for (const StudentPtr& s : store.students())
         QVERIFY(s->photographed());
 
     // The end of the batch is on screen, not only spoken.
-    QLabel* notice = nullptr;
-    QTRY_VERIFY((notice = capture->findChild<QLabel*>("noticeLine")) && notice->isVisible());
+    QLabel* notice = capture->findChild<QLabel*>("noticeLine");
+    QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), QStringLiteral("名单全部拍摄完成"));
     QTRY_COMPARE(speech->said(),
                  (QStringList{"请拍摄 王伟", "王伟拍摄完成", "请拍摄 李娜", "李娜拍摄完成",

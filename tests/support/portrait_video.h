@@ -1,6 +1,6 @@
 #pragma once
-// Test videos that play the camera: test portraits placed in a camera frame (1280 × 720
-// unless told otherwise), and empty scenes between their appearances.
+// Test videos that play the camera: a test portrait placed in a camera frame (1280 × 720
+// unless told otherwise), and empty scenes between its appearances.
 #include <QString>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -15,19 +15,5 @@ namespace quorvel::test {
 bool writePortraitVideo(const QString& path, const QString& portrait,
                         const std::vector<std::pair<bool, double>>& scenes, double fps = 30,
                         int portraitHeight = 680, cv::Size frameSize = {1280, 720});
-
-// One scene of a seat video: `seconds` of the portrait at `path` standing `height` pixels tall
-// (in a 720-row frame) with its lowest `sunk` rows below the frame's edge, or of the empty
-// backdrop when `path` is empty.
-struct SeatScene {
-    QString path;
-    double seconds = 0;
-    int height = 680;
-    int sunk = 0;
-};
-
-// The same with a portrait of its own for each scene: several students in turn.
-bool writeSeatVideo(const QString& path, const std::vector<SeatScene>& scenes, double fps = 30,
-                    cv::Size frameSize = {1280, 720});
 
 }  // namespace quorvel::test
