@@ -38,6 +38,7 @@ Ort::SessionOptions cpuSessionOptions(OrtThreading threading) {
     } else {
         options.SetIntraOpNumThreads(ortThreads());
         options.AddConfigEntry("session.intra_op.allow_spinning", "1");
+        options.AddConfigEntry("session.force_spinning_stop", "1");
     }
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     options.EnableCpuMemArena();

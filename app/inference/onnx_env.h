@@ -26,8 +26,10 @@ Ort::Env& ortEnv();
 enum class OrtThreading {
     Shared,  // the shared pool
     // A pool of the session's own, ortThreads() threads that spin briefly while waiting for
-    // work. For the detection worker alone: a small model run every 200 ms on a thread of its
-    // own, whose many short parallel steps each wait for a sleeping thread to wake otherwise.
+    // work during a run and stop spinning when the run returns. For the detection worker
+    // alone: a small model run every 200 ms on a thread of its own, whose many short parallel
+    // steps each wait for a sleeping thread to wake otherwise; between its runs the pool
+    // sleeps, so an empty seat costs no spinning core.
     OwnSpinning,
 };
 
