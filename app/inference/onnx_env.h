@@ -13,13 +13,17 @@
 namespace quorvel {
 
 // Threads of the shared pool (the thread that runs a session counts as one of them):
-// QUORVEL_THREADS when set to a positive number, otherwise the cores this process may run on,
-// at most 4 (the station's models gain nothing beyond); never more than those cores.
+// QUORVEL_THREADS when set to a positive number, never more than the cores this process may
+// run on. Otherwise one core is left to the camera, the preview and the detector: those cores
+// less one, at least 1 and at most 4 (the station's models gain nothing beyond). On two cores
+// that is one thread: a second one only waits for a core another thread holds (a capture with
+// one core busy took 164-171 ms on two threads, 131 ms on one).
 int ortThreads();
 
 // The process-wide ONNX Runtime environment (logging level error) with the shared pool,
 // created on first use. ONNX Runtime keeps one environment per process; every session is
-// created against it.
+// created against it. Creating it also sizes OpenCV's own pool to ortThreads(), so that
+// image work beside the models competes for no more cores than they do.
 Ort::Env& ortEnv();
 
 // Where a session does its intra-op work.
