@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedding/quorvel_embedding.h"
+#include "station/station_claim.h"
 
 namespace quorvel {
 
@@ -51,6 +52,8 @@ private:
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QApplication> m_application;
+    // After the application: goes before it.
+    std::unique_ptr<StationClaim> m_claim;
     std::map<std::string, PluginRegistrar> m_registrars;
     EmbeddedView* m_view = nullptr;
 };

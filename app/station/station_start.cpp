@@ -2,20 +2,26 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 #include "core/atomic_file.h"
 #include "core/paths.h"
 #include "core/window_size.h"
 #include "core/boot_log.h"
+#include "platform/exit_deadline.h"
 #include "roster/roster_service.h"
 #include "station/qt_translations.h"
+#include "storage/storage_service.h"
 #include "station/tarnavo_app.h"
 #include "widgets/window_manager.h"
 
 namespace quorvel {
 
 namespace {
+
+// Closing ends the process within this time, whatever still runs.
+constexpr std::chrono::seconds kClosingLimit{3};
 
 QSize primaryDisplaySize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -32,9 +38,13 @@ void startStation() {
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
 
-    // Leftovers of writes killed between flush and rename; photos and roster files alike.
-    removeStaleTemporaries(photoRoot());
-    removeStaleTemporaries(appSupportDir());
+    // Leftovers of writes killed between flush and rename: photos, their cut-outs and side
+    // files, deleted photos, roster and settings files alike.
+    const QString photos = photoRoot();
+    const QString deleted = photos + QLatin1Char('/') + StorageService::kDeletedFolder;
+    for (const QString& folder : {photos, photos + QStringLiteral("/.quorvel"), deleted,
+                                  deleted + QStringLiteral("/.quorvel"), appSupportDir()})
+        removeStaleTemporaries(folder);
     bootLog(QStringLiteral("roster load begin"));
     QCoro::waitFor(RosterService::instance().load());
     bootLog(QStringLiteral("roster load done, runApp"));
@@ -43,8 +53,13 @@ void startStation() {
 }
 
 void finishStation() {
+    armExitDeadline(kClosingLimit);
+    setClosingStep("roster saves");
     RosterService::instance().waitForSaves();
+    setClosingStep("screens: camera, detection, photo work");
     delete WindowManager::instance().window();
+    // What is left is the teardown of the toolkit and the services.
+    setClosingStep("thread pools, speech, toolkit teardown");
 }
 
 }  // namespace quorvel

@@ -10,7 +10,7 @@ namespace quorvel {
 void startStation();
 
 // Waits for queued roster saves and releases the window: the last step before the
-// application object goes.
+// application object goes. From here on the process ends within 3 s, whatever still runs.
 void finishStation();
 
 }  // namespace quorvel

@@ -33,6 +33,10 @@ public:
     QVBoxLayout* content() const { return m_content; }
     QFrame* card() const { return m_card; }
 
+    // Leaves the window's title bar uncovered and working, so that the window can be closed
+    // or minimized while this dialog is up (for dialogs over long work). Before open().
+    void keepTitleBarFree() { m_titleBarFree = true; }
+
     // Shows the overlay on top of everything in the window and focuses the card.
     void open();
     // Emits finished(accepted) once and deletes the overlay soon after.
@@ -52,7 +56,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void cover();
+
     Dismissal m_dismissal;
+    bool m_titleBarFree = false;
     QFrame* m_card;
     QVBoxLayout* m_content;
     bool m_closed = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -36,8 +37,12 @@ struct Screen {
         PrintLayoutEnvironment env;
         env.photoFolder = folder;
         env.tempFolder = test::sandboxDir() + "/tmp";
-        env.printFile = [this](QString path) -> QCoro::Task<> {
-            printed << path;
+        env.printers = [] {
+            return PrinterChoice{{QStringLiteral("办公室打印机"), QStringLiteral("照相馆")},
+                                 QStringLiteral("照相馆")};
+        };
+        env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
+            printed << job.sheetPath;
             co_return;
         };
         env.openFolder = [](QString) {};
@@ -177,18 +182,22 @@ void TestPrintLayoutPage::previewFollowsTheComposition() {
     const QSize shown = s.settings()->preview()->sheet().size();
     QVERIFY(std::abs(shown.width() * 1205 - shown.height() * 1795) <= 1795);
 
-    // A photo deleted after the listing: the error in red, the previous sheet still printable.
+    // The printer picker offers the system's printers with its default chosen.
+    QCOMPARE(s.settings()->printerPicker()->currentText(), QStringLiteral("照相馆"));
+    QCOMPARE(s.settings()->printerPicker()->count(), 2);
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 1; }, 5000));
+
+    // A photo deleted after the listing: the error in red, and nothing to export or print.
     QVERIFY(QFile::remove(s.tiles()[1]->path()));
     QTest::mouseClick(s.tiles()[1], Qt::LeftButton);
     QVERIFY(s.waitPreview(SheetPreview::Shows::Error));
-    QVERIFY(s.buttonsEnabled());
+    QVERIFY(s.buttonsDisabled());
     QLabel* error = nullptr;
     for (QLabel* label : s.settings()->preview()->findChildren<QLabel*>())
         if (label->isVisible())
             error = label;
     QVERIFY(error && error->text().startsWith(QStringLiteral("排版失败：")));
-    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 1; }, 5000));
 
     // Unticking everything brings the hint back and disables both buttons.
     QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
@@ -206,6 +215,8 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QCOMPARE(s.settings()->specPicker()->accessibleName(), QStringLiteral("证件规格"));
     QCOMPARE(accessibleName(s.settings()->exportButton()), QStringLiteral("导出到文件夹"));
     QCOMPARE(accessibleName(s.settings()->printButton()), QStringLiteral("打印"));
+    QCOMPARE(s.settings()->printerPicker()->accessibleName(), QStringLiteral("打印机"));
+    QCOMPARE(accessibleName(s.settings()->copiesField()), QStringLiteral("份数"));
     // Every button of the screen, the title bar's included, can be found by its name.
     for (QAbstractButton* button : s.page->findChildren<QAbstractButton*>())
         QVERIFY2(!accessibleName(button).isEmpty(), qPrintable(button->metaObject()->className()));

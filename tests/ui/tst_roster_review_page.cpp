@@ -4,6 +4,8 @@
 // accessible names.
 #include <QAccessible>
 #include <QClipboard>
+#include <QScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -110,6 +112,7 @@ private slots:
     void init() { resetStore(); }
     void classCodeTakesOnlyTwoDigitsOneToNine();
     void pageImageOpensLargeToZoomAndPan();
+    void doubtfulNamesAreCountedAndVisitedInTurn();
     void saveValidationMessages_data();
     void saveValidationMessages();
     void saveAddsCleanedNamesAndCloses();
@@ -383,6 +386,35 @@ void TestRosterReviewPage::controlsHaveAccessibleNames() {
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("rawText")), QString("查看原始识别结果"));
     QCOMPARE(accessibleName(test::buttonNamed(h.page, "继续拍照")), QString("继续拍照"));
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("back")), QString("返回"));
+}
+
+// "N 个姓名需核对 ›" counts the doubtful rows and takes the keyboard to the next one, round to
+// the first; it goes once none is left.
+void TestRosterReviewPage::doubtfulNamesAreCountedAndVisitedInTurn() {
+    QStringList names;
+    QList<bool> doubtful;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("学生%1").arg(i);
+        doubtful << (i == 3 || i == 35);
+    }
+    ReviewHarness h({names, std::nullopt, "71", names.join('\n'), 40, doubtful});
+    auto* jump = h.page->findChild<QPushButton*>(QStringLiteral("nextDoubt"));
+    QVERIFY(jump && jump->isVisible());
+    QCOMPARE(jump->text(), QStringLiteral("2 个姓名需核对 ›"));
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[3]);
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[35]);
+    // Scrolled into view: the focused row lies inside the scroll area's viewport.
+    auto* scroll = h.page->findChild<QScrollArea*>();
+    const QRect shown(h.fields()[35]->mapTo(scroll->viewport(), QPoint()), h.fields()[35]->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[3]);
+    test::typeText(h.fields()[3], "一");
+    QTRY_COMPARE(jump->text(), QStringLiteral("1 个姓名需核对 ›"));
+    test::typeText(h.fields()[35], "二");
+    QTRY_VERIFY(!jump->isVisible());
 }
 
 // The photographed page, a strip on the screen, opens over the window on a click: fitted,

@@ -47,7 +47,7 @@ struct Screen {
         PrintLayoutEnvironment env;
         env.photoFolder = folder;
         env.tempFolder = test::sandboxDir() + "/tmp";
-        env.printFile = [](QString) -> QCoro::Task<> { co_return; };
+        env.printSheet = [](SheetPrintJob) -> QCoro::Task<> { co_return; };
         env.openFolder = [this](QString opened) { this->opened << opened; };
         env.now = [] { return kNow; };
         env.roster = [this] { return roster; };

@@ -1,6 +1,7 @@
-// The size of the neural networks' shared thread pool: the cores the process may use less one
-// (one thread on two cores), at least one and at most four, QUORVEL_THREADS choosing otherwise
-// but never beyond those cores.
+// The neural networks' shared environment: its thread pool takes the cores the process may
+// use less one (one thread on two cores), at least one and at most four, QUORVEL_THREADS
+// choosing otherwise but never beyond those cores; and it writes no telemetry files.
+#include <QFileInfo>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
@@ -66,6 +67,14 @@ private slots:
         const int chosen = ortThreads();
         QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
         QCOMPARE(chosen, threads);
+    }
+
+    // ONNX Runtime's telemetry leaves no device id or event database in the user's folders.
+    void environmentWritesNothingIntoTheProfile() {
+        const QString root = test::sandboxDir();
+        ortEnv();
+        for (const QString& cache : {root + "/home/.cache", root + "/cache"})
+            QVERIFY2(!QFileInfo::exists(cache + "/Microsoft"), qPrintable(cache));
     }
 };
 

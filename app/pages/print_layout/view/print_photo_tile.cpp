@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "widgets/theme.h"
+#include "widgets/compliance_mark.h"
 #include "widgets/photo_image.h"
 
 namespace quorvel {
@@ -24,7 +25,10 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
     setCheckable(true);
     setText(m_name);
     setAccessibleName(m_name);
-    setToolTip(m_name);
+    m_failedChecks = complianceFailuresOf(m_path);
+    const QString failures = complianceFailureText(m_failedChecks);
+    setAccessibleDescription(failures);
+    setToolTip(failures.isEmpty() ? m_name : m_name + QLatin1Char('\n') + failures);
     setCursor(Qt::PointingHandCursor);
     // The grid gives every tile its size.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -73,6 +77,8 @@ void PrintPhotoTile::paintEvent(QPaintEvent*) {
     else
         painter.drawImage(placeImage(m_image.size(), photo, Qt::KeepAspectRatioByExpanding), m_image);
     painter.restore();
+    if (!m_failedChecks.isEmpty())
+        paintComplianceMark(painter, photo);
 
     const QColor primary = primaryColor();
     QFont font = painter.font();

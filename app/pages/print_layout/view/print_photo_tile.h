@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QImage>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -22,6 +23,8 @@ public:
 
     const QString& path() const { return m_path; }
     const QImage& image() const { return m_image; }
+    // The compliance checks the photo failed; the tile then carries the amber mark.
+    const QStringList& failedChecks() const { return m_failedChecks; }
     void setTicked(bool ticked);
 
 protected:
@@ -40,6 +43,7 @@ private:
     QString m_path;
     QString m_name;
     QImage m_image;
+    QStringList m_failedChecks;
 };
 
 }  // namespace quorvel

@@ -112,6 +112,7 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
                                       true, actions));
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
@@ -147,6 +148,15 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     flow->addWidget(library);
     flow->addWidget(manual);
     inner->addWidget(buttons);
+    m_doubts = new QPushButton;
+    m_doubts->setObjectName(QStringLiteral("nextDoubt"));
+    m_doubts->setCursor(Qt::PointingHandCursor);
+    m_doubts->setToolTip(QStringLiteral("转到下一个需核对的姓名"));
+    m_doubts->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #8A5A00; background: #FFF4DC; border: 1px solid #FFB300;"
+        " border-radius: 8px; font-size: 14px; padding: 6px 12px; text-align: left; }"));
+    connect(m_doubts, &QPushButton::clicked, this, &RosterReviewPage::goToNextDoubt);
+    inner->addWidget(m_doubts, 0, Qt::AlignLeft);
     m_rows = new ReviewRows(*m_state);
     inner->addWidget(m_rows);
     inner->addStretch(1);
@@ -173,6 +183,9 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     layout->addWidget(foot);
 
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showSaving);
+    connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showDoubts);
+    connect(m_state, &RosterReviewState::doubtCleared, this, &RosterReviewPage::showDoubts);
+    showDoubts();
     connect(m_state, &RosterReviewState::savingChanged, this, &RosterReviewPage::showSaving);
     showSaving();
 }
@@ -218,6 +231,25 @@ void RosterReviewPage::showCodeMessage() {
     const auto message = RosterReviewState::validateCode(m_code->text());
     m_codeMessage->setText(message.value_or(QString()));
     m_codeMessage->setVisible(message.has_value());
+}
+
+void RosterReviewPage::showDoubts() {
+    const int count = m_state->doubtfulCount();
+    m_doubts->setVisible(count > 0);
+    m_doubts->setText(QStringLiteral("%1 个姓名需核对 ›").arg(count));
+}
+
+void RosterReviewPage::goToNextDoubt() {
+    const QList<QLineEdit*> fields = m_rows->fields();
+    // From the row being edited, else from the one this button went to last (pressing it
+    // takes the focus away from the row).
+    const int focused = int(fields.indexOf(qobject_cast<QLineEdit*>(focusWidget())));
+    const std::optional<int> next = m_state->nextDoubtful(focused >= 0 ? focused : m_doubtAt);
+    if (!next || *next >= fields.size())
+        return;
+    m_doubtAt = *next;
+    m_scroll->ensureWidgetVisible(fields[*next]);
+    fields[*next]->setFocus(Qt::OtherFocusReason);
 }
 
 void RosterReviewPage::showSaving() {
