@@ -69,11 +69,7 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
     cv::Mat matte = matting.inferAlpha(image, face);
 
     status(QStringLiteral("暂存处理结果…"));
-    // Stored, not deflated: the stage lives only until render decodes it, and deflating and
-    // inflating a 1280-pixel photo with its matte costs about 20 ms for bytes nobody keeps.
-    const std::vector<int> stored{cv::IMWRITE_PNG_COMPRESSION, 0};
-    PhotoStage stage{encodeImage(".png", image, stored), encodeImage(".png", matte, stored), face};
-    return stage;
+    return PhotoStage{image, matte, face};
 }
 
 }  // namespace quorvel

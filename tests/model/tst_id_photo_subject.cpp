@@ -35,8 +35,7 @@ FaceBox boxOf(const DetectedFace& face) {
 }
 
 cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional<FaceBox>& face) {
-    return decodeImage(render({encodeImage(".png", image), encodeImage(".png", matte), face}).jpeg,
-                       cv::IMREAD_COLOR);
+    return decodeImage(render({image, matte, face}).jpeg, cv::IMREAD_COLOR);
 }
 
 // Pixels of `mask` (255/0) that are at least `distance` pixels inside it.
@@ -187,8 +186,7 @@ private slots:
         const std::vector<DetectedFace> faces = detector->detect(photo);
         QVERIFY(!faces.empty());
         const RenderResult result =
-            render({encodeImage(".png", photo), encodeImage(".png", matting->inferAlpha(photo)),
-                    boxOf(faces.front())});
+            render({photo, matting->inferAlpha(photo), boxOf(faces.front())});
         const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
         QCOMPARE(cutout.type(), CV_8UC4);
 
@@ -264,9 +262,8 @@ private slots:
         // is dropped from the student's matte. Skin is what is coloured like the middle of the
         // face and what the portrait model, run on its own, holds as person (warm walls and
         // flag stripes beside a face are skin-coloured too).
-        const cv::Mat staged = decodeImage(run.stage.imagePng, cv::IMREAD_COLOR);
-        const cv::Mat studentMatte =
-            subjectMatte(staged, decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE), *run.face);
+        const cv::Mat& staged = run.stage.image;
+        const cv::Mat studentMatte = subjectMatte(staged, run.stage.alpha, *run.face);
         const cv::Mat reference = matting->inferModnet(staged);
         const FaceBox& f = *run.face;
         cv::Mat ycrcb;

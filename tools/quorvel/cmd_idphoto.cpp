@@ -66,8 +66,7 @@ void setUpIdPhoto(QCommandLineParser& parser) {
 }
 
 ContactRow contactRow(const IdPhotoRun& run) {
-    return {decodeImage(run.stage.imagePng, cv::IMREAD_COLOR), decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE),
-            decodeImage(run.photo.jpeg, cv::IMREAD_COLOR)};
+    return {run.stage.image, run.stage.alpha, decodeImage(run.photo.jpeg, cv::IMREAD_COLOR)};
 }
 
 // False, with the reason on stderr, when the sheet could not be written.
