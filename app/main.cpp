@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "station/station_services.h"
 #include "station/station_start.h"
 #include "platform/termination.h"
 #include "core/boot_log.h"
@@ -13,8 +14,9 @@ int quorvelAppMain(int argc, char** argv) {
     QApplication app(argc, argv);
     nameApplication();
     quitOnTerminationSignals();
-    startStation();
+    StationServices services;
+    startStation(services);
     const int code = app.exec();
-    finishStation();
+    finishStation(services);
     return code;
 }

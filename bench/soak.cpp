@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "bench_util.h"
+#include "station/station_services.h"
 #include "inference/onnx_env.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/desktop_capture_page.h"
@@ -68,9 +69,10 @@ int main(int argc, char** argv) {
     const int seconds = bench::benchSeconds(120);
 
     StorageService storage(dir.filePath("photos"));
-    CaptureEnvironment env = CaptureEnvironment::station();
+    StationServices services;
+    CaptureEnvironment env = services.captureEnvironment();
     env.storage = &storage;
-    DesktopCapturePage page(env);
+    DesktopCapturePage page(env, services.windows(), services.thumbs());
     page.resize(1280, 800);
     page.show();
     DesktopCapturePageState& state = page.state();

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         QDir().mkpath(parser.value(dump));
 
     FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
-    MattingService& matting = MattingService::instance();
+    MattingService matting;
     int failures = 0;
     double worst = -1;
     QJsonObject worstLine;

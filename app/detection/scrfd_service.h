@@ -27,10 +27,6 @@ public:
                                               double brightness, double sharpness, int ms)>;
     using ReviewErrorCallback = std::function<void(const QString& text)>;
 
-    // The station's service over the shipped model (scrfdModelPath()), created on first use
-    // on the UI thread. Its worker is stopped while the QCoreApplication goes down.
-    static ScrfdService& instance();
-
     // A service over the model file at `modelPath` (tests use their own).
     explicit ScrfdService(QString modelPath);
     // Stops the worker: frames it has not taken are dropped, answers still in the event

@@ -40,12 +40,14 @@ std::unique_ptr<EmbeddedEngine> EmbeddedEngine::create(const QvEngineProject& pr
     engine->m_argc = static_cast<int>(engine->m_arguments.size());
     engine->m_application = std::make_unique<QApplication>(engine->m_argc, engine->m_argv.data());
     nameApplication();
+    engine->m_services = std::make_unique<StationServices>();
     return engine;
 }
 
 EmbeddedEngine::~EmbeddedEngine() {
     if (m_application)
-        finishStation();
+        finishStation(*m_services);
+    m_services.reset();
 }
 
 PluginRegistrar* EmbeddedEngine::registrar(const char* pluginName) {

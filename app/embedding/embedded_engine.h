@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedding/quorvel_embedding.h"
+#include "station/station_services.h"
 
 namespace quorvel {
 
@@ -41,6 +42,9 @@ public:
     // Installed fonts were added or removed: text is laid out again with the new set.
     void reloadSystemFonts();
 
+    // The station's services, made with the application and let go before it.
+    StationServices& services() const { return *m_services; }
+
 private:
     EmbeddedEngine() = default;
 
@@ -51,6 +55,7 @@ private:
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<StationServices> m_services;
     std::map<std::string, PluginRegistrar> m_registrars;
     EmbeddedView* m_view = nullptr;
 };

@@ -18,7 +18,7 @@ namespace quorvel {
 
 class RosterService {
 public:
-    static RosterService& instance();
+    RosterService();
 
     // Reads both files. A missing or damaged roster gives an empty roster, a damaged
     // settings file leaves lastClassCode as it is. A damaged file is first copied aside
@@ -69,7 +69,6 @@ public:
     QString settingsFile() const;
 
 private:
-    RosterService();
     qint64 nextSeq() const;
     void sortBySeq();
     void undoAdd(const QList<StudentPtr>& added, const QString& previousCode);

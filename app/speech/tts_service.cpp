@@ -21,9 +21,14 @@ bool attempt(Step&& step) noexcept {
 }
 }  // namespace
 
-TtsService& TtsService::instance() {
-    static TtsService service;
-    return service;
+TtsService::TtsService(std::unique_ptr<TtsEngine> engine, SpeechWaitLimit waitLimit) : m_waitLimit(waitLimit) {
+    if (!engine)
+        return;
+    startThread();
+    TtsEngine* given = engine.release();
+    given->moveToThread(m_thread);
+    QMetaObject::invokeMethod(
+        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
 }
 
 TtsService::~TtsService() {
@@ -76,21 +81,6 @@ void TtsService::adopt(TtsEngine* engine) {
         Qt::DirectConnection);
 }
 
-void TtsService::setEngineForTesting(std::unique_ptr<TtsEngine> engine) {
-    release();
-    startThread();
-    TtsEngine* given = engine.release();
-    given->moveToThread(m_thread);
-    QMetaObject::invokeMethod(
-        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
-}
-
-void TtsService::setWaitLimitForTesting(std::chrono::milliseconds base,
-                                        std::chrono::milliseconds perCharacter) {
-    m_waitBase = base;
-    m_waitPerCharacter = perCharacter;
-}
-
 void TtsService::ensure(TtsEngine& engine) {
     if (m_ready)
         return;
@@ -122,7 +112,7 @@ QCoro::Task<> TtsService::speak(QString text) {
     m_running->start();
     // A named local: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<void> over = m_running->future();
-    QTimer::singleShot(m_waitBase + m_waitPerCharacter * text.size(), this, [this, id] {
+    QTimer::singleShot(m_waitLimit.base + m_waitLimit.perCharacter * text.size(), this, [this, id] {
         if (m_utterance == id)
             release();
     });

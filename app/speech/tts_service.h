@@ -23,10 +23,20 @@ class QThread;
 
 namespace quorvel {
 
+// How long a speak() waits at most for the end of its utterance: base + perCharacter for each
+// character of the text.
+struct SpeechWaitLimit {
+    std::chrono::milliseconds base{5000};
+    std::chrono::milliseconds perCharacter{500};
+};
+
 class TtsService : public QObject {
     Q_OBJECT
 public:
-    static TtsService& instance();
+    // Speaks through `engine` (made on the calling thread, handed to the engine thread; its
+    // operations run there), or when none is given through the platform's engine, made by the
+    // first speak().
+    explicit TtsService(std::unique_ptr<TtsEngine> engine = nullptr, SpeechWaitLimit waitLimit = {});
     ~TtsService() override;
 
     // Speaks text, cutting off any utterance still running. The voice settings (zh-CN, rate
@@ -41,17 +51,7 @@ public:
     // first speak() there is nothing to silence and the engine is not made.
     void stop();
 
-    // Tests: replaces the engine (made on the calling thread, handed to the engine thread;
-    // its operations run there). The voice settings count as not applied yet; a speak()
-    // still waiting is released. Set before the first speak(), the platform's engine is
-    // never made.
-    void setEngineForTesting(std::unique_ptr<TtsEngine> engine);
-    // Tests: the bound on waiting for the end of an utterance.
-    void setWaitLimitForTesting(std::chrono::milliseconds base,
-                                std::chrono::milliseconds perCharacter);
-
 private:
-    TtsService() = default;
     // Runs job with the engine on the engine thread (the platform's engine is made there by
     // the first job that needs one). Starts the thread on first use.
     void post(std::function<void(TtsEngine&)> job);
@@ -70,8 +70,7 @@ private:
     std::atomic<quint64> m_speaking = 0;  // the utterance the engine was last asked to say
     quint64 m_utterance = 0;              // number of the latest utterance started (UI thread)
     std::unique_ptr<QPromise<void>> m_running;  // finished when that utterance is over
-    std::chrono::milliseconds m_waitBase{5000};
-    std::chrono::milliseconds m_waitPerCharacter{500};
+    SpeechWaitLimit m_waitLimit;
 };
 
 }  // namespace quorvel

@@ -8,9 +8,8 @@
 #include "core/paths.h"
 #include "core/window_size.h"
 #include "core/boot_log.h"
-#include "roster/roster_service.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
-#include "widgets/window_manager.h"
 
 namespace quorvel {
 
@@ -30,8 +29,8 @@ void nameApplication() {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
 }
 
-void startStation() {
-    WindowManager& windows = WindowManager::instance();
+void startStation(StationServices& services) {
+    WindowManager& windows = services.windows();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
 
@@ -39,15 +38,15 @@ void startStation() {
     removeStaleTemporaries(photoRoot());
     removeStaleTemporaries(appSupportDir());
     bootLog(QStringLiteral("roster load begin"));
-    QCoro::waitFor(RosterService::instance().load());
+    QCoro::waitFor(services.roster().load());
     bootLog(QStringLiteral("roster load done, runApp"));
 
-    windows.setContent(new TarnavoApp);
+    windows.setContent(new TarnavoApp(services));
 }
 
-void finishStation() {
-    RosterService::instance().waitForSaves();
-    delete WindowManager::instance().window();
+void finishStation(StationServices& services) {
+    services.roster().waitForSaves();
+    delete services.windows().window();
 }
 
 }  // namespace quorvel

@@ -4,14 +4,17 @@
 // the application root. UI thread.
 namespace quorvel {
 
+class StationServices;
+
 // Names the application (settings and data folders follow the names).
 void nameApplication();
 
-// Prepares and shows the frameless window, loads the roster store and starts the root.
-void startStation();
+// Prepares and shows the frameless window, loads the roster store and starts the root over
+// the services, which outlive the station until finishStation.
+void startStation(StationServices& services);
 
-// Waits for queued roster saves and releases the window: the last step before the
-// application object goes.
-void finishStation();
+// Waits for queued roster saves and releases the window: the last step before the services
+// and the application object go.
+void finishStation(StationServices& services);
 
 }  // namespace quorvel

@@ -34,11 +34,6 @@ QString freeName(const QString& folder, const QString& name) {
 
 }  // namespace
 
-StorageService& StorageService::instance() {
-    static StorageService service(photoRoot());
-    return service;
-}
-
 namespace {
 
 // Reserved characters, control characters (a NUL would cut the name) and code units that are

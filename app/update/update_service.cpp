@@ -215,11 +215,6 @@ private:
 
 }  // namespace
 
-UpdateService& UpdateService::instance() {
-    static UpdateService service;
-    return service;
-}
-
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::check() {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("slug"), QString::fromLatin1(kSlug));

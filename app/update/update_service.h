@@ -22,8 +22,6 @@ public:
     // The application's version, as the update service and the operator see it.
     static constexpr const char* kAppVersion = "1.40";
 
-    static UpdateService& instance();
-
     // Asks whether a newer version exists. Never fails: no network, a time limit (8 s for the
     // whole exchange), a status other than 200, an address that is refused or an answer that
     // does not read as a check answer all give no result.
@@ -49,9 +47,6 @@ public:
     // Where the installer for this version text goes: always directly inside the temporary
     // folder, whatever the text holds.
     static QString installerPath(const QString& latest);
-
-private:
-    UpdateService() = default;
 };
 
 }  // namespace quorvel

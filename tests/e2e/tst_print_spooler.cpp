@@ -19,6 +19,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
@@ -167,7 +170,10 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(photos.size(), 3);
     const QSet<QString> before = pdfsIn(m_pdfOut);
 
-    PrintLayoutPage page;  // the station's own printing, through lp
+    StorageService storage(photoRoot());
+    RosterService roster;
+    WindowManager windows;
+    PrintLayoutPage page(PrintLayoutEnvironment::station(storage, roster), windows);  // the station's own printing, through lp
     page.resize(1280, 800);
     page.show();
     QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 3; }, 10000));

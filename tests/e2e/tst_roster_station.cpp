@@ -23,6 +23,7 @@
 #include "roster/roster_service.h"
 #include "speech/tts_service.h"
 #include "spoken_lines.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
 #include "widgets/bottom_sheet.h"
 
@@ -46,10 +47,10 @@ void TestRosterStation::batchOfThree() {
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     auto engine = std::make_unique<test::SpokenLines>(200);
     test::SpokenLines* speech = engine.get();
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    QCoro::waitFor(RosterService::instance().load());
+    StationServices services(std::move(engine));
+    QCoro::waitFor(services.roster().load());
 
-    TarnavoApp app;
+    TarnavoApp app(services);
     app.resize(1280, 800);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -80,7 +81,7 @@ void TestRosterStation::batchOfThree() {
     }
     QTest::mouseClick(test::buttonNamed(review, "保存名单（3 行）"), Qt::LeftButton);
     QTRY_COMPARE(app.currentWidget(), roster);
-    QTRY_COMPARE(RosterService::instance().students().size(), 3);
+    QTRY_COMPARE(services.roster().students().size(), 3);
 
     // "连拍": back on the capture screen with the first student called.
     QTRY_VERIFY(test::buttonNamed(roster, "连拍"));
@@ -101,8 +102,8 @@ void TestRosterStation::batchOfThree() {
 
     // The roster file marks all three with their photos' paths.
     QTRY_VERIFY(!capture->state().subject());  // the batch is over: free mode again
-    RosterService::instance().waitForSaves();
-    QFile file(RosterService::instance().file());
+    services.roster().waitForSaves();
+    QFile file(services.roster().file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
     QCOMPARE(stored.size(), 3);

@@ -24,6 +24,12 @@ using namespace quorvel;
 
 namespace {
 
+// The matting over the shipped models, kept for all the tests.
+MattingService& matting() {
+    static MattingService service;
+    return service;
+}
+
 // A 1280 × 720 camera frame holding a face that is exactly level, and the face's centre.
 struct LevelScene {
     cv::Mat frame;
@@ -176,7 +182,7 @@ void TestLevelling::uncoveredCornersLeaveNoCut() {
     QVERIFY(captured.levelled);
     QVERIFY2(std::abs(captured.tiltDegrees - 6.0) < 1.5, qPrintable(QString::number(captured.tiltDegrees)));
     const PhotoStage stage =
-        prepareStage(MattingService::instance(), captured.jpeg, captured.face, [](const QString&) {});
+        prepareStage(matting(), captured.jpeg, captured.face, [](const QString&) {});
     const cv::Mat matte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
 
     // Turning a box about its own centre keeps the centre: the face's centre is the turn's.

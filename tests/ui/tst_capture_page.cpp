@@ -31,6 +31,7 @@
 #include "widgets/photo_viewer.h"
 #include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
@@ -43,9 +44,19 @@ struct PageOptions {
     cv::Mat frame = cv::Mat();  // empty: the fake devices' own
 };
 
+// The roster the tests fill; the capture screen runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
+
 struct PageHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    StorageService storage{photoRoot()};
+    TtsService tts;
+    WindowManager windows;
+    ThumbCache thumbs;
     std::unique_ptr<DesktopCapturePage> page;
     int processingMs = 0;
 
@@ -62,16 +73,16 @@ struct PageHarness {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = &tts;
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return RenderResult{jpeg, {}};
         };
-        page = std::make_unique<DesktopCapturePage>(std::move(env));
+        page = std::make_unique<DesktopCapturePage>(std::move(env), windows, thumbs);
         page->resize(options.size);
         page->show();
     }
@@ -263,7 +274,7 @@ void TestCapturePage::onlyTilesInSightHoldAPhoto() {
     // Scrolled to the end: the last photos are decoded, and the cache stays within its budget.
     h.page->findChild<CaptureThumbStrip*>()->findChild<QScrollArea*>()->ensureWidgetVisible(tiles.last());
     QTRY_VERIFY(!tiles.last()->image().isNull());
-    QVERIFY(ThumbCache::instance().bytes() <= ThumbCache::kBudgetBytes);
+    QVERIFY(h.thumbs.bytes() <= ThumbCache::kBudgetBytes);
     const qsizetype tileBytes = tiles.last()->image().sizeInBytes();
     QVERIFY2(decoded() <= ThumbCache::kBudgetBytes / tileBytes, qPrintable(QString::number(decoded())));
 }
@@ -432,7 +443,7 @@ void TestCapturePage::repaintsCoverTheGuideStrokes() {
 void TestCapturePage::viewerDeletesIntoTheBinAndRetakes() {
     QDir(photoRoot()).removeRecursively();
     QDir().mkpath(photoRoot());
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -20,43 +20,54 @@
 #include "speech/tts_service.h"
 #include "roster_fill.h"
 #include "spoken_lines.h"
+#include "core/paths.h"
+#include "roster/ocr/roster_ocr_service.h"
+#include "widgets/thumb_cache.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 
 struct PanelHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    test::SpokenLines* speech = nullptr;
+    StorageService storage{photoRoot()};
+    std::unique_ptr<TtsService> tts;
+    RosterOcrService rosterOcr;
+    WindowManager windows;
+    ThumbCache thumbs;
     NavigationStack stack;
     DesktopCapturePage* page = nullptr;
-    test::SpokenLines* speech = nullptr;
     int processingMs = 0;
 
     explicit PanelHarness(QSet<int> present, bool unplugged = false) {
         auto engine = std::make_unique<test::SpokenLines>();
         speech = engine.get();
-        TtsService::instance().setEngineForTesting(std::move(engine));
+        tts = std::make_unique<TtsService>(std::move(engine));
         devices.present = std::move(present);
         *devices.unplugged = unplugged;
         CaptureEnvironment env;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.storage = &StorageService::instance();
+        env.storage = &storage;
         env.roster = &store();
-        env.tts = &TtsService::instance();
+        env.tts = tts.get();
+        env.rosterOcr = &rosterOcr;
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>,
                              StatusCallback) -> QCoro::Task<RenderResult> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return RenderResult{jpeg, {}};
         };
-        page = new DesktopCapturePage(std::move(env));
+        page = new DesktopCapturePage(std::move(env), windows, thumbs);
         stack.push(page);
         stack.resize(1200, 800);
         stack.show();
@@ -95,7 +106,7 @@ private slots:
 };
 
 void TestCaptureSidePanel::beforeTheFirstFrame() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0}, /*unplugged=*/true);
     QTest::qWait(300);  // the camera is open but delivers nothing
     QVERIFY(h.page->state().ui().starting);
@@ -107,7 +118,7 @@ void TestCaptureSidePanel::beforeTheFirstFrame() {
 }
 
 void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0});
     QTest::mouseClick(test::buttonNamed(h.panel(), "排版打印证件照"), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<PrintLayoutPage*>(h.stack.currentWidget()));
@@ -117,7 +128,7 @@ void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
 }
 
 void TestCaptureSidePanel::figuresOnceFramesArrive() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0});
     QTRY_VERIFY(h.statValues()[0] == "1280×720");
     QTRY_VERIFY(h.statValues()[1] != "-");
@@ -143,13 +154,13 @@ void TestCaptureSidePanel::cameraSwitchOnlyWithSeveralCameras() {
 }
 
 void TestCaptureSidePanel::rosterCardFigures() {
-    test::fillRoster(40, 12);
+    test::fillRoster(store(), 40, 12);
     PanelHarness h({0});
     QTRY_COMPARE(h.card("名单拍照")->subtitle(), QString("已拍 12 / 共 40 人"));
 }
 
 void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
-    test::fillRoster(20, 12);
+    test::fillRoster(store(), 20, 12);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
@@ -173,7 +184,7 @@ void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
 }
 
 void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
-    test::fillRoster(5, 0);
+    test::fillRoster(store(), 5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     const StudentPtr chosen = store().students()[2];
@@ -189,7 +200,7 @@ void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
 }
 
 void TestCaptureSidePanel::freeModeSilencesTheCall() {
-    test::fillRoster(5, 0);
+    test::fillRoster(store(), 5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::Task<> calling = h.page->state().chooseFromRoster(store().students()[0], true);
@@ -202,7 +213,7 @@ void TestCaptureSidePanel::freeModeSilencesTheCall() {
 }
 
 void TestCaptureSidePanel::nothingWhileACaptureRuns() {
-    test::fillRoster(5, 0);
+    test::fillRoster(store(), 5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QCoro::waitFor(h.page->state().chooseFromRoster(store().students()[0], false));

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_photo_grid.h"
@@ -27,6 +28,7 @@ struct Screen {
     QString folder;
     QStringList photos;
     QStringList printed;
+    WindowManager windows;
     std::unique_ptr<PrintLayoutPage> page;
 
     explicit Screen(int count) {
@@ -42,7 +44,7 @@ struct Screen {
         };
         env.openFolder = [](QString) {};
         env.now = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 15, 2)); };
-        page = std::make_unique<PrintLayoutPage>(env);
+        page = std::make_unique<PrintLayoutPage>(env, windows);
         page->resize(1280, 800);
         page->show();
     }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
 
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
@@ -35,6 +36,7 @@ struct Screen {
     QStringList photos;
     QList<StudentPtr> roster;
     QStringList opened;
+    WindowManager windows;
     std::unique_ptr<PrintLayoutPage> page;
 
     explicit Screen(int count, int withoutCutout = 0) {
@@ -50,7 +52,7 @@ struct Screen {
         env.openFolder = [this](QString opened) { this->opened << opened; };
         env.now = [] { return kNow; };
         env.roster = [this] { return roster; };
-        page = std::make_unique<PrintLayoutPage>(env);
+        page = std::make_unique<PrintLayoutPage>(env, windows);
         page->resize(1280, 800);
         page->show();
     }

@@ -25,6 +25,12 @@ using namespace quorvel;
 
 namespace {
 
+// The roster the tests fill; the capture state runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
+
 // Speech that remembers what it was asked to say and ends each utterance at once.
 class FakeTtsEngine : public TtsEngine {
 public:
@@ -49,18 +55,22 @@ struct Harness {
     int processed = 0;
     std::exception_ptr processingFailure;  // thrown by the processing when set
     std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
+    StorageService storage{photoRoot()};
+    std::unique_ptr<TtsService> tts;
     std::unique_ptr<DesktopCapturePageState> state;
 
-    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera) {
+    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera,
+                     std::unique_ptr<TtsEngine> speech = nullptr)
+        : tts(std::make_unique<TtsService>(std::move(speech))) {
         devices.present = std::move(present);
         CaptureEnvironment env;
         env.previewSide = side;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [this] { return now; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = tts.get();
         env.warmUp = [this](cv::Size frame) {
             if (warmUp)
                 warmUp(frame);
@@ -475,13 +485,13 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
 
 void TestCaptureState::rosterBatchCallsTheNextStudent() {
     auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    std::unique_ptr<TtsEngine> speech(engine);
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四", "王五"}));
     QCoro::waitFor(roster.markPhotoed(roster.students()[1], "/photos/002_李四.jpg"));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(speech));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], true);
@@ -565,8 +575,8 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
     // Two records with one class code and number (a hand-edited or merged file): a batch marks
     // each record it photographs and moves on, instead of marking the first for good.
     auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    std::unique_ptr<TtsEngine> speech(engine);
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     roster.waitForSaves();
     QFile file(roster.file());
@@ -579,7 +589,7 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
     const StudentPtr first = roster.students()[0];
     const StudentPtr second = roster.students()[1];
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(speech));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(first, true);
@@ -599,8 +609,8 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
 
 void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    std::unique_ptr<TtsEngine> speech(engine);
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三"}));
     roster.waitForSaves();
@@ -608,7 +618,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     QVERIFY(QFile::remove(roster.file()));
     QVERIFY(QDir().mkpath(roster.file()));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(speech));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], false);
@@ -623,7 +633,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
 }
 
 void TestCaptureState::deletedPhotoMovesAsideAndRetakeChoosesTheStudent() {
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -29,7 +29,10 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-RosterService& roster() { return RosterService::instance(); }
+RosterService& roster() {
+    static RosterService service;
+    return service;
+}
 
 void loadFrom(const QByteArray& rosterJson, const QByteArray& settingsJson = {}) {
     QFile::remove(roster().file());
@@ -425,7 +428,7 @@ void TestRosterService::killDuringSaveLeavesACompleteFile() {
 
 // The child of the kill test: marks and re-adds students as fast as it can, forever.
 static int saveLoop() {
-    RosterService& store = RosterService::instance();
+    RosterService store;
     QCoro::waitFor(store.load());
     QStringList batch;
     for (int i = 0; i < 30; ++i)

@@ -106,33 +106,37 @@ private slots:
     void blockedEngineNeverHoldsTheCaller();
 
 private:
-    TtsService& tts = TtsService::instance();
+    // A service of its own over a fresh fake engine, waiting at most `limit` for an utterance.
+    void remake(SpeechWaitLimit limit);
+
+    std::unique_ptr<TtsService> service;
     FakeEngine* fake = nullptr;
 };
 
-void TestTtsService::init() {
+void TestTtsService::remake(SpeechWaitLimit limit) {
     auto engine = std::make_unique<FakeEngine>();
     fake = engine.get();
-    tts.setEngineForTesting(std::move(engine));
-    tts.setWaitLimitForTesting(5000ms, 500ms);
+    service = std::make_unique<TtsService>(std::move(engine), limit);
 }
 
+void TestTtsService::init() { remake({5000ms, 500ms}); }
+
 void TestTtsService::emptyTextTouchesNothing() {
-    QCoro::Task<> task = tts.speak(QString());
+    QCoro::Task<> task = service->speak(QString());
     QVERIFY(task.isReady());
     QTest::qWait(50);
     QCOMPARE(fake->calls(), QStringList());
 }
 
 void TestTtsService::settingsOnceThenTheUtterance() {
-    QCoro::Task<> first = tts.speak("请拍摄 张三");
+    QCoro::Task<> first = service->speak("请拍摄 张三");
     EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 张三"}));
     QCoreApplication::processEvents();
     QVERIFY2(!first.isReady(), "a waited-for speak ends only with its utterance");
     fake->finish();
     QTRY_VERIFY(first.isReady());
 
-    QCoro::Task<> second = tts.speak("张三拍摄完成");
+    QCoro::Task<> second = service->speak("张三拍摄完成");
     EXPECT_CALLS((QStringList{"stop", "say 张三拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(second.isReady());
@@ -155,33 +159,33 @@ void TestTtsService::refusedSettingIsRetried() {
     QFETCH(int, tried);
     throws ? fake->raise(operation) : fake->refuse(operation);
 
-    QCoro::Task<> refused = tts.speak("请拍摄 李四");
+    QCoro::Task<> refused = service->speak("请拍摄 李四");
     EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 请拍摄 李四"}));
     fake->finish();
     QTRY_VERIFY(refused.isReady());
 
     // Still refused: every speak starts over with the language.
-    QCoro::Task<> again = tts.speak("李四");
+    QCoro::Task<> again = service->speak("李四");
     EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 李四"}));
     fake->finish();
     QTRY_VERIFY(again.isReady());
 
     // Taken at last: all four once more, then never again.
     fake->acceptAll();
-    QCoro::Task<> taken = tts.speak("李四拍摄完成");
+    QCoro::Task<> taken = service->speak("李四拍摄完成");
     EXPECT_CALLS((kSettings + QStringList{"stop", "say 李四拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(taken.isReady());
-    QCoro::Task<> later = tts.speak("名单全部拍摄完成");
+    QCoro::Task<> later = service->speak("名单全部拍摄完成");
     EXPECT_CALLS((QStringList{"stop", "say 名单全部拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(later.isReady());
 }
 
 void TestTtsService::newSpeakCutsOffTheRunningOne() {
-    QCoro::Task<> first = tts.speak("王五拍摄完成");
+    QCoro::Task<> first = service->speak("王五拍摄完成");
     EXPECT_CALLS((kSettings + QStringList{"stop", "say 王五拍摄完成"}));
-    QCoro::Task<> second = tts.speak("请拍摄 赵六");
+    QCoro::Task<> second = service->speak("请拍摄 赵六");
     EXPECT_CALLS((QStringList{"stop", "say 请拍摄 赵六"}));
     QTRY_VERIFY2(first.isReady(), "the cut-off utterance's speak ends");
     QVERIFY2(!second.isReady(), "the new utterance is still being spoken");
@@ -190,10 +194,10 @@ void TestTtsService::newSpeakCutsOffTheRunningOne() {
 }
 
 void TestTtsService::stopSilencesAndReleases() {
-    QCoro::Task<> speaking = tts.speak("请拍摄 孙七");
+    QCoro::Task<> speaking = service->speak("请拍摄 孙七");
     EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 孙七"}));
     fake->raise("stop");
-    tts.stop();
+    service->stop();
     EXPECT_CALLS(QStringList{"stop"});
     QTRY_VERIFY(speaking.isReady());
     QCOMPARE(test::waitForError(std::move(speaking)), QString());
@@ -208,34 +212,34 @@ void TestTtsService::failedSayEndsAtOnce_data() {
 
 void TestTtsService::failedSayEndsAtOnce() {
     QFETCH(QString, failure);
+    remake({60s, 0ms});
     if (failure == "refuse")
         fake->refuse("say");
     else if (failure == "raise")
         fake->raise("say");
     else
         fake->endInsideSay = true;
-    tts.setWaitLimitForTesting(60s, 0ms);
-    QCoro::Task<> task = tts.speak("请拍摄 周八");
+    QCoro::Task<> task = service->speak("请拍摄 周八");
     QTRY_VERIFY2(task.isReady(), "nothing is being spoken, so nothing is waited for");
     QCOMPARE(test::waitForError(std::move(task)), QString());
 }
 
 void TestTtsService::silentEngineIsWaitedForBoundedly() {
-    tts.setWaitLimitForTesting(20ms, 1ms);
-    QCoro::Task<> task = tts.speak("吴九");
+    remake({20ms, 1ms});
+    QCoro::Task<> task = service->speak("吴九");
     EXPECT_CALLS((kSettings + QStringList{"stop", "say 吴九"}));
     QTRY_VERIFY2(task.isReady(), "an engine that never reports the end is not waited for forever");
 }
 
 void TestTtsService::blockedEngineNeverHoldsTheCaller() {
     // A speech server without audio output hangs inside the engine's calls.
+    remake({300ms, 0ms});
     fake->blocked.acquire();
-    tts.setWaitLimitForTesting(300ms, 0ms);
     QElapsedTimer clock;
     clock.start();
-    QCoro::Task<> first = tts.speak("请拍摄 郑十");
-    tts.stop();
-    QCoro::Task<> second = tts.speak("名单全部拍摄完成");
+    QCoro::Task<> first = service->speak("请拍摄 郑十");
+    service->stop();
+    QCoro::Task<> second = service->speak("名单全部拍摄完成");
     QVERIFY2(clock.elapsed() < 100, "speak and stop return without waiting for the engine");
     QTRY_VERIFY(fake->calls().contains("say 请拍摄 郑十"));
     // The UI thread goes on while the engine hangs: its timers fire.

@@ -23,6 +23,11 @@ Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
 
 namespace {
 
+UpdateService& updates() {
+    static UpdateService service;
+    return service;
+}
+
 const QString kCheck = QStringLiteral("/api/update/check");
 const QString kPackage = QStringLiteral("/api/update/package/velmora");
 
@@ -159,7 +164,7 @@ void TestUpdateService::checkAnswers() {
     answer.body = body;
     answer.contentType = contentType;
     m_server.answer(kCheck, answer);
-    const std::optional<UpdateInfo> info = QCoro::waitFor(UpdateService::instance().check());
+    const std::optional<UpdateInfo> info = QCoro::waitFor(updates().check());
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(info.has_value(), expected.has_value());
     if (expected) {
@@ -172,7 +177,7 @@ void TestUpdateService::checkAnswers() {
 
 void TestUpdateService::checkAsksWithSlugVersionAndUserAgent() {
     serveCheck(R"({"ok":true,"has_update":false})");
-    QVERIFY(QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(QCoro::waitFor(updates().check()));
     QCOMPARE(m_server.requests().size(), 1);
     const QByteArray head = m_server.requests().first();
     QVERIFY2(head.startsWith("GET /api/update/check?slug=velmora&version=1.40 HTTP/1.1\r\n"),
@@ -188,7 +193,7 @@ void TestUpdateService::checkRefusesPlainHttpOffTheLoopback() {
     plain.answer(kCheck, answer);
 
     qputenv("QUORVEL_UPDATE_URL", plain.baseUrl().toUtf8());
-    const std::optional<UpdateInfo> onLoopback = QCoro::waitFor(UpdateService::instance().check());
+    const std::optional<UpdateInfo> onLoopback = QCoro::waitFor(updates().check());
     QVERIFY(onLoopback && onLoopback->hasUpdate);
 
     QString ownAddress;
@@ -199,9 +204,9 @@ void TestUpdateService::checkRefusesPlainHttpOffTheLoopback() {
         QSKIP("this machine has no address besides the loopback");
     qputenv("QUORVEL_UPDATE_URL",
             QStringLiteral("http://%1:%2").arg(ownAddress).arg(plain.port()).toUtf8());
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
     QCOMPARE(plain.requests().size(), 1);  // only the loopback one reached the server
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("更新服务地址无效，必须以 https:// 开头"));
 }
 
@@ -209,8 +214,8 @@ void TestUpdateService::untrustedCertificateFailsTheExchange() {
     qunsetenv("QUORVEL_UPDATE_CA");
     serveCheck(R"({"ok":true,"has_update":true})");
     servePackage("package");
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+    QVERIFY(!QCoro::waitFor(updates().check()));
+    QCOMPARE(test::waitForError(updates().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
     QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
@@ -224,8 +229,8 @@ void TestUpdateService::timeLimits() {
     silent.silent = true;
     m_server.answer(kCheck, silent);
     m_server.answer(kPackage, silent);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QVERIFY(!QCoro::waitFor(updates().check()));
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("连接更新服务器超时"));
 
     // The check's limit covers its body too: a head followed by a stalled body is no answer.
@@ -233,7 +238,7 @@ void TestUpdateService::timeLimits() {
     stalled.body = R"({"ok":true,"has_update":true})";
     stalled.stallAfter = 5;
     m_server.answer(kCheck, stalled);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
 }
 
 void TestUpdateService::downloadVerifies_data() {
@@ -257,7 +262,7 @@ void TestUpdateService::downloadVerifies() {
     QFile::remove(path);
     std::optional<QString> result;
     const QString failure = test::waitForError([&]() -> QCoro::Task<> {
-        result = co_await UpdateService::instance().downloadInstaller(releaseInfo(announced), {});
+        result = co_await updates().downloadInstaller(releaseInfo(announced), {});
     }());
     QCOMPARE(failure, error);
     if (error.isEmpty())
@@ -271,7 +276,7 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
     for (const bool announceLength : {true, false}) {
         servePackage(package, announceLength);
         QList<double> reports;
-        const QString path = QCoro::waitFor(UpdateService::instance().downloadInstaller(
+        const QString path = QCoro::waitFor(updates().downloadInstaller(
             releaseInfo(hexSha256(package)), [&](double value) { reports << value; }));
         QCOMPARE(fileBytes(path), package);
         if (!announceLength) {
@@ -294,7 +299,7 @@ void TestUpdateService::downloadReplacesAnOlderFile() {
     const QByteArray package = "a much shorter package";
     servePackage(package);
     QCOMPARE(QCoro::waitFor(
-                 UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(package)), {})),
+                 updates().downloadInstaller(releaseInfo(hexSha256(package)), {})),
              path);
     QCOMPARE(fileBytes(path), package);
 }
@@ -302,7 +307,7 @@ void TestUpdateService::downloadReplacesAnOlderFile() {
 void TestUpdateService::notFoundFailsBeforeAnyFileIsMade() {
     const QString path = UpdateService::installerPath("1.41");
     QFile::remove(path);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("下载失败（HTTP 404）"));
     QVERIFY(!QFileInfo::exists(path));
 }
@@ -316,7 +321,7 @@ void TestUpdateService::cutOffBodyLeavesNoFile() {
     m_server.answer(kPackage, cut);
     const QString path = UpdateService::installerPath("1.41");
     const QString failure = test::waitForError(
-        UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(cut.body)), {}));
+        updates().downloadInstaller(releaseInfo(hexSha256(cut.body)), {}));
     QCOMPARE(failure, QStringLiteral("网络连接中断"));
     QVERIFY(!QFileInfo::exists(path));
 }
@@ -361,7 +366,7 @@ void TestUpdateService::installerStaysInTheTemporaryFolder() {
     servePackage(package);
     UpdateInfo release = releaseInfo(hexSha256(package));
     release.latest = latest;
-    QCOMPARE(QCoro::waitFor(UpdateService::instance().downloadInstaller(release, {})), path);
+    QCOMPARE(QCoro::waitFor(updates().downloadInstaller(release, {})), path);
     QCOMPARE(fileBytes(path), package);
     QVERIFY(QFile::remove(path));
     QCOMPARE(QDir(tempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter("Quorvel-"),
@@ -387,8 +392,8 @@ void TestUpdateService::sha256File() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QCOMPARE(QCoro::waitFor(UpdateService::instance().sha256File(path)), digest);
-    QCOMPARE(test::waitForError(UpdateService::instance().sha256File(path + ".missing")),
+    QCOMPARE(QCoro::waitFor(updates().sha256File(path)), digest);
+    QCOMPARE(test::waitForError(updates().sha256File(path + ".missing")),
              "无法读取安装包文件：" + path + ".missing");
 }
 
@@ -410,7 +415,7 @@ void TestUpdateService::installerStartsDetachedWithItsArguments() {
     script.close();
     QVERIFY(!(QFile::permissions(path) & QFile::ExeOwner));
 
-    QCoro::waitFor(UpdateService::instance().launchInstaller(path));
+    QCoro::waitFor(updates().launchInstaller(path));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
     const QList<QByteArray> lines = fileBytes(mark).trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -422,7 +427,7 @@ void TestUpdateService::installerStartsDetachedWithItsArguments() {
 
 void TestUpdateService::installerThatCannotStartFailsWithTheReason() {
     const QString missing = tempFolder() + "/no-such-installer";
-    const QString failure = test::waitForError(UpdateService::instance().launchInstaller(missing));
+    const QString failure = test::waitForError(updates().launchInstaller(missing));
     QVERIFY2(failure.startsWith("无法启动安装程序："), qPrintable(failure));
     QVERIFY2(failure.size() > QStringLiteral("无法启动安装程序：").size(), qPrintable(failure));
 }

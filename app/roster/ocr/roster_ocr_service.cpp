@@ -435,11 +435,6 @@ OcrRosterResult OcrRosterResult::failure(const QString& error) {
     return result;
 }
 
-RosterOcrService& RosterOcrService::instance() {
-    static RosterOcrService service;
-    return service;
-}
-
 QCoro::Task<OcrRosterResult> RosterOcrService::recognize(QString imagePath) {
     // The future is made in a statement of its own: built with GCC 12, a lambda made inside
     // the co_await expression reached the pool thread with a broken capture.

@@ -16,18 +16,23 @@ namespace {
 constexpr int kMaxThumbs = 300;
 }  // namespace
 
-CaptureEnvironment CaptureEnvironment::station() {
+CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) {
     CaptureEnvironment env;
     env.openCamera = &quorvel::openCamera;
-    env.reviewer = &scrfdReviewer();
-    env.process = &processCapturedPhoto;
+    env.reviewer = &services.reviewer;
+    env.process = [&matting = services.matting](QByteArray jpeg, std::optional<FaceBox> box,
+                                                StatusCallback status) {
+        return processCapturedPhoto(matting, std::move(jpeg), box, std::move(status));
+    };
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    env.storage = &StorageService::instance();
-    env.roster = &RosterService::instance();
-    env.tts = &TtsService::instance();
+    env.storage = &services.storage;
+    env.roster = &services.roster;
+    env.tts = &services.tts;
+    env.rosterOcr = &services.rosterOcr;
+    env.update = &services.update;
     env.findFaces = &findFacesForLevelling;
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
-    env.warmUp = &startSessionWarmUp;
+    env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
     return env;
 }
 

@@ -26,7 +26,25 @@
 
 namespace quorvel {
 
-// What the state talks to; the defaults are the station's own. The photo folder is the
+class CaptureWarmUp;
+class MattingService;
+class RosterOcrService;
+class UpdateService;
+
+// The services of the station the capture screen runs on; the station's root owns them and
+// they outlive the screen.
+struct CaptureServices {
+    StorageService& storage;
+    RosterService& roster;
+    TtsService& tts;
+    FrameReviewer& reviewer;  // the detection worker
+    MattingService& matting;
+    CaptureWarmUp& warmUp;
+    RosterOcrService& rosterOcr;
+    UpdateService& update;
+};
+
+// What the state talks to; station() gives the station's own. The photo folder is the
 // storage's: the thumbnails show what the captures save.
 struct CaptureEnvironment {
     CameraOpener openCamera;
@@ -36,6 +54,8 @@ struct CaptureEnvironment {
     StorageService* storage = nullptr;
     RosterService* roster = nullptr;
     TtsService* tts = nullptr;
+    RosterOcrService* rosterOcr = nullptr;  // reads the paper class lists of the roster screen
+    UpdateService* update = nullptr;        // the automatic update check; none: no check
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
     FaceFinder findFaces;         // finds the face again on the captured frame for levelling
     PreviewSide previewSide = PreviewSide::AsCamera;  // the station's: the mirrored-preview setting
@@ -43,14 +63,13 @@ struct CaptureEnvironment {
     // starts loading what the first capture needs, never waiting for it. May be empty.
     std::function<void(cv::Size frame)> warmUp;
 
-    static CaptureEnvironment station();
+    static CaptureEnvironment station(const CaptureServices& services);
 };
 
 class DesktopCapturePageState : public QObject, public CapturePublisher {
     Q_OBJECT
 public:
-    explicit DesktopCapturePageState(CaptureEnvironment environment = CaptureEnvironment::station(),
-                                     QObject* parent = nullptr);
+    explicit DesktopCapturePageState(CaptureEnvironment environment, QObject* parent = nullptr);
     ~DesktopCapturePageState() override;
 
     // Observable values.

@@ -36,8 +36,8 @@ QLabel* guideLine(const QString& text) {
 }
 }  // namespace
 
-CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state), m_windows(windows) {
     setObjectName(QStringLiteral("sidePanel"));
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_StyledBackground);
@@ -199,8 +199,9 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
         co_return;
     const QPointer<CaptureSidePanel> self(this);
     RosterService& store = *m_state.environment().roster;
+    RosterSources sources = RosterSources::station(&m_state.camera(), *m_state.environment().rosterOcr);
     QCoro::Task<std::optional<RosterChoice>> picking =
-        stack->push<RosterChoice>(new RosterPage(RosterSources::station(&m_state.camera()), store));
+        stack->push<RosterChoice>(new RosterPage(std::move(sources), store, m_windows));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
@@ -210,7 +211,9 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
 
 void CaptureSidePanel::openPrintLayout() {
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->push(new PrintLayoutPage);
+        stack->push(new PrintLayoutPage(
+            PrintLayoutEnvironment::station(*m_state.environment().storage, *m_state.environment().roster),
+            m_windows));
 }
 
 void CaptureSidePanel::openSaveFolder() {

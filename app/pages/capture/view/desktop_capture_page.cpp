@@ -22,7 +22,8 @@
 
 namespace quorvel {
 
-DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
+DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowManager& windows,
+                                       ThumbCache& thumbs, QWidget* parent)
     : QWidget(parent) {
     // Read before the environment moves into the state: the screen lives for the whole run,
     // so a damaged roster or settings file is told exactly once here.
@@ -32,7 +33,7 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
+    layout->addWidget(new AppTitleBar(windows, QStringLiteral("Quorvel"), false, {}));
     layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
@@ -41,20 +42,21 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new CaptureThumbStrip(*m_state));
+    row->addWidget(new CaptureThumbStrip(*m_state, thumbs));
 
     m_centre = new QStackedWidget;
     m_liveView = new CaptureLiveView(*m_state);
     m_centre->addWidget(m_liveView);
     row->addWidget(m_centre, 1);
 
-    row->addWidget(new CaptureSidePanel(*m_state));
+    row->addWidget(new CaptureSidePanel(*m_state, windows));
     layout->addWidget(body, 1);
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
     // Once per start of the screen, a second after it.
-    startAutomaticUpdateCheck(this);
+    if (UpdateService* update = m_state->environment().update)
+        startAutomaticUpdateCheck(this, *update);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

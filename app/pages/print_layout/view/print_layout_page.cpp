@@ -13,13 +13,13 @@
 
 namespace quorvel {
 
-PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* parent)
+PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, WindowManager& windows, QWidget* parent)
     : QWidget(parent), m_state(new PrintLayoutPageState(std::move(environment), this)) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(QStringLiteral("排版 · 打印 · 导出"), true));
+    layout->addWidget(new AppTitleBar(windows, QStringLiteral("排版 · 打印 · 导出"), true));
 
     m_body = new QStackedWidget;
     m_empty = buildEmpty();

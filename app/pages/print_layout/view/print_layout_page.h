@@ -12,12 +12,13 @@ namespace quorvel {
 
 class PrintPhotoGrid;
 class PrintSettingsPanel;
+class WindowManager;
 
 class PrintLayoutPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintLayoutPage(PrintLayoutEnvironment environment = PrintLayoutEnvironment::station(),
-                             QWidget* parent = nullptr);
+    // The window manager outlives the screen.
+    PrintLayoutPage(PrintLayoutEnvironment environment, WindowManager& windows, QWidget* parent = nullptr);
     ~PrintLayoutPage() override;
 
     PrintLayoutPageState& state() { return *m_state; }

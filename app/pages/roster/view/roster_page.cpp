@@ -56,9 +56,10 @@ protected:
 
 }  // namespace
 
-RosterPage::RosterPage(RosterSources sources, RosterService& store, QWidget* parent)
+RosterPage::RosterPage(RosterSources sources, RosterService& store, WindowManager& windows, QWidget* parent)
     : QWidget(parent),
       m_store(store),
+      m_windows(windows),
       m_sources(std::move(sources)),
       m_state(new RosterPageState(store, this)),
       m_model(new RosterListModel(*m_state, this)) {
@@ -185,7 +186,7 @@ void RosterPage::showState() {
             clear->setLabel(QStringLiteral("清空名单"));
             actions = {batch, clear};
         }
-        auto* bar = new AppTitleBar(QStringLiteral("Quorvel · 学生名单"), true, actions);
+        auto* bar = new AppTitleBar(m_windows, QStringLiteral("Quorvel · 学生名单"), true, actions);
         if (m_titleBar) {
             m_layout->replaceWidget(m_titleBar, bar);
             m_titleBar->deleteLater();
@@ -283,7 +284,7 @@ QCoro::Task<> RosterPage::manualInput() {
     if (!stack)
         co_return;
     QCoro::Task<std::optional<int>> reviewing =
-        stack->push<int>(new RosterReviewPage(RosterReviewParams{}, m_sources, m_store));
+        stack->push<int>(new RosterReviewPage(RosterReviewParams{}, m_sources, m_store, m_windows));
     const std::optional<int> added = co_await reviewing;
     if (added && self)
         m_state->rebuild();
@@ -315,7 +316,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
             RosterReviewParams{result.names, path, result.classCode.value_or(QString()),
                                result.rawText, result.elementCount, doubtfulNames(result)},
-            m_sources, m_store));
+            m_sources, m_store, m_windows));
         const std::optional<int> added = co_await reviewing;
         if (!self)
             co_return;
@@ -365,7 +366,7 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         review.studentIds = flow.studentIds();
         review.title = flow.reviewTitle();
         QCoro::Task<std::optional<int>> reviewing =
-            stack->push<int>(new RosterReviewPage(std::move(review), m_sources, m_store));
+            stack->push<int>(new RosterReviewPage(std::move(review), m_sources, m_store, m_windows));
         const std::optional<int> added = co_await reviewing;
         if (!self)
             co_return;

@@ -22,11 +22,13 @@ namespace quorvel {
 class AppTitleBar;
 class RosterListModel;
 class RosterListView;
+class WindowManager;
 
 class RosterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RosterPage(RosterSources sources, RosterService& store, QWidget* parent = nullptr);
+    // The store and the window manager outlive the screen.
+    RosterPage(RosterSources sources, RosterService& store, WindowManager& windows, QWidget* parent = nullptr);
 
     RosterPageState& state() { return *m_state; }
     RosterListView* list() const { return m_list; }
@@ -52,6 +54,7 @@ private:
     void closeWith(RosterChoice choice);
 
     RosterService& m_store;
+    WindowManager& m_windows;
     RosterSources m_sources;
     RosterPageState* m_state;
     RosterListModel* m_model;

@@ -84,7 +84,7 @@ QPushButton* textButton(LineIcon icon, const QString& text) {
 }  // namespace
 
 RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
-                                   RosterService& store, QWidget* parent)
+                                   RosterService& store, WindowManager& windows, QWidget* parent)
     : QWidget(parent),
       m_state(new RosterReviewState(std::move(params), store, this)),
       m_sources(std::move(sources)) {
@@ -101,7 +101,7 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
         raw->setObjectName(QStringLiteral("rawText"));
         actions.append(raw);
     }
-    layout->addWidget(new AppTitleBar(p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
+    layout->addWidget(new AppTitleBar(windows, p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
                                       true, actions));
 
     auto* scroll = new QScrollArea;

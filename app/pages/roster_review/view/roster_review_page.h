@@ -20,12 +20,14 @@ namespace quorvel {
 
 class BusySpinner;
 class ReviewRows;
+class WindowManager;
 
 class RosterReviewPage : public QWidget {
     Q_OBJECT
 public:
+    // The store and the window manager outlive the screen.
     RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
-                     QWidget* parent = nullptr);
+                     WindowManager& windows, QWidget* parent = nullptr);
 
     RosterReviewState& state() { return *m_state; }
 

@@ -7,9 +7,9 @@
 
 namespace quorvel {
 
-UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateFlow::ExitRequest requestExit) {
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateService& service, UpdateFlow::ExitRequest requestExit) {
     auto* dialogs = new UpdateDialogs(screen);
-    auto* flow = new UpdateFlow(UpdateService::instance(), *dialogs, std::move(requestExit), screen);
+    auto* flow = new UpdateFlow(service, *dialogs, std::move(requestExit), screen);
     flow->scheduleCheck();
     return flow;
 }

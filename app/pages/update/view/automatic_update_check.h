@@ -9,7 +9,8 @@ class QWidget;
 namespace quorvel {
 
 // The flow lives as a child of `screen`; returns it for tests.
-UpdateFlow* startAutomaticUpdateCheck(QWidget* screen,
+// The service outlives the screen.
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateService& service,
                                       UpdateFlow::ExitRequest requestExit = UpdateFlow::quitApplication());
 
 }  // namespace quorvel
