@@ -14,6 +14,8 @@ const Setting kVendorSite{QStringLiteral("vendorSite"), "QUORVEL_VENDOR_SITE",
 const Setting kUpdateCaFile{QStringLiteral("updateCaFile"), "QUORVEL_UPDATE_CA", QString()};
 const Setting kUpdateTimeScale{QString(), "QUORVEL_UPDATE_TIME_SCALE", 1.0};
 const Setting kMirroredPreview{QStringLiteral("mirroredPreview"), "QUORVEL_MIRRORED_PREVIEW", true};
+const Setting kCameraSource{QString(), "QUORVEL_CAMERA", QString()};
+const Setting kOnnxThreads{QString(), "QUORVEL_THREADS", QString()};
 }  // namespace
 
 QString AppConfig::filePath() {
@@ -58,6 +60,17 @@ bool AppConfig::mirroredPreview() {
     const QString text = value(kMirroredPreview).toString().trimmed().toLower();
     return !(text == QLatin1String("0") || text == QLatin1String("false") ||
              text == QLatin1String("no") || text == QLatin1String("off"));
+}
+
+QString AppConfig::cameraSource() {
+    return value(kCameraSource).toString();
+}
+
+std::optional<int> AppConfig::onnxThreads() {
+    bool ok = false;
+    // Base 0, as the variable was always read: "0x4" and "010" count too.
+    const int wanted = value(kOnnxThreads).toString().toInt(&ok, 0);
+    return ok && wanted > 0 ? std::optional(wanted) : std::nullopt;
 }
 
 }  // namespace quorvel

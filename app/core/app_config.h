@@ -8,6 +8,7 @@
 // README's settings table.
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace quorvel {
 
@@ -41,6 +42,12 @@ public:
     // The live view is shown as a mirror shows the student (saved photos never are); on unless
     // the file or the environment says 0, false, no or off.
     static bool mirroredPreview();
+    // What replaces camera 0 (a device index, or a path or address OpenCV opens); empty for
+    // camera 0 itself. Environment only.
+    static QString cameraSource();
+    // The threads asked for the neural networks' pool: a positive number, or nothing when
+    // none is asked for. Environment only.
+    static std::optional<int> onnxThreads();
 };
 
 }  // namespace quorvel

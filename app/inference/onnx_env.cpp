@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <algorithm>
 
+#include "core/app_config.h"
+
 namespace quorvel {
 
 namespace {
@@ -13,9 +15,7 @@ constexpr int kMostThreads = 4;
 int ortThreads() {
     // idealThreadCount() counts the cores the process may run on (taskset, containers).
     const int cores = std::max(1, QThread::idealThreadCount());
-    bool ok = false;
-    const int wanted = qEnvironmentVariableIntValue("QUORVEL_THREADS", &ok);
-    return std::min(cores, ok && wanted > 0 ? wanted : kMostThreads);
+    return std::min(cores, AppConfig::onnxThreads().value_or(kMostThreads));
 }
 
 Ort::Env& ortEnv() {
