@@ -6,6 +6,7 @@
 #include <future>
 #include <opencv2/imgcodecs.hpp>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include "capture_fakes.h"
 #include "models/student.h"
@@ -54,6 +55,10 @@ struct Harness {
     QStringList statuses;          // every status text the state showed, in order
     int processed = 0;
     std::exception_ptr processingFailure;  // thrown by the processing when set
+    int processingMs = 0;                  // how long the processing takes
+    bool disposeAfterRender = false;       // the screen goes just as the processing ends
+    int uiChanges = 0;
+    std::optional<int> uiChangesAtDispose;  // counted when dispose() returned
     std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
     StorageService storage{photoRoot()};
     std::unique_ptr<TtsService> tts;
@@ -81,14 +86,24 @@ struct Harness {
             ++processed;
             if (processingFailure)
                 std::rethrow_exception(processingFailure);
+            if (processingMs)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
+            if (disposeAfterRender)
+                dispose();
             co_return RenderResult{jpeg, {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
+            ++uiChanges;
             if (!state->ui().status.isEmpty() &&
                 (statuses.isEmpty() || statuses.last() != state->ui().status))
                 statuses << state->ui().status;
         });
+    }
+
+    void dispose() {
+        state->dispose();
+        uiChangesAtDispose = uiChanges;
     }
 
     void answer(std::vector<DetectedFace> faces, double brightness = 120, double sharpness = 200) {
@@ -131,6 +146,8 @@ private slots:
     void passCountingAcrossAFailingAnswer();
     void errorAnswersShowTheirStatus();
     void freeModeSavesAndWaitsForTheSubjectToLeave();
+    void aDisposedScreenHearsNothingMore_data();
+    void aDisposedScreenHearsNothingMore();
     void cameraGoneAtCapture();
     void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
@@ -372,6 +389,30 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
     QTRY_COMPARE(h.state->stats().folderCount, 1);
     QCOMPARE(h.state->thumbs().size(), 1);
+}
+
+void TestCaptureState::aDisposedScreenHearsNothingMore_data() {
+    QTest::addColumn<bool>("afterRender");
+    QTest::newRow("disposed while the processing runs") << false;
+    QTest::newRow("disposed as the render ends") << true;
+}
+
+void TestCaptureState::aDisposedScreenHearsNothingMore() {
+    QFETCH(bool, afterRender);
+    Harness h;
+    h.processingMs = 300;
+    h.disposeAfterRender = afterRender;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    if (!afterRender)
+        QTimer::singleShot(100, [&h] { h.dispose(); });
+    h.pass();  // the capture, over once the processing has ended
+    QVERIFY(h.processed == 1 && h.uiChangesAtDispose);
+    QTest::qWait(200);
+    QCOMPARE(h.uiChanges, *h.uiChangesAtDispose);
+    QVERIFY2(!h.statuses.contains(QStringLiteral("保存中…")), qPrintable(h.statuses.join('|')));
+    QCOMPARE(photos(), QStringList());
 }
 
 void TestCaptureState::cameraGoneAtCapture() {
