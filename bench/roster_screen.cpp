@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
-        screen = new RosterPage(noSources(), store, windows);
+        screen = new RosterPage(noSources(), std::make_unique<RosterPageState>(store), windows);
         stack.push(screen);
         screen->repaint();
         opens.push_back(msSince(clock));

@@ -13,15 +13,13 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/app_version.h"
 #include "models/update_info.h"
 
 namespace quorvel {
 
 class UpdateService {
 public:
-    // The application's version, as the update service and the operator see it.
-    static constexpr const char* kAppVersion = "1.40";
-
     // Asks whether a newer version exists. Never fails: no network, a time limit (8 s for the
     // whole exchange), a status other than 200, an address that is refused or an answer that
     // does not read as a check answer all give no result.

@@ -40,7 +40,7 @@ struct RosterHarness {
     std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
 
     RosterHarness() {
-        page = new RosterPage(fakes.sources(), store(), windows);
+        page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(store()), windows);
         closed.emplace(window.stack.push<RosterChoice>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }

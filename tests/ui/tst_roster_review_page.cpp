@@ -36,7 +36,8 @@ struct ReviewHarness {
     std::optional<QCoro::Task<std::optional<int>>> closed;
 
     explicit ReviewHarness(RosterReviewParams params) {
-        page = new RosterReviewPage(std::move(params), fakes.sources(), store(), windows);
+        page = new RosterReviewPage(std::make_unique<RosterReviewState>(std::move(params), store()), fakes.sources(),
+                                    windows);
         closed.emplace(window.stack.push<int>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }

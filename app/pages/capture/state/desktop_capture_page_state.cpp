@@ -43,7 +43,8 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
       m_review(*m_env.reviewer, m_env.nowMicros, *this, m_env.previewSide),
       m_sequence(
           {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces},
-          m_camera, m_review, *this) {
+          m_camera, m_review, *this),
+      m_next(m_env.storage, m_env.roster, m_env.rosterOcr, m_env.update) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);
     connect(&m_camera, &CameraSession::devicesChanged, this, &DesktopCapturePageState::devicesChanged);
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });
@@ -79,6 +80,14 @@ void DesktopCapturePageState::dispose() {
     m_preview = QImage();
     m_env.tts->stop();
 }
+
+QList<StudentPtr> DesktopCapturePageState::rosterStudents() const { return m_env.roster->students(); }
+
+QStringList DesktopCapturePageState::rosterDamageNotices() const {
+    return m_env.roster ? m_env.roster->damageNotices() : QStringList();
+}
+
+const QString& DesktopCapturePageState::photoFolder() const { return m_env.storage->folder(); }
 
 void DesktopCapturePageState::switchToFree() {
     if (!m_subject || m_ui.processing)

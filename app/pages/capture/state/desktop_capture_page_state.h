@@ -21,6 +21,7 @@
 #include "pages/capture/state/capture_sequence.h"
 #include "pages/capture/state/capture_values.h"
 #include "pages/capture/state/frame_reviewer.h"
+#include "pages/capture/state/next_screens.h"
 #include "pages/capture/state/review_handoff.h"
 #include "camera/camera.h"
 
@@ -110,9 +111,13 @@ public:
     QCoro::Task<> chooseFromRoster(StudentPtr student, bool batch);
 
     // The side panel's view of what the screen runs on: the camera session (whose frames the
-    // image picker shows), the roster, the photo folder.
+    // image picker shows), the roster, the photo folder, and what the screens it opens run on.
     CameraSession& camera() { return m_camera; }
-    const CaptureEnvironment& environment() const { return m_env; }
+    QList<StudentPtr> rosterStudents() const;
+    // What the operator must be told about the roster's last load; empty without a roster.
+    QStringList rosterDamageNotices() const;
+    const QString& photoFolder() const;
+    const NextScreens& nextScreens() const { return m_next; }
 
     // The viewer's actions. deletePhoto moves the photo into the photo folder's "已删除"
     // (it is never deleted), clears the photoLabel of the roster students it was theirs,
@@ -168,6 +173,7 @@ private:
     CameraSession m_camera;
     ReviewHandoff m_review;
     CaptureSequence m_sequence;
+    NextScreens m_next;
 
     QImage m_preview;
     UiState m_ui = UiState::initial();

@@ -12,8 +12,6 @@
 #include "pages/roster/view/roster_page.h"
 #include "platform/open_folder.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
-#include "storage/storage_service.h"
 
 namespace quorvel {
 
@@ -157,7 +155,7 @@ void CaptureSidePanel::buildStats() {
     m_stats[4]->setValue(QStringLiteral("%1 张").arg(s.shotCount));
     m_stats[5]->setValue(QStringLiteral("%1 张").arg(s.folderCount));
     // The roster's figures change with every save, which changes the stats too.
-    const QList<StudentPtr> students = m_state.environment().roster->students();
+    const QList<StudentPtr> students = m_state.rosterStudents();
     if (students.isEmpty()) {
         m_rosterCard->setSubtitle(QStringLiteral("导入名单，自动编号、语音叫号"));
     } else {
@@ -198,10 +196,10 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     if (!stack)
         co_return;
     const QPointer<CaptureSidePanel> self(this);
-    RosterService& store = *m_state.environment().roster;
-    RosterSources sources = RosterSources::station(&m_state.camera(), *m_state.environment().rosterOcr);
+    const NextScreens& next = m_state.nextScreens();
+    RosterSources sources = RosterSources::station(&m_state.camera(), next.rosterRecognizer());
     QCoro::Task<std::optional<RosterChoice>> picking =
-        stack->push<RosterChoice>(new RosterPage(std::move(sources), store, m_windows));
+        stack->push<RosterChoice>(new RosterPage(std::move(sources), next.rosterState(), m_windows));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
@@ -211,13 +209,11 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
 
 void CaptureSidePanel::openPrintLayout() {
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->push(new PrintLayoutPage(
-            PrintLayoutEnvironment::station(*m_state.environment().storage, *m_state.environment().roster),
-            m_windows));
+        stack->push(new PrintLayoutPage(m_state.nextScreens().printLayout(), m_windows));
 }
 
 void CaptureSidePanel::openSaveFolder() {
-    openFolder(m_state.environment().storage->folder());
+    openFolder(m_state.photoFolder());
 }
 
 }  // namespace quorvel

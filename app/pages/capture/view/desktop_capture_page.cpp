@@ -11,7 +11,6 @@
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/dialog_parts.h"
@@ -25,11 +24,10 @@ namespace quorvel {
 DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowManager& windows,
                                        ThumbCache& thumbs, QWidget* parent)
     : QWidget(parent) {
-    // Read before the environment moves into the state: the screen lives for the whole run,
-    // so a damaged roster or settings file is told exactly once here.
-    const QStringList notices =
-        environment.roster ? environment.roster->damageNotices() : QStringList();
     m_state = new DesktopCapturePageState(std::move(environment), this);
+    // The screen lives for the whole run, so a damaged roster or settings file is told
+    // exactly once here.
+    const QStringList notices = m_state->rosterDamageNotices();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -55,8 +53,8 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowMan
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
     // Once per start of the screen, a second after it.
-    if (UpdateService* update = m_state->environment().update)
-        startAutomaticUpdateCheck(this, *update);
+    if (const UpdateFlowMaker flows = m_state->nextScreens().updateFlows())
+        startAutomaticUpdateCheck(this, flows);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

@@ -7,6 +7,7 @@
 // screen still exists.
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <memory>
 
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/view/roster_sources.h"
@@ -27,8 +28,10 @@ class WindowManager;
 class RosterPage : public QWidget {
     Q_OBJECT
 public:
-    // The store and the window manager outlive the screen.
-    RosterPage(RosterSources sources, RosterService& store, WindowManager& windows, QWidget* parent = nullptr);
+    // Takes over the state (it becomes the page's child); the window manager outlives the
+    // screen.
+    RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, WindowManager& windows,
+               QWidget* parent = nullptr);
 
     RosterPageState& state() { return *m_state; }
     RosterListView* list() const { return m_list; }
@@ -53,7 +56,6 @@ private:
     void placeFab();
     void closeWith(RosterChoice choice);
 
-    RosterService& m_store;
     WindowManager& m_windows;
     RosterSources m_sources;
     RosterPageState* m_state;

@@ -83,11 +83,10 @@ QPushButton* textButton(LineIcon icon, const QString& text) {
 
 }  // namespace
 
-RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
-                                   RosterService& store, WindowManager& windows, QWidget* parent)
-    : QWidget(parent),
-      m_state(new RosterReviewState(std::move(params), store, this)),
-      m_sources(std::move(sources)) {
+RosterReviewPage::RosterReviewPage(std::unique_ptr<RosterReviewState> state, RosterSources sources,
+                                   WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state.release()), m_sources(std::move(sources)) {
+    m_state->setParent(this);
     const RosterReviewParams& p = m_state->params();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

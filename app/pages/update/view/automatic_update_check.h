@@ -9,8 +9,6 @@ class QWidget;
 namespace quorvel {
 
 // The flow lives as a child of `screen`; returns it for tests.
-// The service outlives the screen.
-UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateService& service,
-                                      UpdateFlow::ExitRequest requestExit = UpdateFlow::quitApplication());
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, const UpdateFlowMaker& makeFlow);
 
 }  // namespace quorvel
