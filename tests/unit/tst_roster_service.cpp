@@ -12,6 +12,7 @@
 
 #include "models/student.h"
 #include "sandbox.h"
+#include "roster/class_code_grammar.h"
 #include "roster/roster_service.h"
 
 using namespace quorvel;
@@ -119,7 +120,7 @@ void TestRosterService::legacyCodes() {
     QFETCH(QString, grade);
     QFETCH(QString, className);
     QFETCH(QString, code);
-    QCOMPARE(legacyCode(grade, className), code);
+    QCOMPARE(legacyClassCode(grade, className), code);
 }
 
 void TestRosterService::unreadableFilesStartEmpty_data() {
