@@ -28,7 +28,7 @@
 #include "core/paths.h"
 #include "platform/print_image.h"
 #include "sandbox.h"
-#include "widgets/toast.h"
+#include "toast_text.h"
 
 using namespace quorvel;
 
@@ -74,14 +74,6 @@ QSet<QString> pdfsIn(const QString& folder) {
 }
 
 bool isWhite(const cv::Vec3b& p, int floor = 232) { return p[0] >= floor && p[1] >= floor && p[2] >= floor; }
-
-// The transient message showing over the page, "" when none.
-QString shownMessage(const QWidget* page) {
-    for (const Toast* toast : page->window()->findChildren<Toast*>())
-        if (toast->isVisible())
-            return toast->text();
-    return {};
-}
 
 }  // namespace
 
@@ -192,10 +184,10 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
                 if (info.size() > 0 && runTool("lpstat", {"-o", kQueue}).output.trimmed().isEmpty())
                     pdf = info.filePath();
             }
-            return !pdf.isEmpty() || !shownMessage(&page).isEmpty();
+            return !pdf.isEmpty() || !test::toastText(page.window()).isEmpty();
         },
         240000);
-    QVERIFY2(shownMessage(&page).isEmpty(), qPrintable(shownMessage(&page)));
+    QVERIFY2(test::toastText(page.window()).isEmpty(), qPrintable(test::toastText(page.window())));
     QVERIFY2(printed, qPrintable("no PDF appeared in " + m_pdfOut));
     m_madePdfs << pdf;
 

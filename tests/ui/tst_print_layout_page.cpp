@@ -18,7 +18,7 @@
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "pages/print_layout/view/sheet_preview.h"
 #include "sandbox.h"
-#include "widgets/toast.h"
+#include "toast_text.h"
 
 using namespace quorvel;
 
@@ -81,14 +81,6 @@ QStringList labels(QObject* object) {
     return names;
 }
 
-// The transient message showing over the page, "" when none.
-QString shownMessage(const QWidget* page) {
-    for (const Toast* toast : page->window()->findChildren<Toast*>())
-        if (toast->isVisible())
-            return toast->text();
-    return {};
-}
-
 }  // namespace
 
 class TestPrintLayoutPage : public QObject {
@@ -134,8 +126,8 @@ void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
     }
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
     QTest::mouseClick(tiles[10], Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !shownMessage(s.page.get()).isEmpty(); }, 2000));
-    QCOMPARE(shownMessage(s.page.get()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
+    QVERIFY(QTest::qWaitFor([&] { return !test::toastText(s.page->window()).isEmpty(); }, 2000));
+    QCOMPARE(test::toastText(s.page->window()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
     QVERIFY(!tiles[10]->isChecked());
     QCOMPARE(s.page->state().selected().size(), 10);
     QTest::mouseClick(tiles[0], Qt::LeftButton);

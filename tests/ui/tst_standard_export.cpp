@@ -115,16 +115,6 @@ cv::Mat readImage(const QString& path) {
                         cv::IMREAD_COLOR);
 }
 
-// The largest channel difference of the corner pixels from the colour.
-int cornerDistance(const cv::Mat& image, const cv::Vec3b& colour) {
-    int worst = 0;
-    for (const cv::Point p :
-         {cv::Point(1, 1), cv::Point(image.cols - 2, 1), cv::Point(1, image.rows - 2),
-          cv::Point(image.cols - 2, image.rows - 2)})
-        for (int k = 0; k < 3; ++k)
-            worst = std::max(worst, std::abs(image.at<cv::Vec3b>(p)[k] - colour[k]));
-    return worst;
-}
 
 QString accessibleName(QObject* object) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
@@ -177,7 +167,7 @@ private slots:
             QCOMPARE(image.cols, 358);
             QCOMPARE(image.rows, 441);
             QVERIFY(QFileInfo(file).size() <= 60 * 1024);
-            QVERIFY(cornerDistance(image, backgroundByName("lightblue")->bgr) <= 6);
+            QVERIFY(test::cornerDistance(image, backgroundByName("lightblue")->bgr) <= 6);
         }
 
         // The same standard again within the same second: a folder of its own.
@@ -210,7 +200,7 @@ private slots:
             QCOMPARE(image.cols, 295);
             QCOMPARE(image.rows, 413);
             const QString colour = i == 0 ? "white" : "red";
-            QVERIFY2(cornerDistance(image, backgroundByName(colour)->bgr) <= 6,
+            QVERIFY2(test::cornerDistance(image, backgroundByName(colour)->bgr) <= 6,
                      qPrintable(QString::number(i)));
         }
     }
@@ -238,7 +228,7 @@ private slots:
         QCOMPARE(image.cols, 600);
         QCOMPARE(image.rows, 600);
         QVERIFY(QFileInfo(file).size() <= 80 * 1024);
-        QVERIFY(cornerDistance(image, backgroundByName("grey")->bgr) <= 6);
+        QVERIFY(test::cornerDistance(image, backgroundByName("grey")->bgr) <= 6);
     }
 
     void photosThatCannotBeWrittenAreListed() {
