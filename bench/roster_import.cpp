@@ -35,7 +35,7 @@ void measure(const QString& label, const QString& path, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const QList<ImportBatch> batches = importRoster(path);
+        const QList<ImportBatch> batches = importRoster(path).batches;
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
         students = 0;
         for (const ImportBatch& batch : batches) students += int(batch.students.size());

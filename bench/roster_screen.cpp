@@ -15,6 +15,7 @@
 #include "pages/roster/view/roster_page.h"
 #include "roster_pages.h"
 #include "sandbox.h"
+#include "core/paths.h"
 #include "roster/roster_service.h"
 
 using namespace quorvel;
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
-        screen = new RosterPage(noSources(), std::make_unique<RosterPageState>(store), windows);
+        screen = new RosterPage(noSources(), std::make_unique<RosterPageState>(store), photoRoot(), windows);
         stack.push(screen);
         screen->repaint();
         opens.push_back(msSince(clock));

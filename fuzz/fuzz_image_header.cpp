@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "imaging/image_header.h"
+#include "imaging/jpeg_completeness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -3,6 +3,6 @@
 
 namespace quorvel {
 
-inline constexpr const char* kAppVersion = "1.40";
+inline constexpr const char* kAppVersion = QUORVEL_APP_VERSION;
 
 }  // namespace quorvel

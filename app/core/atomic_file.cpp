@@ -84,16 +84,20 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
 }
 
 int removeStaleTemporaries(const QString& folder) {
-    // QSaveFile's temporary name: the target's name, a dot and six random ASCII letters.
+    // QSaveFile's temporary name: the target's name, a dot and six random ASCII letters, of
+    // either case (one in 64 comes out all lower-case).
     static const QRegularExpression temporary(
-        QStringLiteral("^(.+\\.(?:jpg|json))\\.([A-Za-z]{6})$"),
+        QStringLiteral("^(.+\\.(?:jpg|json|png))\\.([A-Za-z]{6})$"),
         QRegularExpression::CaseInsensitiveOption);
+    // The suffixes people and tools give a copy they keep beside the original.
+    static const QStringList keptCopies{QStringLiteral("backup"), QStringLiteral("before"),
+                                        QStringLiteral("copied"), QStringLiteral("edited"),
+                                        QStringLiteral("origin"), QStringLiteral("retake")};
     int removed = 0;
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         const QRegularExpressionMatch match = temporary.match(entry.fileName());
-        // All lower-case suffixes (".backup", ".before") are words a person chose.
-        if (!match.hasMatch() || match.captured(2) == match.captured(2).toLower() ||
+        if (!match.hasMatch() || keptCopies.contains(match.captured(2), Qt::CaseInsensitive) ||
             !QFileInfo(dir.filePath(match.captured(1))).isFile())
             continue;
         if (QFile::remove(entry.filePath()))

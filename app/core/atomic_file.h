@@ -27,8 +27,10 @@ private:
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Removes what a write killed between its flush and its rename left in `folder`: files named
-// "<name>.XXXXXX" (six random letters) beside an existing "<name>" ending in ".jpg" or
-// ".json". Returns how many were removed. Files of any other form are never touched.
+// "<name>.XXXXXX" (six random letters of any case) beside an existing "<name>" ending in
+// ".jpg", ".json" or ".png", except the few six-letter words people give a copy they keep
+// (".backup", ".before" …). Returns how many were removed. Files of any other form are never
+// touched.
 int removeStaleTemporaries(const QString& folder);
 
 }  // namespace quorvel

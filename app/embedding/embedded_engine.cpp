@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "embedding/embedded_view.h"
+#include "station/station_claim.h"
 #include "station/station_start.h"
 #include "core/boot_log.h"
 
@@ -40,12 +41,16 @@ std::unique_ptr<EmbeddedEngine> EmbeddedEngine::create(const QvEngineProject& pr
     engine->m_argc = static_cast<int>(engine->m_arguments.size());
     engine->m_application = std::make_unique<QApplication>(engine->m_argc, engine->m_argv.data());
     nameApplication();
+    // A second station on this user profile gives no engine: the host ends.
+    engine->m_claim = StationClaim::take();
+    if (!engine->m_claim)
+        return nullptr;
     engine->m_services = std::make_unique<StationServices>();
     return engine;
 }
 
 EmbeddedEngine::~EmbeddedEngine() {
-    if (m_application)
+    if (m_application && m_claim)
         finishStation(*m_services);
     m_services.reset();
 }

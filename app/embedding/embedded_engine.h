@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embedding/quorvel_embedding.h"
+#include "station/station_claim.h"
 #include "station/station_services.h"
 
 namespace quorvel {
@@ -56,6 +57,8 @@ private:
     int m_argc = 0;
     std::unique_ptr<QApplication> m_application;
     std::unique_ptr<StationServices> m_services;
+    // After the application: goes before it.
+    std::unique_ptr<StationClaim> m_claim;
     std::map<std::string, PluginRegistrar> m_registrars;
     EmbeddedView* m_view = nullptr;
 };

@@ -17,10 +17,15 @@ cv::Mat decodeImage(const QByteArray& bytes, int flags);
 // would let a small file claim gigabytes.
 inline constexpr qint64 kMaxPicturePixels = 50'000'000;
 
-// Decodes a picture the operator brought (a photo file, a picked image, a roster page):
-// throws std::runtime_error with "图片过大，请换一张" when its header declares more than
-// kMaxPicturePixels (checked before decoding), "图片不完整，请换一张" for a JPEG that ends
-// early, "无法读取该图片，请换一张" when it does not decode. Never an empty image.
+// Decodes a picture the operator brought (a photo file, a picked image, a roster page), all
+// checks made before decoding. Throws std::runtime_error with
+// - "不支持的图片格式" for pictures of other formats than JPEG, PNG, BMP, WebP and classic TIFF;
+// - "图片过大，请换一张" when its header declares more than kMaxPicturePixels, or a TIFF whose
+//   samples would take more than 4 × kMaxPicturePixels bytes while decoding;
+// - "图片不完整，请换一张" for a JPEG that ends early;
+// - "无法读取该图片，请换一张" for bytes that are no picture, a header that does not tell its
+//   size, or a picture that does not decode.
+// Never an empty image.
 cv::Mat decodePicture(const QByteArray& bytes, int flags);
 
 // cv::imencode of the image (".png", ".jpg", …); throws cv::Exception or std::runtime_error
@@ -30,5 +35,10 @@ QByteArray encodeImage(const char* extension, const cv::Mat& image,
 
 // JPEG at quality 95, the station's quality for captured frames and finished photos.
 QByteArray encodeJpeg95(const cv::Mat& image);
+
+// The JPEG with its JFIF header saying `dpi` dots per inch both ways (a JFIF header is added
+// after the start marker when there is none), so that other programs print it at its size.
+// Bytes that are no JPEG come back unchanged.
+QByteArray withJfifDensity(QByteArray jpeg, int dpi);
 
 }  // namespace quorvel

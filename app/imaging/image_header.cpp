@@ -1,7 +1,6 @@
 #include "imaging/image_header.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 namespace quorvel {
@@ -56,11 +55,9 @@ bool isStartOfFrame(std::uint32_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Walks the JPEG's segments up to its first scan: the frame size, and where the scan's
-// entropy-coded data begins (0 when there is no scan).
+// Walks the JPEG's segments up to its first scan: the frame size.
 struct JpegLayout {
     std::optional<cv::Size> size;
-    qsizetype scanData = 0;
 };
 
 JpegLayout jpegLayout(const Bytes& b) {
@@ -78,61 +75,96 @@ JpegLayout jpegLayout(const Bytes& b) {
             return layout;
         if (isStartOfFrame(*marker) && !layout.size)
             layout.size = sizeOf(b.be16(p + 7), b.be16(p + 5));
-        if (*marker == 0xDA) {
-            layout.scanData = p + 2 + *length;
+        if (*marker == 0xDA)
             return layout;
-        }
         p += 2 + *length;
     }
 }
 
-std::optional<cv::Size> tiffSize(const Bytes& b) {
+// One value of a TIFF directory entry the way libtiff takes an image-size tag: a single
+// unsigned or non-negative signed BYTE, SHORT or LONG; anything else gives nothing.
+std::optional<std::uint32_t> tiffValue(const Bytes& b, qsizetype entry, bool little) {
+    const auto u16 = [&](qsizetype at) { return little ? b.le16(at) : b.be16(at); };
+    const auto u32 = [&](qsizetype at) { return little ? b.le32(at) : b.be32(at); };
+    const auto type = u16(entry + 2);
+    const auto count = u32(entry + 4);
+    if (!type || count != 1u)
+        return std::nullopt;
+    const auto below = [](std::optional<std::uint32_t> v, std::uint32_t limit) {
+        return v && *v < limit ? v : std::nullopt;
+    };
+    switch (*type) {
+    case 1:  // BYTE
+        return b.u8(entry + 8);
+    case 3:  // SHORT
+        return u16(entry + 8);
+    case 4:  // LONG
+        return u32(entry + 8);
+    case 6:  // SBYTE
+        return below(b.u8(entry + 8), 0x80u);
+    case 8:  // SSHORT
+        return below(u16(entry + 8), 0x8000u);
+    case 9:  // SLONG
+        return below(u32(entry + 8), 0x80000000u);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The first value of the BitsPerSample entry: one SHORT per sample, kept in the entry
+// itself up to two samples, elsewhere in the file beyond that.
+std::optional<std::uint32_t> tiffBitsPerSample(const Bytes& b, qsizetype entry, bool little) {
+    const auto u16 = [&](qsizetype at) { return little ? b.le16(at) : b.be16(at); };
+    const auto u32 = [&](qsizetype at) { return little ? b.le32(at) : b.be32(at); };
+    const auto count = u32(entry + 4);
+    if (u16(entry + 2) != 3u || !count || *count == 0)
+        return std::nullopt;
+    if (*count <= 2)
+        return u16(entry + 8);
+    const auto at = u32(entry + 8);
+    return at ? u16(qsizetype(*at)) : std::nullopt;
+}
+
+DeclaredPicture tiffPicture(const Bytes& b) {
+    // Pictures in layouts OpenCV has no direct path for go through a four-byte RGBA buffer.
+    DeclaredPicture picture{PictureFormat::Tiff, std::nullopt, 4};
     const bool little = b.u8(0) == 0x49u;
     const auto u16 = [&](qsizetype at) { return little ? b.le16(at) : b.be16(at); };
     const auto u32 = [&](qsizetype at) { return little ? b.le32(at) : b.be32(at); };
     const auto directory = u32(4);
     if (!directory)
-        return std::nullopt;
+        return picture;
     const auto count = u16(*directory);
     if (!count)
-        return std::nullopt;
-    std::optional<std::uint32_t> width, height;
+        return picture;
+    // libtiff keeps the first entry of a tag that appears twice; so does this reader. The
+    // outer optional says whether the tag was seen, the inner one whether its value is sound.
+    std::optional<std::optional<std::uint32_t>> width, height, samples, bits;
     for (std::uint32_t i = 0; i < *count; ++i) {
         const qsizetype entry = qsizetype(*directory) + 2 + 12 * qsizetype(i);
         const auto tag = u16(entry);
-        const auto type = u16(entry + 2);
-        if (!tag || !type)
-            return std::nullopt;
-        // SHORT (3) values sit in the first two bytes of the value field, LONG (4) in four.
-        const auto value = *type == 3 ? u16(entry + 8) : u32(entry + 8);
-        if (*tag == 256)
-            width = value;
-        else if (*tag == 257)
-            height = value;
+        if (!tag)
+            return picture;
+        if (*tag == 256 && !width)
+            width = tiffValue(b, entry, little);
+        else if (*tag == 257 && !height)
+            height = tiffValue(b, entry, little);
+        else if (*tag == 277 && !samples)
+            samples = tiffValue(b, entry, little);
+        else if (*tag == 258 && !bits)
+            bits = tiffBitsPerSample(b, entry, little);
     }
-    return sizeOf(width, height);
-}
-
-// PNM: "P1".."P7" then width and height as decimal text, comments starting with '#'.
-std::optional<cv::Size> pnmSize(const QByteArray& bytes) {
-    qsizetype p = 2;
-    std::uint64_t numbers[2] = {0, 0};
-    for (std::uint64_t& number : numbers) {
-        while (p < bytes.size() && (std::isspace(uchar(bytes[p])) || bytes[p] == '#')) {
-            if (bytes[p] == '#')
-                while (p < bytes.size() && bytes[p] != '\n')
-                    ++p;
-            else
-                ++p;
-        }
-        const qsizetype start = p;
-        while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9' && number < 0x7fffffff)
-            number = number * 10 + std::uint64_t(bytes[p++] - '0');
-        if (p == start)
-            return std::nullopt;
-    }
-    return sizeOf(std::uint32_t(std::min<std::uint64_t>(numbers[0], 0x7fffffff)),
-                  std::uint32_t(std::min<std::uint64_t>(numbers[1], 0x7fffffff)));
+    if (!width || !height || !*width || !*height)
+        return picture;
+    // Missing tags have libtiff's defaults (one sample of one bit); unreadable ones count as
+    // the widest a decoder could be asked for.
+    const std::uint64_t sampleCount = samples ? samples->value_or(0xFFFF) : 1;
+    const std::uint64_t sampleBits = bits ? bits->value_or(0xFFFF) : 1;
+    const std::uint64_t pixelBytes = (std::min<std::uint64_t>(sampleCount, 0xFFFF) *
+                                          std::min<std::uint64_t>(sampleBits, 0xFFFF) + 7) / 8;
+    picture.bytesPerPixel = int(std::max<std::uint64_t>(4, pixelBytes));
+    picture.size = sizeOf(**width, **height);
+    return picture;
 }
 
 std::optional<cv::Size> webpSize(const Bytes& b) {
@@ -159,44 +191,60 @@ std::optional<cv::Size> webpSize(const Bytes& b) {
 
 }  // namespace
 
-std::optional<cv::Size> declaredImageSize(const QByteArray& bytes) {
+std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes) {
     const Bytes b(bytes);
     if (isJpeg(b))
-        return jpegLayout(b).size;
-    if (b.startsWith(0, "\x89PNG\r\n\x1a\n", 8) && b.startsWith(12, "IHDR", 4))
-        return sizeOf(b.be32(16), b.be32(20));
+        return DeclaredPicture{PictureFormat::Jpeg, jpegLayout(b).size};
+    if (b.startsWith(0, "\x89PNG\r\n\x1a\n", 8)) {
+        if (!b.startsWith(12, "IHDR", 4))
+            return DeclaredPicture{PictureFormat::Png, std::nullopt};
+        return DeclaredPicture{PictureFormat::Png, sizeOf(b.be32(16), b.be32(20))};
+    }
     if (b.startsWith(0, "BM", 2)) {
         // Height is signed: negative for top-down bitmaps.
         const auto w = b.le32(18), h = b.le32(22);
         if (!w || !h)
-            return std::nullopt;
+            return DeclaredPicture{PictureFormat::Bmp, std::nullopt};
         const auto magnitude = [](std::uint32_t v) {
             const std::int32_t s = std::int32_t(v);
             return s < 0 ? std::uint32_t(-std::int64_t(s)) : v;
         };
-        return sizeOf(magnitude(*w), magnitude(*h));
+        return DeclaredPicture{PictureFormat::Bmp, sizeOf(magnitude(*w), magnitude(*h))};
     }
-    if (b.startsWith(0, "GIF8", 4))
-        return sizeOf(b.le16(6), b.le16(8));
     if (b.startsWith(0, "RIFF", 4) && b.startsWith(8, "WEBP", 4))
-        return webpSize(b);
+        return DeclaredPicture{PictureFormat::WebP, webpSize(b)};
     if (b.startsWith(0, "II*\0", 4) || b.startsWith(0, "MM\0*", 4))
-        return tiffSize(b);
-    if (bytes.size() > 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7')
-        return pnmSize(bytes);
+        return tiffPicture(b);
     return std::nullopt;
 }
 
-bool jpegEndsEarly(const QByteArray& bytes) {
+bool isOtherPictureFormat(const QByteArray& bytes) {
     const Bytes b(bytes);
-    if (!isJpeg(b))
-        return false;
-    const qsizetype scan = jpegLayout(b).scanData;
-    if (scan <= 0 || scan >= bytes.size())
+    static const QByteArray signatures[] = {
+        QByteArray("GIF8"),
+        QByteArray("#?RADIANCE"),
+        QByteArray("#?RGBE"),
+        QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12),  // JPEG 2000 file
+        QByteArray("\xFF\x4F\xFF\x51", 4),               // JPEG 2000 code stream
+        QByteArray("\x59\xA6\x6A\x95", 4),               // Sun raster
+        QByteArray("\x76\x2F\x31\x01", 4),               // OpenEXR
+        QByteArray("II+\0", 4),                            // BigTIFF
+        QByteArray("MM\0+", 4),
+    };
+    for (const QByteArray& signature : signatures)
+        if (bytes.startsWith(signature))
+            return true;
+    // PBM, PGM, PPM, PAM (P1–P7) and PFM (PF, Pf), each followed by white space.
+    if (bytes.size() > 2 && bytes[0] == 'P' &&
+        ((bytes[1] >= '1' && bytes[1] <= '7') || bytes[1] == 'F' || bytes[1] == 'f') &&
+        QByteArrayView(" \t\r\n").contains(bytes[2]))
         return true;
-    // Entropy-coded data never holds FF D9 (a data byte FF is followed by 00), so the first
-    // FF D9 after the scan header ends the image; a later progressive scan comes before it.
-    return bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) < 0;
+    return b.startsWith(4, "ftyp", 4);  // ISO media files: HEIF, AVIF
+}
+
+std::optional<cv::Size> declaredImageSize(const QByteArray& bytes) {
+    const std::optional<DeclaredPicture> picture = declaredPicture(bytes);
+    return picture ? picture->size : std::nullopt;
 }
 
 }  // namespace quorvel

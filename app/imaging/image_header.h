@@ -7,12 +7,31 @@
 
 namespace quorvel {
 
-// The width and height the header of a JPEG, PNG, BMP, GIF, WebP, TIFF or PNM file
-// declares; nothing for other formats or a header too short to hold them.
-std::optional<cv::Size> declaredImageSize(const QByteArray& bytes);
+// The formats a school photo or a photographed page comes in, the only ones the station
+// decodes. TIFF means classic TIFF as libtiff reads it; BigTIFF is none of them.
+enum class PictureFormat { Jpeg, Png, Bmp, WebP, Tiff };
 
-// True for a JPEG whose bytes end before its end-of-image marker: a header without any
-// scan, or a scan that stops early. Other formats give false.
-bool jpegEndsEarly(const QByteArray& bytes);
+// What the header of a picture in one of those formats declares.
+struct DeclaredPicture {
+    PictureFormat format;
+    // Nothing when the header is too short or does not say.
+    std::optional<cv::Size> size;
+    // The most bytes one pixel takes while the decoder works on it: 3 for the 8-bit colour
+    // pictures, more for a TIFF with wide or many samples.
+    int bytesPerPixel = 3;
+};
+
+// The format the bytes' signature names and what its header declares; nothing for any other
+// format, or for bytes that are no picture.
+std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes);
+
+// True for the signature of a picture format the station does not decode: GIF, the PNM
+// family (PAM, PFM), Radiance HDR, JPEG 2000, Sun raster, OpenEXR, BigTIFF, and the HEIF
+// and AVIF files of phones. Such files are told apart from bytes that are no picture.
+bool isOtherPictureFormat(const QByteArray& bytes);
+
+// The width and height declaredPicture finds; nothing for other formats or a header too
+// short to hold them.
+std::optional<cv::Size> declaredImageSize(const QByteArray& bytes);
 
 }  // namespace quorvel

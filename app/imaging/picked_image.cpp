@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QTemporaryFile>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -31,17 +30,10 @@ QString savePickedImage(const cv::Mat& image) {
 
 QString savePickedImageFile(const QString& path) {
     const std::optional<QByteArray> bytes = readFileBytes(path);
-    cv::Mat image;
-    try {
-        // IMREAD_COLOR applies the EXIF orientation: the page comes out upright.
-        if (bytes)
-            image = decodeImage(*bytes, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        image.release();
-    }
-    if (image.empty())
+    if (!bytes)
         throw std::runtime_error("无法读取该图片，请换一张");
-    return savePickedImage(image);
+    // IMREAD_COLOR applies the EXIF orientation: the page comes out upright.
+    return savePickedImage(decodePicture(*bytes, cv::IMREAD_COLOR));
 }
 
 }  // namespace quorvel

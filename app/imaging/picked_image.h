@@ -14,7 +14,8 @@ inline constexpr int kPickedImageMaxWidth = 1920;
 QString savePickedImage(const cv::Mat& image);
 
 // An image file chosen from the photo library, turned upright by its EXIF orientation.
-// Throws "无法读取该图片，请换一张" when it cannot be read or decoded.
+// Decoded with decodePicture's checks; throws its texts, or "无法读取该图片，请换一张" when
+// the file cannot be read.
 QString savePickedImageFile(const QString& path);
 
 }  // namespace quorvel

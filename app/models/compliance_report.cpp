@@ -40,18 +40,27 @@ QStringList ComplianceReport::failedLabels() const {
     return labels;
 }
 
-QByteArray ComplianceReport::toJson() const {
-    // QJsonObject sorts its keys; the checks keep their order through the "order" list.
+const ComplianceCheck* ComplianceReport::find(const QString& name) const {
+    for (const ComplianceCheck& check : checks)
+        if (check.name == name) return &check;
+    return nullptr;
+}
+
+QJsonObject ComplianceReport::checksJson() const {
     QJsonObject checkObjects;
-    QStringList order;
-    for (const ComplianceCheck& check : checks) {
+    for (const ComplianceCheck& check : checks)
         checkObjects.insert(check.name, QJsonObject{{QStringLiteral("ok"), check.ok},
                                                     {QStringLiteral("value"), check.value},
                                                     {QStringLiteral("limit"), check.limit}});
-        order << check.name;
-    }
+    return checkObjects;
+}
+
+QByteArray ComplianceReport::toJson() const {
+    // QJsonObject sorts its keys; the checks keep their order through the "order" list.
+    QStringList order;
+    for (const ComplianceCheck& check : checks) order << check.name;
     const QJsonObject root{{QStringLiteral("ok"), ok()},
-                           {QStringLiteral("checks"), checkObjects},
+                           {QStringLiteral("checks"), checksJson()},
                            {QStringLiteral("order"), QJsonValue::fromVariant(order)}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

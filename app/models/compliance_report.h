@@ -6,6 +6,7 @@
 // The JSON form: {"ok": bool, "checks": {"eyesOpen": {"ok": bool, "value": number,
 // "limit": number}, …}}, checks in the order they were made.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,10 @@ struct ComplianceReport {
     QStringList failedLabels() const;
 
     QByteArray toJson() const;
+    // The "checks" object of that form: {"eyesOpen": {"ok", "value", "limit"}, …}.
+    QJsonObject checksJson() const;
+    // The check of that name, or null.
+    const ComplianceCheck* find(const QString& name) const;
     // Nothing when the bytes are not a report.
     static std::optional<ComplianceReport> fromJson(const QByteArray& json);
 };

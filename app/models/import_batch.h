@@ -17,4 +17,11 @@ struct ImportBatch {
     QList<ImportedStudent> students;
 };
 
+// All that an import of one file offers.
+struct RosterImport {
+    QList<ImportBatch> batches;
+    // Cells of the name column that hold no name (TRUE, #DIV/0!, a number or date), left out.
+    int skippedCells = 0;
+};
+
 }  // namespace quorvel

@@ -2,11 +2,13 @@
 
 #include "core/paths.h"
 #include "inference/face_detector.h"
+#include "inference/face_mesh.h"
+#include "inference/iris_landmark.h"
 
 namespace quorvel {
 
 StationServices::StationServices(std::unique_ptr<TtsEngine> speech)
-    : m_storage(photoRoot()), m_tts(std::move(speech)), m_warmUp(m_matting), m_detector(scrfdModelPath()), m_reviewer(m_detector) {}
+    : m_storage(photoRoot()), m_tts(std::move(speech)), m_warmUp(m_matting), m_detector(scrfdModelPath(), faceMeshModelPath(), irisModelPath()), m_reviewer(m_detector) {}
 
 CaptureEnvironment StationServices::captureEnvironment() {
     return CaptureEnvironment::station(

@@ -21,6 +21,12 @@ struct XlsxOptions {
 // Writes the workbook; false when libxlsxwriter fails.
 bool writeXlsx(const QString& path, const QList<SheetRow>& rows, const XlsxOptions& options = {});
 
+// A workbook written by hand, for what libxlsxwriter does not write (truth values, errors,
+// merged ranges, control characters, far columns): `sheetData` is the worksheet's XML
+// between <worksheet> and </worksheet>, `sharedStrings` the <si> items of the shared string
+// table (none when empty). Entries are stored, not compressed.
+QByteArray handWrittenXlsx(const QByteArray& sheetData, const QByteArray& sharedStrings = {});
+
 // The rows as CSV text: fields with a comma, a quote or a line break are quoted.
 QString csvText(const QList<QStringList>& rows);
 

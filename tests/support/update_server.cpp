@@ -62,6 +62,8 @@ QByteArray reason(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 302:
+            return "Found";
         case 404:
             return "Not Found";
         case 500:
@@ -183,6 +185,8 @@ void UpdateServer::serve(QTcpSocket* socket, const QByteArray& head) {
                           "\r\nConnection: close\r\n";
     if (answer.announceLength)
         response += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (!answer.location.isEmpty())
+        response += "Location: " + answer.location + "\r\n";
     response += "\r\n";
     socket->write(response);
     if (!file) {

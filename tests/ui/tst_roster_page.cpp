@@ -16,6 +16,7 @@
 #include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
+#include "core/paths.h"
 #include "roster/roster_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/window_manager.h"
@@ -40,7 +41,7 @@ struct RosterHarness {
     std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
 
     RosterHarness() {
-        page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(store()), windows);
+        page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(store()), photoRoot(), windows);
         closed.emplace(window.stack.push<RosterChoice>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }
@@ -104,6 +105,7 @@ private slots:
     void recognitionProblemsOpenTheirDialogs_data();
     void recognitionProblemsOpenTheirDialogs();
     void spreadsheetIsReviewedClassByClass();
+    void spreadsheetReadingCanBeCancelled();
     void badSpreadsheetChangesNothing();
     void controlsAndRowsHaveAccessibleNames();
 };
@@ -462,6 +464,33 @@ void TestRosterPage::spreadsheetIsReviewedClassByClass() {
         students << s->seqPadded() + s->name + s->classCode + s->studentId.value_or("-");
     QCOMPARE(students, (QStringList{"001学生171-", "002李明712024001", "003赵强712024003",
                                     "004孙丽732024004"}));
+}
+
+void TestRosterPage::spreadsheetReadingCanBeCancelled() {
+    test::fillRoster(store(), 2);
+    RosterHarness h;
+    h.fakes.spreadsheet = test::sandboxDir() + "/大名单.csv";
+    QFile file(*h.fakes.spreadsheet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Large enough to be still reading when the operator cancels.
+    file.write("姓名,班级,学号,备注一,备注二,备注三,备注四,备注五\n");
+    for (int i = 0; i < 19999; ++i)
+        file.write(QStringLiteral("学生%1,71,%1,一二三四五,一二三四五,一二三四五,一二三四五,一二三四五\n")
+                       .arg(i)
+                       .toUtf8());
+    file.close();
+    h.addThrough("从表格导入");
+    QPointer<QWidget> busy;
+    QTRY_VERIFY((busy = h.page->window()->findChild<QWidget*>("ocrProgress")));
+    QAbstractButton* cancel = test::buttonNamed(busy, "取消");
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_VERIFY(!busy);
+    // The reading's result, when it comes, is dropped: no review, no message.
+    QTest::qWait(1500);
+    QCOMPARE(h.window.stack.currentWidget(), h.page);
+    QVERIFY(!test::openDialog());
+    QCOMPARE(store().students().size(), 2);
 }
 
 void TestRosterPage::badSpreadsheetChangesNothing() {

@@ -17,9 +17,9 @@ using quorvel::test::SheetRow;
 namespace {
 
 // "71:李明#2024001,王芳 | 72:赵六": each batch's code and names, "#" and the 学号 where given.
-QString describe(const QList<ImportBatch>& batches) {
+QString describe(const RosterImport& imported) {
     QStringList parts;
-    for (const ImportBatch& batch : batches) {
+    for (const ImportBatch& batch : imported.batches) {
         QStringList students;
         for (const ImportedStudent& s : batch.students)
             students << (s.studentId ? s.name + QLatin1Char('#') + *s.studentId : s.name);
@@ -145,6 +145,13 @@ private slots:
             << ":张三,李四,欧阳修远";
         QTest::newRow("tab-separated")
             << Encoding::Utf8Bom << QStringLiteral("姓名\t学号\r\n黄河\t0031\r\n") << ":黄河#0031";
+        // As Excel reads it: a quote inside an unquoted field is a character, and the rows
+        // after it stay rows.
+        QTest::newRow("a quote inside a field")
+            << Encoding::Utf8 << QStringLiteral("王\"五,1,71\n李四,2,71\n赵六,3,71\n钱七,4,71\n")
+            << ":王\"五,李四,赵六,钱七";
+        QTest::newRow("control characters dropped")
+            << Encoding::Utf8 << QStringLiteral("姓名\n李\u0007明\n") << ":李明";
     }
 
     void csvFiles() {
@@ -178,6 +185,40 @@ private slots:
             << "表格中找不到姓名列：请在第一行写上“姓名”";
         QTest::newRow("header only")
             << "名单.csv" << QByteArray("姓名,学号\r\n") << "姓名列中没有姓名";
+        QTest::newRow("quote left open at the end")
+            << "名单.csv" << QByteArray("姓名,学号\r\n李四,1\r\n\"王五,2\r\n赵六,3\r\n")
+            << "第 3 行的引号没有闭合";
+        QTest::newRow("text in no known encoding")
+            << "名单.csv" << QByteArray("姓名\n李四\n\xFF\xFE\xFD\n")
+            << "CSV 表格的文字编码无法识别（既不是 UTF-8 也不是 GB18030），"
+               "请在 Excel 中另存为“CSV UTF-8（逗号分隔）”后再导入";
+        QTest::newRow("more rows than a class list")
+            << "名单.csv" << (QByteArray("姓名\n") + QByteArray("张三\n").repeated(20000))
+            << "表格超过 20000 行，请只保留学生名单后再导入";
+        QTest::newRow("more cells in a row than a class list")
+            << "名单.csv" << (QByteArray("姓名\n李四") + QByteArray(",1").repeated(256) + "\n")
+            << "表格第 2 行超过 256 格，请只保留学生名单后再导入";
+        QTest::newRow("a cell longer than a name")
+            << "名单.csv" << (QByteArray("姓名\n") + QByteArray("长").repeated(257) + "\n")
+            << "表格第 2 行有一格超过 256 个字，请只保留学生名单后再导入";
+        // One shared string of 300 characters referenced by every cell of the name column:
+        // refused at its first use, not copied into each.
+        QTest::newRow("a shared string longer than a name")
+            << "名单.xlsx"
+            << test::handWrittenXlsx(
+                   "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" +
+                       QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(50) +
+                       "</sheetData>",
+                   "<si><t>姓名</t></si><si><t>" + QByteArray("长").repeated(300) + "</t></si>")
+            << "表格第 2 行有一格超过 256 个字，请只保留学生名单后再导入";
+        QByteArray tooLarge = test::handWrittenXlsx(
+            "<sheetData><row><c t=\"inlineStr\"><is><t>姓名</t></is></c></row></sheetData>");
+        // The sheet's uncompressed size in its central directory entry: 300 MB.
+        const qsizetype central = tooLarge.lastIndexOf("xl/worksheets/sheet1.xml") - 46;
+        const quint32 size = 300u << 20;
+        for (int i = 0; i < 4; ++i) tooLarge[central + 24 + i] = char((size >> (8 * i)) & 0xFF);
+        QTest::newRow("a part of 300 MB")
+            << "名单.xlsx" << tooLarge << "表格文件解压后超过 16 MB，请只保留学生名单后再导入";
     }
 
     void badFiles() {
@@ -187,6 +228,67 @@ private slots:
         const QString path = sandboxFile(name);
         writeBytes(path, bytes);
         QCOMPARE(importError(path), error);
+    }
+
+    // Truth values, errors and numbers (a date is one) in the name column are no students;
+    // how many were left out is told.
+    void cellsThatAreNoNames() {
+        const QString path = sandboxFile(QStringLiteral("名单.xlsx"));
+        writeBytes(path, test::handWrittenXlsx(
+                             "<sheetData>"
+                             "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>"
+                             "<row><c t=\"b\"><v>1</v></c><c><v>2024001</v></c></row>"
+                             "<row><c t=\"e\"><v>#DIV/0!</v></c><c><v>2024002</v></c></row>"
+                             "<row><c><v>45292.5</v></c><c><v>2024003</v></c></row>"
+                             "<row><c t=\"s\"><v>2</v></c><c><v>2024004</v></c></row>"
+                             "<row><c t=\"str\"><v>王芳</v></c></row>"
+                             "</sheetData>",
+                             "<si><t>姓名</t></si><si><t>学号</t></si><si><t>李明</t></si>"));
+        const RosterImport imported = importRoster(path);
+        QCOMPARE(describe(imported), QStringLiteral(":李明#2024004,王芳"));
+        QCOMPARE(imported.skippedCells, 3);
+    }
+
+    void handWrittenWorkbooks_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        // A class code merged down the rows of its class belongs to each of them.
+        QTest::newRow("merged class cells")
+            << test::handWrittenXlsx(
+                   "<sheetData>"
+                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                   "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>71</v></c></row>"
+                   "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>3</v></c><c r=\"B3\"/></row>"
+                   "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>4</v></c></row>"
+                   "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>5</v></c><c r=\"B5\"><v>72</v></c></row>"
+                   "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:B4\"/></mergeCells>",
+                   "<si><t>姓名</t></si><si><t>班级</t></si><si><t>李明</t></si>"
+                   "<si><t>王芳</t></si><si><t>张伟</t></si><si><t>赵六</t></si>")
+            << "71:李明,王芳,张伟 | 72:赵六";
+        // A bell character written as a reference, which XML does not allow.
+        QTest::newRow("control character in a shared string")
+            << test::handWrittenXlsx("<sheetData><row><c t=\"s\"><v>0</v></c></row>"
+                                     "<row><c t=\"s\"><v>1</v></c></row></sheetData>",
+                                     "<si><t>姓名</t></si><si><t>李&#x7;明&#8;</t></si>")
+            << ":李明";
+        // A value in the last column costs one cell, not 16 384.
+        QTest::newRow("a value in column XFD")
+            << test::handWrittenXlsx(
+                   "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                   "<c r=\"XFD1\" t=\"s\"><v>1</v></c></row>" +
+                   QByteArray("<row><c t=\"s\"><v>2</v></c><c r=\"XFD5\"><v>1</v></c></row>")
+                       .repeated(3) +
+                   "</sheetData>",
+                   "<si><t>姓名</t></si><si><t>备注</t></si><si><t>李明</t></si>")
+            << ":李明,李明,李明";
+    }
+
+    void handWrittenWorkbooks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        const QString path = sandboxFile(QStringLiteral("名单.xlsx"));
+        writeBytes(path, bytes);
+        QCOMPARE(describe(importRoster(path)), expected);
     }
 
     void damagedAndMissingWorkbooks() {

@@ -34,7 +34,7 @@ private slots:
         const QJsonObject expected = QJsonDocument::fromJson(R"({"batches":[
             {"classCode":"71","students":[{"name":"李明","studentId":"2024002"},
                                           {"name":"张伟","studentId":"2024009"}]},
-            {"classCode":"72","students":[{"name":"王芳"}]}]})")
+            {"classCode":"72","students":[{"name":"王芳"}]}],"skippedCells":0})")
                                          .object();
         QCOMPARE(run.lines.value(0), expected);
         QVERIFY(!QFile::exists(quorvel::RosterService().file()));

@@ -33,8 +33,7 @@ private slots:
                                        {"李明", "七年级1班", "2024001"},
                                        {"王芳", "七年级2班", QVariant()},
                                        {"赵强", "七年级1班", "2024003"}}));
-        const QList<ImportBatch> batches = QCoro::waitFor(SpreadsheetImportFlow::read(path));
-        SpreadsheetImportFlow flow(batches);
+        SpreadsheetImportFlow flow(QCoro::waitFor(SpreadsheetImportFlow::read(path)));
         QCOMPARE(flow.batchCount(), 2);
         QVERIFY(!flow.finished());
         QCOMPARE(flow.current().classCode, QStringLiteral("71"));
@@ -62,22 +61,28 @@ private slots:
 
     void summary_data() {
         QTest::addColumn<QList<int>>("outcomes");  // added per batch, -1 for skipped
+        QTest::addColumn<int>("skippedCells");  // cells of the name column that held no name
         QTest::addColumn<QString>("summary");
-        QTest::newRow("one batch saved") << QList<int>{3} << "已新增 3 人，序号自动顺延";
-        QTest::newRow("one batch left") << QList<int>{-1} << "";
-        QTest::newRow("all saved") << QList<int>{3, 4} << "已新增 7 人，序号自动顺延";
+        QTest::newRow("one batch saved") << QList<int>{3} << 0 << "已新增 3 人，序号自动顺延";
+        QTest::newRow("one batch left") << QList<int>{-1} << 0 << "";
+        QTest::newRow("all saved") << QList<int>{3, 4} << 0 << "已新增 7 人，序号自动顺延";
         QTest::newRow("first skipped")
-            << QList<int>{-1, 4} << "已新增 4 人，序号自动顺延；跳过 1 批";
-        QTest::newRow("all skipped") << QList<int>{-1, -1} << "";
+            << QList<int>{-1, 4} << 0 << "已新增 4 人，序号自动顺延；跳过 1 批";
+        QTest::newRow("all skipped") << QList<int>{-1, -1} << 0 << "";
+        QTest::newRow("cells that are no names")
+            << QList<int>{3} << 2 << "已新增 3 人，序号自动顺延；姓名列中 2 格不是姓名，未导入";
     }
 
     void summary() {
         QFETCH(QList<int>, outcomes);
+        QFETCH(int, skippedCells);
         QFETCH(QString, summary);
-        QList<ImportBatch> batches;
+        RosterImport imported;
+        imported.skippedCells = skippedCells;
         for (int i = 0; i < outcomes.size(); ++i)
-            batches.append({QStringLiteral("7%1").arg(i + 1), {{QStringLiteral("学生"), {}}}});
-        SpreadsheetImportFlow flow(batches);
+            imported.batches.append(
+                {QStringLiteral("7%1").arg(i + 1), {{QStringLiteral("学生"), {}}}});
+        SpreadsheetImportFlow flow(imported);
         QCOMPARE(flow.reviewTitle(), outcomes.size() == 1 ? QStringLiteral("校对名单")
                                                           : QStringLiteral("校对名单 · 第 1/2 批"));
         for (int added : outcomes) {

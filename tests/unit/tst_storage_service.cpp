@@ -167,6 +167,8 @@ void TestStorageService::staleTemporariesOfOurWritesGo() {
     const QString folder = test::sandboxDir() + "/stale";
     QVERIFY(QDir().mkpath(folder));
     const QStringList files{"001_张三.jpg", "001_张三.jpg.AbCdEf", "roster.json", "roster.json.QwErTy",
+                            // one temporary name in 64 is all lower-case
+                            "roster.json.qwerty", "001_张三.png", "001_张三.png.ZxCvBn",
                             // not ours: no target beside it, a word, digits, other types
                             "002_李四.jpg.XyZabc", "001_张三.jpg.backup", "001_张三.jpg.AbCd12",
                             "notes.txt", "notes.txt.AbCdEf", "001_张三.jpg.AbCdEfG"};
@@ -175,10 +177,12 @@ void TestStorageService::staleTemporariesOfOurWritesGo() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
-    QCOMPARE(removeStaleTemporaries(folder), 2);
+    QCOMPARE(removeStaleTemporaries(folder), 4);
     QStringList left = files;
     left.removeAll("001_张三.jpg.AbCdEf");
     left.removeAll("roster.json.QwErTy");
+    left.removeAll("roster.json.qwerty");
+    left.removeAll("001_张三.png.ZxCvBn");
     left.sort();
     QStringList found = QDir(folder).entryList(QDir::Files);
     found.sort();

@@ -202,6 +202,8 @@ QString outcome(const QByteArray& bytes) {
                 return QStringLiteral("encrypted");
             case ZipError::Kind::Unsupported:
                 return QStringLiteral("unsupported");
+            case ZipError::Kind::TooLarge:
+                return QStringLiteral("too large");
         }
     }
     return QStringLiteral("?");
@@ -314,9 +316,10 @@ private slots:
             << changed(f, [&](QByteArray& b) { put16(b, sheetCentral + 10, 99); }) << "encrypted";
         QTest::newRow("bzip2 entry")
             << changed(f, [&](QByteArray& b) { put16(b, sheetCentral + 10, 12); }) << "unsupported";
-        QTest::newRow("entry over the size limit")
-            << changed(f, [&](QByteArray& b) { put32(b, sheetCentral + 24, 0x20000000); })
-            << "unsupported";
+        // A part of 300 MB is too large to read, not a compression method out of reach.
+        QTest::newRow("entry of 300 MB")
+            << changed(f, [&](QByteArray& b) { put32(b, sheetCentral + 24, 300u << 20); })
+            << "too large";
         QTest::newRow("archive on several disks")
             << changed(f, [&](QByteArray& b) { put16(b, f.end + 4, 1); }) << "unsupported";
         QTest::newRow("zip64 archive on several disks")

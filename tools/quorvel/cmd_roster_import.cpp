@@ -31,10 +31,11 @@ int runRosterImport(const QCommandLineParser& parser) {
     if (args.size() != 1)
         return usageError(parser, QStringLiteral("quorvel roster-import: give exactly one file"));
     try {
+        const RosterImport imported = importRoster(args.first());
         QJsonArray batches;
-        for (const ImportBatch& batch : importRoster(args.first()))
+        for (const ImportBatch& batch : imported.batches)
             batches.append(batchJson(batch));
-        printJsonLine({{"batches", batches}});
+        printJsonLine({{"batches", batches}, {"skippedCells", imported.skippedCells}});
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

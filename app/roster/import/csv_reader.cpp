@@ -1,6 +1,7 @@
 #include "roster/import/csv_reader.h"
 
 #include <QStringDecoder>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -48,54 +49,63 @@ std::optional<QString> decodeTableText(const QByteArray& bytes) {
     return decodeStrictly(QStringDecoder("GB18030", kWhole), bytes);
 }
 
-QList<QStringList> parseCsv(const QString& text) {
+QList<TableRow> parseCsv(const QString& text) {
     const QChar separator = separatorOf(text);
-    QList<QStringList> rows;
-    QStringList row;
+    TableCollector table;
     QString field;
-    bool quoted = false;
-    bool rowHasContent = false;
+    qsizetype column = 0;
+    qsizetype line = 1;
+    qsizetype quoteLine = 0;  // the line where the open quoted field began; 0 when none
+    bool atFieldStart = true;
     const auto endField = [&] {
-        row.append(field);
+        table.addCell(column++, field);
         field.clear();
+        atFieldStart = true;
     };
     const auto endRow = [&] {
         endField();
-        if (rowHasContent)
-            rows.append(row);
-        row.clear();
-        rowHasContent = false;
+        table.endRow();
+        column = 0;
     };
+    table.beginRow(line);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (quoted) {
-            if (c != QLatin1Char('"'))
+        const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        if (lineBreak && c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        if (quoteLine > 0) {
+            if (lineBreak) {
+                field.append(QLatin1Char('\n'));
+                ++line;
+            } else if (c != QLatin1Char('"')) {
                 field.append(c);
-            else if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
+            } else if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
                 field.append(text[++i]);
-            else
-                quoted = false;
+            } else {
+                quoteLine = 0;
+            }
             continue;
         }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            rowHasContent = true;
+        if (c == QLatin1Char('"') && atFieldStart) {
+            quoteLine = line;
+            atFieldStart = false;
         } else if (c == separator) {
             endField();
-            rowHasContent = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
+        } else if (lineBreak) {
             endRow();
+            table.beginRow(++line);
         } else {
             field.append(c);
-            rowHasContent = true;
+            atFieldStart = false;
         }
     }
-    // A file may end without a line break, or inside an unclosed quote: keep what it holds.
+    if (quoteLine > 0)
+        throw std::runtime_error(
+            QStringLiteral("第 %1 行的引号没有闭合").arg(quoteLine).toStdString());
+    // A file may end without a line break.
     endRow();
-    return rows;
+    return std::move(table.rows());
 }
 
 }  // namespace quorvel

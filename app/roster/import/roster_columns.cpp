@@ -1,6 +1,7 @@
 #include "roster/import/roster_columns.h"
 
 #include <QRegularExpression>
+#include <map>
 
 #include "core/white_space.h"
 
@@ -15,11 +16,12 @@ bool isNameHeader(const QString& cell) {
     return cell.endsWith(QStringLiteral("姓名")) && cell.size() <= 6;
 }
 
-std::optional<RosterColumns> fromHeader(const QList<QStringList>& rows) {
+std::optional<RosterColumns> fromHeader(const QList<TableRow>& rows) {
     for (qsizetype r = 0; r < rows.size() && r < kHeaderSearchRows; ++r) {
         RosterColumns columns;
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QString cell = withoutWhiteSpace(rows[r][c]);
+        for (const TableCell& tableCell : rows[r].cells) {
+            const qsizetype c = tableCell.column;
+            const QString cell = withoutWhiteSpace(tableCell.text);
             if (columns.name < 0 && isNameHeader(cell))
                 columns.name = c;
             else if (columns.classCode < 0 &&
@@ -38,33 +40,36 @@ std::optional<RosterColumns> fromHeader(const QList<QStringList>& rows) {
     return std::nullopt;
 }
 
-std::optional<RosterColumns> fromNames(const QList<QStringList>& rows) {
+// Each cell is looked at once, whatever the columns it lies in.
+std::optional<RosterColumns> fromNames(const QList<TableRow>& rows) {
     static const QRegularExpression chineseName(QStringLiteral("^\\p{Han}{2,4}$"));
-    qsizetype width = 0;
-    for (const QStringList& row : rows) width = std::max(width, row.size());
-    for (qsizetype c = 0; c < width; ++c) {
+    struct Counts {
         qsizetype filled = 0;
         qsizetype names = 0;
-        for (const QStringList& row : rows) {
-            const QString cell = withoutWhiteSpace(row.value(c));
-            if (cell.isEmpty())
+    };
+    std::map<qsizetype, Counts> columns;
+    for (const TableRow& row : rows)
+        for (const TableCell& cell : row.cells) {
+            const QString text = withoutWhiteSpace(cell.text);
+            if (text.isEmpty())
                 continue;
-            ++filled;
-            if (chineseName.match(cell).hasMatch())
-                ++names;
+            Counts& counts = columns[cell.column];
+            ++counts.filled;
+            if (cell.isText && chineseName.match(text).hasMatch())
+                ++counts.names;
         }
-        if (names > 0 && names * 2 > filled) {
-            RosterColumns columns;
-            columns.name = c;
-            return columns;
+    for (const auto& [column, counts] : columns)
+        if (counts.names > 0 && counts.names * 2 > counts.filled) {
+            RosterColumns found;
+            found.name = column;
+            return found;
         }
-    }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<RosterColumns> findRosterColumns(const QList<QStringList>& rows) {
+std::optional<RosterColumns> findRosterColumns(const QList<TableRow>& rows) {
     if (std::optional<RosterColumns> columns = fromHeader(rows))
         return columns;
     return fromNames(rows);

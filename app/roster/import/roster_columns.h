@@ -9,8 +9,9 @@
 //
 // Pure functions, safe on any thread.
 #include <QList>
-#include <QStringList>
 #include <optional>
+
+#include "roster/import/table_rows.h"
 
 namespace quorvel {
 
@@ -23,6 +24,6 @@ struct RosterColumns {
 };
 
 // Nothing when no name column can be found.
-std::optional<RosterColumns> findRosterColumns(const QList<QStringList>& rows);
+std::optional<RosterColumns> findRosterColumns(const QList<TableRow>& rows);
 
 }  // namespace quorvel

@@ -34,7 +34,7 @@ bool isEncryptedPackage(const QByteArray& bytes) {
     return bytes.contains(encryptionInfo);
 }
 
-QList<QStringList> readTable(const QByteArray& bytes) {
+QList<TableRow> readTable(const QByteArray& bytes) {
     if (bytes.startsWith(kZipMagic))
         return readXlsxRows(bytes);
     if (bytes.startsWith(kCompoundMagic)) {
@@ -44,29 +44,34 @@ QList<QStringList> readTable(const QByteArray& bytes) {
             "这是旧版 Excel（.xls）文件，请在 Excel 中另存为 .xlsx 或 CSV 后再导入"));
     }
     const std::optional<QString> text = decodeTableText(bytes);
-    if (!text)
+    // Text never holds a NUL byte outside UTF-16, which carries a byte order mark.
+    if (!text && bytes.contains('\0'))
         fail(QStringLiteral("只支持 Excel（.xlsx）和 CSV 表格"));
+    if (!text)
+        fail(QStringLiteral("CSV 表格的文字编码无法识别（既不是 UTF-8 也不是 GB18030），"
+                            "请在 Excel 中另存为“CSV UTF-8（逗号分隔）”后再导入"));
     return parseCsv(*text);
 }
 
-bool isBlank(const QStringList& row) {
-    for (const QString& cell : row)
-        if (!withoutWhiteSpace(cell).isEmpty())
+bool isBlank(const TableRow& row) {
+    for (const TableCell& cell : row.cells)
+        if (!withoutWhiteSpace(cell.text).isEmpty())
             return false;
     return true;
 }
 
-QString cell(const QStringList& row, qsizetype column) {
-    return column < 0 ? QString() : withoutWhiteSpace(row.value(column));
+QString cell(const TableRow& row, qsizetype column) {
+    const TableCell* found = column < 0 ? nullptr : cellAt(row, column);
+    return found ? withoutWhiteSpace(found->text) : QString();
 }
 
 }  // namespace
 
-QList<ImportBatch> importRoster(const QString& path) {
+RosterImport importRoster(const QString& path) {
     const std::optional<QByteArray> bytes = readFileBytes(path);
     if (!bytes)
         fail(QStringLiteral("无法打开文件：") + QDir::toNativeSeparators(path));
-    QList<QStringList> rows = readTable(*bytes);
+    QList<TableRow> rows = readTable(*bytes);
     rows.removeIf(isBlank);
     if (rows.isEmpty())
         fail(QStringLiteral("表格是空的"));
@@ -76,13 +81,18 @@ QList<ImportBatch> importRoster(const QString& path) {
 
     const QString nameHeader =
         columns->headerRow < 0 ? QString() : cell(rows[columns->headerRow], columns->name);
-    QList<ImportBatch> batches;
+    RosterImport result;
+    QList<ImportBatch>& batches = result.batches;
     for (qsizetype r = columns->headerRow + 1; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
+        const TableRow& row = rows[r];
         const QString name = cell(row, columns->name);
         // A header repeated further down (lists pasted one below the other) is no student.
         if (name.isEmpty() || name == nameHeader)
             continue;
+        if (!cellAt(row, columns->name)->isText) {
+            ++result.skippedCells;
+            continue;
+        }
         const QString id = cell(row, columns->studentId);
         const QString code =
             classCodeFromText(cell(row, columns->grade), cell(row, columns->classCode));
@@ -94,7 +104,7 @@ QList<ImportBatch> importRoster(const QString& path) {
     }
     if (batches.isEmpty())
         fail(QStringLiteral("姓名列中没有姓名"));
-    return batches;
+    return result;
 }
 
 }  // namespace quorvel

@@ -12,8 +12,9 @@
 namespace quorvel {
 
 // Throws std::runtime_error with one operator text when the file cannot be imported: not
-// found, not a spreadsheet, an old .xls, password-protected, damaged, empty, or without a
-// name column or names.
-QList<ImportBatch> importRoster(const QString& path);
+// found, not a spreadsheet, a CSV in an encoding that cannot be read, an old .xls,
+// password-protected, damaged, beyond the limits of a class list, empty, or without a name
+// column or names.
+RosterImport importRoster(const QString& path);
 
 }  // namespace quorvel

@@ -12,11 +12,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "roster/import/table_rows.h"
+
 namespace quorvel {
 
-// The sheet's rows that hold at least one value, top to bottom; in each, the cell texts by
-// column (A = 0), empty where a cell has no value. `file` is the whole .xlsx file. Throws
-// std::runtime_error with the operator text when it is damaged, encrypted or no workbook.
-QList<QStringList> readXlsxRows(const QByteArray& file);
+// The sheet's rows that hold at least one value, top to bottom; in each, the cells that hold
+// a value by column (A = 0). Truth values, errors and numbers are marked as no text; a
+// merged range's value is spread over its rows and columns; control characters are dropped.
+// `file` is the whole .xlsx file. Throws std::runtime_error with the operator text when it
+// is damaged, encrypted, no workbook, or beyond the table's limits (table_rows.h; a part
+// unpacked to more than ZipArchive::kMaxEntrySize among them).
+QList<TableRow> readXlsxRows(const QByteArray& file);
 
 }  // namespace quorvel

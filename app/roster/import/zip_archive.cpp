@@ -229,7 +229,7 @@ QByteArray ZipArchive::read(const Entry& entry) const {
     if (entry.method != kStored && entry.method != kDeflated)
         throw ZipError(ZipError::Kind::Unsupported, "compression method");
     if (entry.size > kMaxEntrySize)
-        throw ZipError(ZipError::Kind::Unsupported, "entry too large");
+        throw ZipError(ZipError::Kind::TooLarge, "entry too large");
     const Bytes file(m_bytes.constData(), quint64(m_bytes.size()));
     const Bytes local =
         file.window(entry.localHeaderOffset, kLocalSize, "local header out of bounds");

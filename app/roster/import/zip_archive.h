@@ -6,8 +6,8 @@
 // inflated into no more than its declared size, and its CRC-32 is checked.
 //
 // Not supported (ZipError::Kind::Unsupported): other compression methods, archives spread
-// over several disks, entries larger than kMaxEntrySize. Encrypted entries raise
-// ZipError::Kind::Encrypted.
+// over several disks. Entries larger than kMaxEntrySize raise ZipError::Kind::TooLarge,
+// encrypted entries ZipError::Kind::Encrypted.
 //
 // A value over a shared copy of the bytes, with no other state: safe to use from any thread,
 // one object per thread.
@@ -21,7 +21,7 @@ namespace quorvel {
 
 class ZipError : public std::runtime_error {
 public:
-    enum class Kind { Damaged, Encrypted, Unsupported };
+    enum class Kind { Damaged, Encrypted, Unsupported, TooLarge };
     ZipError(Kind kind, const char* what) : std::runtime_error(what), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
@@ -31,8 +31,9 @@ private:
 
 class ZipArchive {
 public:
-    // Larger entries are refused rather than allocated: no workbook part comes near this.
-    static constexpr quint64 kMaxEntrySize = quint64(256) << 20;
+    // Larger entries are refused rather than allocated: the sheet of a class list of
+    // 20 000 students with ten columns takes about 8 MB.
+    static constexpr quint64 kMaxEntrySize = quint64(16) << 20;
 
     struct Entry {
         QString name;  // as stored, '/' between folders

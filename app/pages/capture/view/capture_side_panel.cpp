@@ -1,16 +1,17 @@
 #include "pages/capture/view/capture_side_panel.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "widgets/folder_opening.h"
 #include "widgets/navigation_stack.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/side_panel_pieces.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
-#include "platform/open_folder.h"
 #include "core/tasks.h"
 
 namespace quorvel {
@@ -122,7 +123,10 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     lines->addWidget(guideLine(QStringLiteral("3. 连续合格约 0.4 秒自动拍摄，无需点击")));
     m_lastGuideLine = guideLine(QString());
     lines->addWidget(m_lastGuideLine);
-    auto* folder = new QLabel(QStringLiteral("照片保存：图片\\Quorvel"));
+    auto* folder = new QLabel(QStringLiteral("照片保存：") +
+                              QDir::toNativeSeparators(m_state.photoFolder()));
+    folder->setObjectName(QStringLiteral("saveFolder"));
+    folder->setWordWrap(true);
     folder->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8;"));
     lines->addWidget(folder);
     column->addWidget(guide);
@@ -198,8 +202,8 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     const QPointer<CaptureSidePanel> self(this);
     const NextScreens& next = m_state.nextScreens();
     RosterSources sources = RosterSources::station(&m_state.camera(), next.rosterRecognizer());
-    QCoro::Task<std::optional<RosterChoice>> picking =
-        stack->push<RosterChoice>(new RosterPage(std::move(sources), next.rosterState(), m_windows));
+    QCoro::Task<std::optional<RosterChoice>> picking = stack->push<RosterChoice>(
+        new RosterPage(std::move(sources), next.rosterState(), m_state.photoFolder(), m_windows));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
@@ -209,11 +213,12 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
 
 void CaptureSidePanel::openPrintLayout() {
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->push(new PrintLayoutPage(m_state.nextScreens().printLayout(), m_windows));
+        stack->push(new PrintLayoutPage(
+            PrintLayoutPage::stationEnvironment(m_state.nextScreens().printLayout()), m_windows));
 }
 
 void CaptureSidePanel::openSaveFolder() {
-    openFolder(m_state.photoFolder());
+    showFolder(this, m_state.photoFolder());
 }
 
 }  // namespace quorvel

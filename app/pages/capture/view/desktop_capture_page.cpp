@@ -10,6 +10,7 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "core/app_config.h"
 #include "core/tasks.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
@@ -27,11 +28,22 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowMan
     m_state = new DesktopCapturePageState(std::move(environment), this);
     // The screen lives for the whole run, so a damaged roster or settings file is told
     // exactly once here.
-    const QStringList notices = m_state->rosterDamageNotices();
+    const QStringList notices = m_state->rosterDamageNotices() + AppConfig::notices();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(windows, QStringLiteral("Quorvel"), false, {}));
+    // Once per start of the screen, a second after it; the title bar asks again on request.
+    QList<QWidget*> titleActions;
+    if (const UpdateFlowMaker flows = m_state->nextScreens().updateFlows()) {
+        UpdateFlow* updates = startAutomaticUpdateCheck(this, flows);
+        QPushButton* checkUpdates = titleBarButton(QStringLiteral("检查更新"));
+        checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
+        connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
+            startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
+        });
+        titleActions << checkUpdates;
+    }
+    layout->addWidget(new AppTitleBar(windows, QStringLiteral("Quorvel"), false, titleActions));
     layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
@@ -52,9 +64,6 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowMan
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
-    // Once per start of the screen, a second after it.
-    if (const UpdateFlowMaker flows = m_state->nextScreens().updateFlows())
-        startAutomaticUpdateCheck(this, flows);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

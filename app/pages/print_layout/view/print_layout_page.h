@@ -19,6 +19,10 @@ class PrintLayoutPage : public QWidget {
 public:
     // The window manager outlives the screen.
     PrintLayoutPage(PrintLayoutEnvironment environment, WindowManager& windows, QWidget* parent = nullptr);
+
+    // The station's environment (PrintLayoutEnvironment::station) with its printers: the
+    // system's, at true size.
+    static PrintLayoutEnvironment stationEnvironment(PrintLayoutEnvironment environment);
     ~PrintLayoutPage() override;
 
     PrintLayoutPageState& state() { return *m_state; }

@@ -5,13 +5,13 @@
 
 namespace quorvel {
 
-QCoro::Task<QList<ImportBatch>> SpreadsheetImportFlow::read(QString path) {
-    QCoro::Task<QList<ImportBatch>> reading = runOffThread([path] { return importRoster(path); });
+QCoro::Task<RosterImport> SpreadsheetImportFlow::read(QString path) {
+    QCoro::Task<RosterImport> reading = runOffThread([path] { return importRoster(path); });
     co_return co_await reading;
 }
 
-SpreadsheetImportFlow::SpreadsheetImportFlow(QList<ImportBatch> batches)
-    : m_batches(std::move(batches)) {}
+SpreadsheetImportFlow::SpreadsheetImportFlow(RosterImport imported)
+    : m_batches(std::move(imported.batches)), m_skippedCells(imported.skippedCells) {}
 
 QStringList SpreadsheetImportFlow::names() const {
     QStringList names;
@@ -52,6 +52,8 @@ QString SpreadsheetImportFlow::summary() const {
     QString text = QStringLiteral("已新增 %1 人，序号自动顺延").arg(m_added);
     if (m_skipped > 0)
         text += QStringLiteral("；跳过 %1 批").arg(m_skipped);
+    if (m_skippedCells > 0)
+        text += QStringLiteral("；姓名列中 %1 格不是姓名，未导入").arg(m_skippedCells);
     return text;
 }
 

@@ -16,9 +16,9 @@ class SpreadsheetImportFlow {
 public:
     // Reads the .xlsx or .csv file on the thread pool. Throws std::runtime_error with the
     // operator text when it cannot be imported; nothing is changed then.
-    static QCoro::Task<QList<ImportBatch>> read(QString path);
+    static QCoro::Task<RosterImport> read(QString path);
 
-    explicit SpreadsheetImportFlow(QList<ImportBatch> batches);
+    explicit SpreadsheetImportFlow(RosterImport imported);
 
     int batchCount() const { return int(m_batches.size()); }
     bool finished() const { return m_position >= m_batches.size(); }
@@ -38,8 +38,9 @@ public:
 
     int added() const { return m_added; }
     int skippedCount() const { return m_skipped; }
-    // "已新增 12 人，序号自动顺延", with "；跳过 1 批" when batches were skipped; "" when nothing
-    // was added.
+    // "已新增 12 人，序号自动顺延", with "；跳过 1 批" when batches were skipped and "；姓名列中
+    // 3 格不是姓名，未导入" when the file's name column held truth values, errors or numbers;
+    // "" when nothing was added.
     QString summary() const;
 
 private:
@@ -47,6 +48,7 @@ private:
     qsizetype m_position = 0;
     int m_added = 0;
     int m_skipped = 0;
+    int m_skippedCells = 0;
 };
 
 }  // namespace quorvel

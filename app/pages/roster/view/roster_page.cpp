@@ -12,6 +12,8 @@
 #include "pages/roster/state/roster_list_model.h"
 #include "pages/roster/state/spreadsheet_import_flow.h"
 #include "pages/roster_review/view/roster_image_reading.h"
+#include "pages/roster/state/check_export_state.h"
+#include "pages/roster/view/check_export_bar.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "core/tasks.h"
@@ -55,11 +57,12 @@ protected:
 
 }  // namespace
 
-RosterPage::RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, WindowManager& windows,
-                       QWidget* parent)
+RosterPage::RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, QString photoFolder,
+                       WindowManager& windows, QWidget* parent)
     : QWidget(parent),
       m_windows(windows),
       m_sources(std::move(sources)),
+      m_photoFolder(std::move(photoFolder)),
       m_state(state.release()),
       m_model(new RosterListModel(*m_state, this)) {
     m_state->setParent(this);
@@ -154,6 +157,7 @@ QWidget* RosterPage::buildList() {
     connect(pending, &QPushButton::toggled, m_state, &RosterPageState::setOnlyPending);
     filters->addWidget(pending);
     column->addLayout(filters);
+    column->addWidget(new CheckExportBar(new CheckExportState(*m_state, m_photoFolder)));
     m_list = new RosterListView;
     m_list->setModel(m_model);
     connect(m_list, &RosterListView::tapped, this, &RosterPage::openCamera);
@@ -169,15 +173,9 @@ void RosterPage::showState() {
         // The title bar's actions depend on whether there is a roster: a new bar for a change.
         QList<QWidget*> actions;
         if (!empty) {
-            auto* batch =
-                new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
+            QPushButton* batch =
+                titleBarButton(QStringLiteral("连拍"), lineIcon(LineIcon::Sparkle, 18, Qt::white));
             batch->setObjectName(QStringLiteral("batch"));
-            batch->setFlat(true);
-            batch->setCursor(Qt::PointingHandCursor);
-            batch->setStyleSheet(
-                QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
-                               " border: none; min-height: 56px; }"
-                               " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
             connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
             auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
                 startDetached(confirmClear(), "clear roster");
@@ -332,23 +330,28 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
     const QPointer<RosterPage> self(this);
     const QPointer<QWidget> area = window();
     QPointer<OcrProgress> busy;
-    QList<ImportBatch> batches;
+    RosterImport imported;
     QString failure;
+    // The reading goes on after a cancel (it is bounded by the file's limits); its result is
+    // dropped.
+    bool cancelled = false;
     try {
         QCoro::Task<std::optional<QString>> picking = m_sources.pickSpreadsheet(this);
         const std::optional<QString> path = co_await picking;
         if (!path || !self)
             co_return;
-        busy = new OcrProgress(this, QStringLiteral("正在读取表格…"));
+        busy = new OcrProgress(this, QStringLiteral("正在读取表格…"), OcrProgress::Cancel::Allowed);
+        connect(busy, &ModalOverlay::finished, this,
+                [&cancelled](bool accepted) { cancelled = !accepted; });
         busy->start();
-        QCoro::Task<QList<ImportBatch>> reading = SpreadsheetImportFlow::read(*path);
-        batches = co_await reading;
+        QCoro::Task<RosterImport> reading = SpreadsheetImportFlow::read(*path);
+        imported = co_await reading;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (busy)
         busy->finish();
-    if (!self)
+    if (!self || cancelled)
         co_return;
     if (!failure.isNull()) {
         // A bad file changes nothing: one message, the roster as it was.
@@ -357,7 +360,7 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         co_await shown;
         co_return;
     }
-    SpreadsheetImportFlow flow(std::move(batches));
+    SpreadsheetImportFlow flow(std::move(imported));
     while (!flow.finished()) {
         NavigationStack* stack = NavigationStack::of(this);
         if (!stack)

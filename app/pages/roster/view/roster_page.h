@@ -28,9 +28,10 @@ class WindowManager;
 class RosterPage : public QWidget {
     Q_OBJECT
 public:
-    // Takes over the state (it becomes the page's child); the window manager outlives the
-    // screen.
-    RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, WindowManager& windows,
+    // Takes over the state (it becomes the page's child). `photoFolder` is the storage's: the
+    // check sheets and status lists go to its "核对". The window manager outlives the screen.
+    RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, QString photoFolder,
+               WindowManager& windows,
                QWidget* parent = nullptr);
 
     RosterPageState& state() { return *m_state; }
@@ -58,6 +59,7 @@ private:
 
     WindowManager& m_windows;
     RosterSources m_sources;
+    QString m_photoFolder;
     RosterPageState* m_state;
     RosterListModel* m_model;
     QVBoxLayout* m_layout;
