@@ -29,6 +29,11 @@ cv::Mat decodePicture(const QByteArray& bytes, int flags) {
         if (pixels > kMaxPicturePixels ||
             pixels * declared->bytesPerPixel > kMaxPicturePixels * 4)
             throw std::runtime_error("图片过大，请换一张");
+        // No format packs a photo's pixels much tighter than deflate's limit of about 1 000
+        // to one (a blank JPEG comes to 200–500): a small file that claims more is cut short
+        // or made to make the decoder allocate for nothing.
+        if (pixels * 3 > kMaxPictureExpansion * qint64(bytes.size()) + (qint64(1) << 20))
+            throw std::runtime_error("图片不完整，请换一张");
     }
     if (declared->format == PictureFormat::Jpeg && jpegEndsEarly(bytes))
         throw std::runtime_error("图片不完整，请换一张");

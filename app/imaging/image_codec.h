@@ -17,12 +17,17 @@ cv::Mat decodeImage(const QByteArray& bytes, int flags);
 // would let a small file claim gigabytes.
 inline constexpr qint64 kMaxPicturePixels = 50'000'000;
 
+// The most a picture's decoded colour pixels may outweigh its file: the decode's memory stays
+// a fixed multiple of the bytes brought in.
+inline constexpr qint64 kMaxPictureExpansion = 2048;
+
 // Decodes a picture the operator brought (a photo file, a picked image, a roster page), all
 // checks made before decoding. Throws std::runtime_error with
 // - "不支持的图片格式" for pictures of other formats than JPEG, PNG, BMP, WebP and classic TIFF;
 // - "图片过大，请换一张" when its header declares more than kMaxPicturePixels, or a TIFF whose
 //   samples would take more than 4 × kMaxPicturePixels bytes while decoding;
-// - "图片不完整，请换一张" for a JPEG that ends early;
+// - "图片不完整，请换一张" for a JPEG that ends early, or a file too small for the pixels it
+//   declares (more than kMaxPictureExpansion times its size, beyond a first megabyte);
 // - "无法读取该图片，请换一张" for bytes that are no picture, a header that does not tell its
 //   size, or a picture that does not decode.
 // Never an empty image.

@@ -167,6 +167,21 @@ DeclaredPicture tiffPicture(const Bytes& b) {
     return picture;
 }
 
+// Whether every chunk of the PNG up to its end chunk lies inside the bytes: the decoder takes
+// a chunk's length on trust and allocates for it (a 276-byte file whose text chunk claimed
+// 1.5 GB got it).
+bool pngChunksFit(const Bytes& b) {
+    qsizetype p = 8;
+    while (true) {
+        const auto length = b.be32(p);
+        if (!length || qsizetype(*length) > b.size() - p - 12)
+            return false;
+        if (b.startsWith(p + 4, "IEND", 4))
+            return true;
+        p += 12 + qsizetype(*length);
+    }
+}
+
 std::optional<cv::Size> webpSize(const Bytes& b) {
     if (b.startsWith(12, "VP8X", 4)) {
         const auto w = b.le32(24), h = b.le32(27);  // 24-bit fields, minus one
@@ -196,7 +211,7 @@ std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes) {
     if (isJpeg(b))
         return DeclaredPicture{PictureFormat::Jpeg, jpegLayout(b).size};
     if (b.startsWith(0, "\x89PNG\r\n\x1a\n", 8)) {
-        if (!b.startsWith(12, "IHDR", 4))
+        if (!b.startsWith(12, "IHDR", 4) || !pngChunksFit(b))
             return DeclaredPicture{PictureFormat::Png, std::nullopt};
         return DeclaredPicture{PictureFormat::Png, sizeOf(b.be32(16), b.be32(20))};
     }

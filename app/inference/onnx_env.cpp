@@ -20,13 +20,22 @@ int ortThreads() {
 
 Ort::Env& ortEnv() {
     static Ort::Env env = [] {
+        // ONNX Runtime's telemetry would write a device id and an event database into the
+        // user's cache folder (Microsoft/DeveloperTools/.onnxruntime) when its environment is
+        // made; only this variable, read at that moment, keeps it from doing so. The
+        // station sends nothing anywhere and leaves no such files.
+        if (!qEnvironmentVariableIsSet("ORT_DISABLE_TELEMETRY"))
+            qputenv("ORT_DISABLE_TELEMETRY", "1");
         Ort::ThreadingOptions threading;
         threading.SetGlobalIntraOpNumThreads(ortThreads());
         // Sessions run their nodes one after another; the inter-op pool stays unused.
         threading.SetGlobalInterOpNumThreads(1);
         // Idle threads sleep instead of spinning: the cores go to whoever has work.
         threading.SetGlobalSpinControl(0);
-        return Ort::Env(threading, ORT_LOGGING_LEVEL_ERROR, "quorvel");
+        Ort::Env made(threading, ORT_LOGGING_LEVEL_ERROR, "quorvel");
+        // The events of the sessions (Windows' event tracing) are off as well.
+        made.DisableTelemetryEvents();
+        return made;
     }();
     return env;
 }

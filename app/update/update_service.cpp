@@ -123,6 +123,10 @@ QString networkFailureText(QNetworkReply::NetworkError error) {
             return QStringLiteral("更新服务器拒绝连接");
         case QNetworkReply::SslHandshakeFailedError:
             return QStringLiteral("更新服务器的证书未通过验证");
+        case QNetworkReply::InsecureRedirectError:
+            return QStringLiteral("更新服务器转向了不安全的地址");
+        case QNetworkReply::TooManyRedirectsError:
+            return QStringLiteral("更新服务器的转向过多");
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
@@ -167,10 +171,15 @@ public:
     // Throws the failure's text; a half-written file goes with its folder.
     std::unique_ptr<InstallerFile> finish() {
         m_limit.stop();
+        const int status = statusOf(m_reply);
+        // No response at all, or a redirect whose next exchange failed (its status is the
+        // last one heard): the network's failure is the one to tell.
+        const bool redirected = status >= 300 && status < 400 &&
+                                m_reply->error() != QNetworkReply::NoError;
         if (m_failure.isEmpty() && redirectedInsecurely(m_reply)) {
             m_failure = QStringLiteral("更新服务器转向了不安全的地址");
-        } else if (m_failure.isEmpty() && statusOf(m_reply) == 0) {
-            m_failure = networkFailureText(m_reply->error());  // no response at all
+        } else if (m_failure.isEmpty() && (status == 0 || redirected)) {
+            m_failure = networkFailureText(m_reply->error());
         } else if (m_failure.isEmpty() && acceptStatus()) {
             receive();
             if (m_failure.isEmpty() && m_reply->error() != QNetworkReply::NoError)

@@ -178,9 +178,10 @@ private slots:
     void portraits_data() {
         QTest::addColumn<QString>("name");
         // portrait_standing.jpg is cut off above the head: no face for the station, no room
-        // above the hair to frame.
+        // above the hair to frame. two_faces.jpg is a group photo, which is refused
+        // ("画面中有多人") rather than made.
         for (const char* name : {"portrait_office.jpg", "portrait_uniform.jpg",
-                                 "portrait_astronaut.png", "two_faces.jpg"})
+                                 "portrait_astronaut.png"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -238,7 +239,7 @@ private slots:
                 ++skin;
                 dropped += studentMatte.at<uchar>(r, c) < 64;
             }
-        QVERIFY(skin > 20);  // the girl of two_faces.jpg shows little beside her hair
+        QVERIFY(skin > 20);
         QVERIFY2(
             dropped <= skin * 3 / 100,
             qPrintable(QStringLiteral("%1 of %2 side-skin pixels dropped").arg(dropped).arg(skin)));

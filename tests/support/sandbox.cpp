@@ -22,12 +22,13 @@ QString enterSandbox() {
     if (!sandbox()) {
         sandbox() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
         const QString root = sandbox()->path();
-        for (const char* sub : {"home", "data", "config", "tmp"})
+        for (const char* sub : {"home", "data", "config", "cache", "tmp"})
             QDir(root).mkpath(QString::fromLatin1(sub));
         qputenv("HOME", (root + "/home").toUtf8());
         qputenv("USERPROFILE", (root + "/home").toUtf8());
         qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
         qputenv("TMPDIR", (root + "/tmp").toUtf8());
         // Tests never reach the real update service: nothing listens on this port, so every
         // update check of a station under test fails at once, unless a test points it at its

@@ -29,7 +29,7 @@ public:
         bool silent = false;         // accepts the request and never answers it
         int stallAfter = -1;  // >= 0: only this many bytes of the body are sent, then nothing
         bool closeWhenStalled = false;  // ... and then the connection is closed
-        QByteArray location;            // when set, sent as the Location header (a redirect)
+        QByteArray location;  // when set, a Location header: with a 3xx status, a redirect
     };
 
     explicit UpdateServer(QObject* parent = nullptr);

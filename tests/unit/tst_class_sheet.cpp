@@ -32,6 +32,18 @@ namespace layout = quorvel::class_sheet_layout;
 
 namespace {
 
+// The cells of the read rows in their columns, each row `width` columns wide.
+QList<QStringList> denseRows(const QList<TableRow>& rows, qsizetype width) {
+    QList<QStringList> dense;
+    for (const TableRow& row : rows) {
+        QStringList texts(width);
+        for (const TableCell& cell : row.cells)
+            if (cell.column < width) texts[cell.column] = cell.text;
+        dense << texts;
+    }
+    return dense;
+}
+
 constexpr int kRenderDpi = 100;
 
 QByteArray run(const QString& program, const QStringList& args) {
@@ -121,7 +133,7 @@ private slots:
                                       QStringLiteral("+1"), QStringLiteral("@SUM(A1)"),
                                       QStringLiteral("-"), QStringLiteral("王伟")}};
         const QString text = QString::fromUtf8(statusCsv(table).mid(3));
-        QCOMPARE(parseCsv(text),
+        QCOMPARE(denseRows(parseCsv(text), 6),
                  QList<QStringList>({{QStringLiteral("'=HYPERLINK(\"http://x\",\"点我\")"),
                                       QStringLiteral("-3"), QStringLiteral("'+1"),
                                       QStringLiteral("'@SUM(A1)"), QStringLiteral("'-"),
@@ -275,11 +287,7 @@ private slots:
         QCOMPARE(written.counts.flagged, 1);
         QFile file(xlsx);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QList<QStringList> read = readXlsxRows(file.readAll());
-        for (QStringList& row : read)
-            while (row.size() < expected.first().size())
-                row << QString();
-        QCOMPARE(read, expected);
+        QCOMPARE(denseRows(readXlsxRows(file.readAll()), expected.first().size()), expected);
 
         const QByteArray script =
             "import json, sys, openpyxl\n"
@@ -310,8 +318,7 @@ private slots:
         const QString text = utf8.decode(bytes.mid(3));
         QVERIFY(!utf8.hasError());
         QVERIFY(text.contains(QStringLiteral("\r\n")));
-        QList<QStringList> csvRows = parseCsv(text);
-        QCOMPARE(csvRows, expected);
+        QCOMPARE(denseRows(parseCsv(text), expected.first().size()), expected);
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, writeStatusList(folder + "/status.txt", roster));
         QVERIFY(!QFile::exists(folder + "/status.txt"));

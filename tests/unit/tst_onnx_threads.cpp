@@ -1,5 +1,7 @@
-// The size of the neural networks' shared thread pool: the cores the process may use, at most
-// four, QUORVEL_THREADS choosing otherwise but never beyond those cores.
+// The neural networks' shared environment: its thread pool takes the cores the process may
+// use, at most four, QUORVEL_THREADS choosing otherwise but never beyond those cores; and it
+// writes no telemetry files.
+#include <QFileInfo>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
@@ -31,6 +33,14 @@ private slots:
         else
             qputenv("QUORVEL_THREADS", setting);
         QCOMPARE(ortThreads(), threads);
+    }
+
+    // ONNX Runtime's telemetry leaves no device id or event database in the user's folders.
+    void environmentWritesNothingIntoTheProfile() {
+        const QString root = test::sandboxDir();
+        ortEnv();
+        for (const QString& cache : {root + "/home/.cache", root + "/cache"})
+            QVERIFY2(!QFileInfo::exists(cache + "/Microsoft"), qPrintable(cache));
     }
 };
 

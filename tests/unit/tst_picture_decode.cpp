@@ -151,6 +151,10 @@ private slots:
         QTest::newRow("png bomb") << patched(patched(png, 16, 30000, 4), 20, 30000, 4) << tooLarge;
         QTest::newRow("just above 50 MP")
             << patched(patched(png, 16, 7072, 4), 20, 7072, 4) << tooLarge;
+        // Within the pixel limit, but a 12 KB file cannot hold 147 MB of pixels: the decoder
+        // would allocate them all before finding the data missing.
+        QTest::newRow("small png claiming 49 MP")
+            << patched(patched(png, 16, 7000, 4), 20, 7000, 4) << incomplete;
         const QByteArray jpeg = photoJpeg();
         const qsizetype heightAt = jpegFrameHeightAt(jpeg);
         QTest::newRow("jpeg bomb")
@@ -188,6 +192,11 @@ private slots:
         QTest::newRow("not an image") << QByteArray("junk") << unreadable;
         QTest::newRow("empty") << QByteArray() << unreadable;
         QTest::newRow("png cut") << png.left(png.size() / 2) << unreadable;
+        // A text chunk claiming 1.5 GB in a file of a few hundred bytes (found by fuzzing:
+        // the decoder allocated it).
+        QByteArray textChunk("\x5A\x00\x00\x25tEXtdate", 12);
+        QTest::newRow("png chunk longer than the file")
+            << png.left(33) + textChunk + png.mid(33) << unreadable;
     }
     void refusals() {
         QFETCH(QByteArray, bytes);

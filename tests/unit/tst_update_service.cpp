@@ -93,6 +93,7 @@ private slots:
     void checkAsksWithSlugVersionAndUserAgent();
     void checkRefusesPlainHttpOffTheLoopback();
     void untrustedCertificateFailsTheExchange();
+    void redirectToAnUntrustedServerSaysWhy();
     void timeLimits();
     void stallsAndEndlessAnswers();
     void cancelStopsTheDownload();
@@ -274,6 +275,29 @@ void TestUpdateService::untrustedCertificateFailsTheExchange() {
              QStringLiteral("更新服务器的证书未通过验证"));
     QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(m_server.requests().isEmpty());  // no request left the handshake
+}
+
+// A package answer that sends the station on to a server whose certificate fails says so,
+// not the redirect's status.
+void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
+    UpdateServer untrusted;
+    QVERIFY(untrusted.start(test::sandboxDir() + "/tls-other"));
+    UpdateServer::Answer moved;
+    moved.status = 302;
+    moved.location = (untrusted.baseUrl() + kPackage).toUtf8();
+    m_server.answer(kPackage, moved);
+    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+                 releaseInfo(hexSha256("package")), {})),
+             QStringLiteral("更新服务器的证书未通过验证"));
+    QCOMPARE(downloadFolders(), QStringList());
+    QVERIFY(untrusted.requests().isEmpty());
+
+    // A redirect to plain HTTP is not followed, and says so.
+    moved.location = QByteArray("http://127.0.0.1:9") + kPackage.toUtf8();
+    m_server.answer(kPackage, moved);
+    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+                 releaseInfo(hexSha256("package")), {})),
+             QStringLiteral("更新服务器转向了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
