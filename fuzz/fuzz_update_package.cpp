@@ -45,7 +45,8 @@ protected:
 // task that throws.
 QCoro::Task<QString> download(UpdateInfo info) {
     try {
-        QCoro::Task<QString> downloading = UpdateService::instance().downloadInstaller(info, {});
+        static UpdateService service;
+        QCoro::Task<QString> downloading = service.downloadInstaller(info, {});
         co_return co_await downloading;
     } catch (const std::runtime_error& e) {
         co_return QStringLiteral("!") + QString::fromUtf8(e.what());

@@ -286,7 +286,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     moved.status = 302;
     moved.location = (untrusted.baseUrl() + kPackage).toUtf8();
     m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+    QCOMPARE(test::waitForError(updates().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
     QCOMPARE(downloadFolders(), QStringList());
@@ -295,7 +295,7 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     // A redirect to plain HTTP is not followed, and says so.
     moved.location = QByteArray("http://127.0.0.1:9") + kPackage.toUtf8();
     m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+    QCOMPARE(test::waitForError(updates().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器转向了不安全的地址"));
 }
