@@ -1,16 +1,18 @@
 // The update package receiver on any answer: a loopback server in this process answers the
 // package request with the input's bytes as they stand (status line, headers, body) and
-// closes. The download either fails with an operator text and leaves no file (but for a
-// package that failed verification), or gives the package file whose digest was asked for; memory stays bounded (the body goes to disk in
-// chunks) and time within the shortened limits.
+// closes. The download either fails with an operator text and leaves no download folder, or
+// gives the package file whose digest was asked for; memory stays bounded (the body goes to
+// disk in chunks) and time within the shortened limits.
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
@@ -41,16 +43,30 @@ protected:
     }
 };
 
-// The download's file, or its failure's text after "!": QCoro::waitFor never returns from a
-// task that throws.
-QCoro::Task<QString> download(UpdateInfo info) {
+// The downloaded file's content, or the failure's text (QCoro::waitFor never returns from a
+// task that throws); the file and its folder are gone by then.
+struct Outcome {
+    QByteArray content;
+    QString failure;
+};
+
+QCoro::Task<Outcome> download(UpdateInfo info) {
     try {
         static UpdateService service;
-        QCoro::Task<QString> downloading = service.downloadInstaller(info, {});
-        co_return co_await downloading;
+        QCoro::Task<std::unique_ptr<InstallerFile>> downloading = service.downloadInstaller(info, {});
+        const std::unique_ptr<InstallerFile> installer = co_await downloading;
+        QFile file(installer->path());
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        co_return Outcome{file.readAll(), {}};
     } catch (const std::runtime_error& e) {
-        co_return QStringLiteral("!") + QString::fromUtf8(e.what());
+        co_return Outcome{{}, QString::fromUtf8(e.what())};
     }
+}
+
+bool noDownloadFolders(const QString& temp) {
+    return QDir(temp).entryList({QStringLiteral("Quorvel-update-*")}, QDir::Dirs | QDir::NoDotAndDotDot)
+        .isEmpty();
 }
 
 }  // namespace
@@ -79,25 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UpdateInfo info;
     info.hasUpdate = true;
     info.latest = QStringLiteral("9.9");
-    info.packageSha256 = QString::fromLatin1(
-        QCryptographicHash::hash(head < 0 ? QByteArray() : server->answer.mid(head + 4),
-                                 QCryptographicHash::Sha256)
-            .toHex());
-    const QString path = UpdateService::installerPath(info.latest);
+    const QByteArray body = head < 0 ? QByteArray() : server->answer.mid(head + 4);
+    info.packageSha256 =
+        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
     fuzz::runWithinBounds(size, fuzz::kImportBounds, [&] {
-        QFile::remove(path);
-        const QString got = QCoro::waitFor(download(info));
-        // A package that arrived whole but failed verification stays where it was written
-        // (it is never started); any other failure leaves no file.
-        const bool verified = got == QStringLiteral("!安装包校验失败");
-        if (got.startsWith(QLatin1Char('!'))) {
-            if (got.size() < 2 || (!verified && QFile::exists(path)))
-                std::abort();
-        } else {
-            if (got != path || !QFile::exists(got))
-                std::abort();
-            QFile::remove(got);
-        }
+        const Outcome got = QCoro::waitFor(download(info));
+        // A failure says why; a success is the very bytes whose digest was asked for. Either
+        // way no download folder stays behind.
+        if (got.failure.isEmpty() && got.content != body)
+            std::abort();
+        if (!noDownloadFolders(tmp.path()))
+            std::abort();
     });
     return 0;
 }
