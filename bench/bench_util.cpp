@@ -3,6 +3,7 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "portrait_video.h"
+#include "station/station_services.h"
 #include "storage/storage_service.h"
 
 #include <QFile>
@@ -87,9 +88,10 @@ StationScreen::StationScreen(const QString& folder, const std::vector<std::pair<
     }
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     m_storage = std::make_unique<StorageService>(folder + QStringLiteral("/photos"));
-    CaptureEnvironment env = CaptureEnvironment::station();
+    m_services = std::make_unique<StationServices>();
+    CaptureEnvironment env = m_services->captureEnvironment();
     env.storage = m_storage.get();
-    m_page = std::make_unique<DesktopCapturePage>(env);
+    m_page = std::make_unique<DesktopCapturePage>(env, m_services->windows(), m_services->thumbs());
     m_page->resize(1280, 800);
     m_page->show();
     m_ready = true;

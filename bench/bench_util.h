@@ -13,6 +13,7 @@
 namespace quorvel {
 class DesktopCapturePage;
 class DesktopCapturePageState;
+class StationServices;
 class StorageService;
 }
 
@@ -55,6 +56,7 @@ public:
 private:
     bool m_ready = false;
     std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<StationServices> m_services;  // before the page, which uses them
     std::unique_ptr<DesktopCapturePage> m_page;
 };
 

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     if (!portrait.open(QIODevice::ReadOnly))
         return 1;
     IdPhotoRun run;
-    makeIdPhoto(portrait.readAll(), checker.detector(), MattingService::instance(), run);
+    MattingService matting;
+    makeIdPhoto(portrait.readAll(), checker.detector(), matting, run);
     const cv::Mat photo = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
     std::vector<double> after;
     for (int i = 0; i < rounds + kWarmUp; ++i) {

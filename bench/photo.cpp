@@ -54,8 +54,8 @@ QByteArray photoOfSize(const cv::Mat& portrait, cv::Size size) {
     return encodeJpeg95(scaled);
 }
 
-void benchSize(const QByteArray& jpeg, const QString& input, int samples, int threads) {
-    MattingService& matting = MattingService::instance();
+void benchSize(MattingService& matting, const QByteArray& jpeg, const QString& input, int samples,
+               int threads) {
     const auto silent = [](const QString&) {};
     const auto report = [&](const QString& name, const std::vector<double>& ms) {
         bench::report(name, ms, QStringLiteral("ms"), threads, input,
@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
     }
     // What a 1280 × 720 camera gives after the 7:9 crop, and a full photo.
     const cv::Size camera = cropGuideRect(cv::Size(1280, 720)).size();
-    benchSize(photoOfSize(portrait, camera), QStringLiteral("560x720"), samples, threads);
-    benchSize(photoOfSize(portrait, cv::Size(960, 1280)), QStringLiteral("960x1280"), samples,
+    MattingService matting;
+    benchSize(matting, photoOfSize(portrait, camera), QStringLiteral("560x720"), samples, threads);
+    benchSize(matting, photoOfSize(portrait, cv::Size(960, 1280)), QStringLiteral("960x1280"), samples,
               threads);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <opencv2/core/utility.hpp>
 
+#include "core/app_config.h"
+
 namespace quorvel {
 
 namespace {
@@ -14,10 +16,8 @@ constexpr int kMostThreads = 4;
 int ortThreads() {
     // idealThreadCount() counts the cores the process may run on (taskset, containers).
     const int cores = std::max(1, QThread::idealThreadCount());
-    bool ok = false;
-    const int wanted = qEnvironmentVariableIntValue("QUORVEL_THREADS", &ok);
-    if (ok && wanted > 0)
-        return std::min(cores, wanted);
+    if (const std::optional<int> wanted = AppConfig::onnxThreads(); wanted && *wanted > 0)
+        return std::min(cores, *wanted);
     return std::clamp(cores - 1, 1, kMostThreads);
 }
 

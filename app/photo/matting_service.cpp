@@ -9,11 +9,11 @@
 
 namespace quorvel {
 
-MattingService& MattingService::instance() {
-    static MattingService service(assetPath(QStringLiteral("models/rvm_mobilenetv3_fp32.onnx")),
-                                  assetPath(QStringLiteral("models/modnet_int8.onnx")));
-    return service;
+QString MattingService::shippedRvmModelPath() {
+    return assetPath(QStringLiteral("models/rvm_mobilenetv3_fp32.onnx"));
 }
+
+QString MattingService::shippedModnetModelPath() { return assetPath(QStringLiteral("models/modnet_int8.onnx")); }
 
 MattingService::MattingService(QString rvmModelPath, QString modnetModelPath) {
     m_rvm.path = std::move(rvmModelPath);

@@ -25,11 +25,10 @@ namespace quorvel {
 
 class MattingService {
 public:
-    // The process-wide service over the shipped models, created on first use.
-    static MattingService& instance();
-
-    // A service over the given model files (tests point it at missing or late files).
-    MattingService(QString rvmModelPath, QString modnetModelPath);
+    // A service over the given model files: the station's are the shipped ones (tests point
+    // it at missing or late files).
+    MattingService(QString rvmModelPath = shippedRvmModelPath(),
+                   QString modnetModelPath = shippedModnetModelPath());
     virtual ~MattingService();
     MattingService(const MattingService&) = delete;
     MattingService& operator=(const MattingService&) = delete;
@@ -51,6 +50,10 @@ public:
     // Virtual so that a test can script the model answers.
     virtual cv::Mat inferRvm(const cv::Mat& image);
     virtual cv::Mat inferModnet(const cv::Mat& image);
+
+    // The model files shipped in the asset folder.
+    static QString shippedRvmModelPath();
+    static QString shippedModnetModelPath();
 
 private:
     // A model's wrapper, created from its file on first use.

@@ -53,11 +53,6 @@ bool namesPhoto(const Student& student, const QString& path) {
 
 }  // namespace
 
-RosterService& RosterService::instance() {
-    static RosterService service;
-    return service;
-}
-
 RosterService::RosterService() { m_writer.setMaxThreadCount(1); }
 
 QString RosterService::file() const { return appSupportDir() + QStringLiteral("/roster.json"); }

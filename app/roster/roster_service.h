@@ -22,7 +22,7 @@ namespace quorvel {
 class RosterService : public QObject {
     Q_OBJECT
 public:
-    static RosterService& instance();
+    RosterService();
 
     // Reads both files. A missing or damaged roster gives an empty roster, a damaged
     // settings file leaves lastClassCode as it is. A damaged file is first copied aside
@@ -77,7 +77,6 @@ signals:
     void changed();
 
 private:
-    RosterService();
     qint64 nextSeq() const;
     void sortBySeq();
     void undoAdd(const QList<StudentPtr>& added, const QString& previousCode);

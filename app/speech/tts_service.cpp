@@ -22,9 +22,14 @@ bool attempt(Step&& step) noexcept {
 }
 }  // namespace
 
-TtsService& TtsService::instance() {
-    static TtsService service;
-    return service;
+TtsService::TtsService(std::unique_ptr<TtsEngine> engine, SpeechWaitLimit waitLimit) : m_waitLimit(waitLimit) {
+    if (!engine)
+        return;
+    startThread();
+    TtsEngine* given = engine.release();
+    given->moveToThread(m_thread);
+    QMetaObject::invokeMethod(
+        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
 }
 
 TtsService::~TtsService() {
@@ -79,26 +84,6 @@ void TtsService::adopt(TtsEngine* engine) {
         Qt::DirectConnection);
 }
 
-void TtsService::setEngineForTesting(std::unique_ptr<TtsEngine> engine) {
-    dropQueued(QStringLiteral("engine replaced"));
-    finishCurrent(std::nullopt);
-    m_silenced = m_lastId;
-    m_stuck = false;
-    if (!std::exchange(m_unavailableReason, QString()).isEmpty())
-        emit availableChanged();
-    startThread();
-    TtsEngine* given = engine.release();
-    given->moveToThread(m_thread);
-    QMetaObject::invokeMethod(
-        m_context, [this, given] { adopt(given); }, Qt::QueuedConnection);
-}
-
-void TtsService::setWaitLimitForTesting(std::chrono::milliseconds base,
-                                        std::chrono::milliseconds perCharacter) {
-    m_waitBase = base;
-    m_waitPerCharacter = perCharacter;
-}
-
 void TtsService::ensure(TtsEngine& engine) {
     if (m_ready)
         return;
@@ -140,7 +125,7 @@ void TtsService::pump() {
     m_current = m_queue.takeFirst();
     const quint64 id = m_current->id;
     const QString text = m_current->text;
-    QTimer::singleShot(m_waitBase + m_waitPerCharacter * text.size(), this, [this, id] { timedOut(id); });
+    QTimer::singleShot(m_waitLimit.base + m_waitLimit.perCharacter * text.size(), this, [this, id] { timedOut(id); });
     post([this, id, text](TtsEngine& tts) {
         if (id <= m_silenced)
             return;

@@ -25,10 +25,20 @@ class QThread;
 
 namespace quorvel {
 
+// How long a speak() waits at most for the end of its utterance: base + perCharacter for each
+// character of the text.
+struct SpeechWaitLimit {
+    std::chrono::milliseconds base{5000};
+    std::chrono::milliseconds perCharacter{500};
+};
+
 class TtsService : public QObject {
     Q_OBJECT
 public:
-    static TtsService& instance();
+    // Speaks through `engine` (made on the calling thread, handed to the engine thread; its
+    // operations run there), or when none is given through the platform's engine, made by the
+    // first speak().
+    explicit TtsService(std::unique_ptr<TtsEngine> engine = nullptr, SpeechWaitLimit waitLimit = {});
     ~TtsService() override;
 
     // Queues text behind what is still to be spoken and returns at once. The voice settings
@@ -42,6 +52,9 @@ public:
     // time limit, or silenced by stop(). Never throws.
     QCoro::Task<> speak(QString text);
 
+    // The time an utterance has, from the next one on.
+    void setWaitLimit(SpeechWaitLimit limit) { m_waitLimit = limit; }
+
     // Silences the utterance being spoken and drops every queued one. Never throws; the
     // engine is only told to stop when it is speaking.
     void stop();
@@ -51,15 +64,6 @@ public:
     // the boot log), true again after the next utterance that ends properly.
     bool available() const { return m_unavailableReason.isEmpty(); }
     const QString& unavailableReason() const { return m_unavailableReason; }
-
-    // Tests: replaces the engine (made on the calling thread, handed to the engine thread;
-    // its operations run there). The voice settings count as not applied yet; queued and
-    // running utterances are dropped. Set before the first say(), the platform's engine is
-    // never made.
-    void setEngineForTesting(std::unique_ptr<TtsEngine> engine);
-    // Tests: the time an utterance has.
-    void setWaitLimitForTesting(std::chrono::milliseconds base,
-                                std::chrono::milliseconds perCharacter);
 
 signals:
     void availableChanged();
@@ -71,7 +75,6 @@ private:
         std::shared_ptr<QPromise<void>> over;  // finished when the utterance is over
     };
 
-    TtsService() = default;
     // Queues a non-empty text; its promise, or null for empty text.
     std::shared_ptr<QPromise<void>> enqueue(QString text);
     // Runs job with the engine on the engine thread (the platform's engine is made there by
@@ -104,8 +107,7 @@ private:
     int m_jobsOut = 0;      // posted jobs that have not come back
     bool m_stuck = false;   // a job has not come back within an utterance's time
     QString m_unavailableReason;
-    std::chrono::milliseconds m_waitBase{5000};
-    std::chrono::milliseconds m_waitPerCharacter{500};
+    SpeechWaitLimit m_waitLimit;
 };
 
 }  // namespace quorvel

@@ -35,11 +35,6 @@ QString freeName(const QString& folder, const QString& name) {
 
 }  // namespace
 
-StorageService& StorageService::instance() {
-    static StorageService service(photoRoot());
-    return service;
-}
-
 namespace {
 
 // Bidirectional embedding, override and isolate controls: in a file name they make the file

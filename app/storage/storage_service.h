@@ -15,8 +15,6 @@ namespace quorvel {
 
 class StorageService {
 public:
-    // The process-wide service over the photo folder, created on first use.
-    static StorageService& instance();
     explicit StorageService(QString folder, QString unsavedFolder = unsavedPhotoFolder())
         : m_folder(std::move(folder)), m_unsavedFolder(std::move(unsavedFolder)) {}
 

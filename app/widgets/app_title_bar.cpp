@@ -32,7 +32,8 @@ const QColor kCloseTint(0xF4, 0x43, 0x36);
 // a double click maximizes the window or restores it.
 class CaptionArea : public QWidget {
 public:
-    explicit CaptionArea(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
+    CaptionArea(WindowManager& windows, const QString& title, QWidget* parent)
+        : QWidget(parent), m_windows(windows), m_title(title) {
         setObjectName(QStringLiteral("caption"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QFont caption = font();
@@ -60,17 +61,17 @@ protected:
             QApplication::startDragDistance())
             return;
         m_pressedAt.reset();
-        WindowManager::instance().startDragging();
+        m_windows.startDragging();
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_pressedAt.reset(); }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
-        WindowManager& windows = WindowManager::instance();
-        windows.isMaximized() ? windows.unmaximize() : windows.maximize();
+        m_windows.isMaximized() ? m_windows.unmaximize() : m_windows.maximize();
     }
 
 private:
+    WindowManager& m_windows;
     QString m_title;
     std::optional<QPoint> m_pressedAt;
 };
@@ -123,16 +124,16 @@ void WindowButton::leaveEvent(QEvent*) {
     update();
 }
 
-AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, QWidget* parent)
+AppTitleBar::AppTitleBar(WindowManager& windows, QString title, bool showBack, QList<QWidget*> actions,
+                         QWidget* parent)
     : QWidget(parent),
       m_title(std::move(title)),
       // A bar made while the window is already maximized shows the restore symbol at once.
-      m_maximized(WindowManager::instance().isMaximized()) {
+      m_maximized(windows.isMaximized()) {
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    WindowManager& windows = WindowManager::instance();
     if (showBack) {
         auto* back = new WindowButton(LineIcon::Back, 20, [this] {
             if (m_leave)
@@ -145,7 +146,7 @@ AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, 
         back->setLabel(QStringLiteral("返回"));
         row->addWidget(back);
     }
-    row->addWidget(new CaptionArea(m_title, this));
+    row->addWidget(new CaptionArea(windows, m_title, this));
     for (QWidget* action : actions) row->addWidget(action);
     auto* minimize = new WindowButton(LineIcon::Minimize, 20, [&windows] { windows.minimize(); });
     minimize->setObjectName(QStringLiteral("minimize"));

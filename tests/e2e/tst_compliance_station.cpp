@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
+#include "station/station_services.h"
 #include "compliance/compliance_checker.h"
 #include "compliance_fixtures.h"
 #include "core/paths.h"
@@ -39,7 +40,8 @@ QStringList reasonsShown(const QString& portrait, const std::function<bool(const
         return {QStringLiteral("no video")};
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     QStringList shown;
-    DesktopCapturePage page;
+    StationServices services;
+    DesktopCapturePage page(services.captureEnvironment(), services.windows(), services.thumbs());
     page.resize(1280, 800);
     page.show();
     QObject::connect(&page.state(), &DesktopCapturePageState::uiChanged, &page, [&] {

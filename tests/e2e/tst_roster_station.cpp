@@ -26,6 +26,7 @@
 #include "roster/roster_service.h"
 #include "speech/tts_service.h"
 #include "spoken_lines.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
 #include "widgets/bottom_sheet.h"
 
@@ -61,10 +62,10 @@ void TestRosterStation::batchOfThree() {
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     auto engine = std::make_unique<test::SpokenLines>(200);
     test::SpokenLines* speech = engine.get();
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    QCoro::waitFor(RosterService::instance().load());
+    StationServices services(std::move(engine));
+    QCoro::waitFor(services.roster().load());
 
-    TarnavoApp app;
+    TarnavoApp app(services);
     DesktopCapturePage* capture = showStation(app);
     QVERIFY(capture);
 
@@ -92,7 +93,7 @@ void TestRosterStation::batchOfThree() {
     }
     QTest::mouseClick(test::buttonNamed(review, "保存名单（3 行）"), Qt::LeftButton);
     QTRY_COMPARE(app.currentWidget(), roster);
-    QTRY_COMPARE(RosterService::instance().students().size(), 3);
+    QTRY_COMPARE(services.roster().students().size(), 3);
 
     // "连拍": back on the capture screen with the first student called.
     QTRY_VERIFY(test::buttonNamed(roster, "连拍"));
@@ -113,8 +114,8 @@ void TestRosterStation::batchOfThree() {
 
     // The roster file marks all three with their photos' paths.
     QTRY_VERIFY(!capture->state().subject());  // the batch is over: free mode again
-    RosterService::instance().waitForSaves();
-    QFile file(RosterService::instance().file());
+    services.roster().waitForSaves();
+    QFile file(services.roster().file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
     QCOMPARE(stored.size(), 3);
@@ -143,12 +144,13 @@ void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
     QDir(photoRoot()).removeRecursively();
     auto engine = std::make_unique<test::SpokenLines>(200);
     test::SpokenLines* speech = engine.get();
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    RosterService& store = RosterService::instance();
+    StationServices services(std::move(engine));
+    RosterService& store = services.roster();
+    QCoro::waitFor(store.load());
     QCoro::waitFor(store.clear());
     QCoro::waitFor(store.addNames("71", {"王伟", "李娜", "张强"}));
 
-    TarnavoApp app;
+    TarnavoApp app(services);
     QElapsedTimer playing;
     playing.start();
     DesktopCapturePage* capture = showStation(app);

@@ -160,7 +160,7 @@ private slots:
             prepareStage(*matting, encodeImage(".png", composite), face, [](const QString&) {});
         const cv::Mat photo = decodeImage(render(stage).jpeg, cv::IMREAD_COLOR);
         const cv::Mat reference =
-            rendered(decodeImage(stage.imagePng, cv::IMREAD_COLOR), studentMatte, face);
+            rendered(stage.image, studentMatte, face);
         QCOMPARE(photo.size(), reference.size());
 
         const cv::Mat studentPixels = inside(~whiteAt(reference, 200), 4);

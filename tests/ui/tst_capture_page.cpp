@@ -33,6 +33,7 @@
 #include "widgets/photo_viewer.h"
 #include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
@@ -45,9 +46,19 @@ struct PageOptions {
     cv::Mat frame = cv::Mat();  // empty: the fake devices' own
 };
 
+// The roster the tests fill; the capture screen runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
+
 struct PageHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    StorageService storage{photoRoot()};
+    TtsService tts{std::make_unique<test::SpokenLines>(0)};  // speech that ends each line at once
+    WindowManager windows;
+    ThumbCache thumbs;
     std::unique_ptr<DesktopCapturePage> page;
     int processingMs = 0;
 
@@ -64,16 +75,16 @@ struct PageHarness {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = &tts;
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return RenderResult{jpeg, {}};
         };
-        page = std::make_unique<DesktopCapturePage>(std::move(env));
+        page = std::make_unique<DesktopCapturePage>(std::move(env), windows, thumbs);
         page->resize(options.size);
         page->show();
     }
@@ -182,14 +193,12 @@ void TestCapturePage::progressIsShownWhileProcessing() {
 }
 
 void TestCapturePage::rosterModeIsShownOnTheLiveView() {
-    auto engine = std::make_unique<test::SpokenLines>(0);
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    test::fillRoster(1, 0);
+    test::fillRoster(rosterStore(), 1, 0);
     PageHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     auto* subject = h.liveView()->findChild<QLabel*>("liveSubject");
     QVERIFY(subject && !subject->isVisible());
-    h.page->state().chooseFromRoster(RosterService::instance().students()[0], true);
+    h.page->state().chooseFromRoster(rosterStore().students()[0], true);
     // Number and name large in the box, readable from the chair.
     QTRY_VERIFY(subject->isVisible());
     QCOMPARE(subject->text(), QStringLiteral("001  学生1"));
@@ -205,7 +214,7 @@ void TestCapturePage::rosterModeIsShownOnTheLiveView() {
     QTRY_COMPARE(h.panelTexts().value(0), QStringLiteral("名单全部拍摄完成"));
     QVERIFY(h.panelTexts().value(1).startsWith(QStringLiteral("✓ 已保存：001_学生1.jpg")));
     QVERIFY(!subject->isVisible());
-    RosterService::instance().waitForSaves();
+    rosterStore().waitForSaves();
 }
 
 void TestCapturePage::aRefusedPhotoStaysOnScreen() {
@@ -294,7 +303,7 @@ void TestCapturePage::onlyTilesInSightHoldAPhoto() {
     // Scrolled to the end: the last photos are decoded, and the cache stays within its budget.
     h.page->findChild<CaptureThumbStrip*>()->findChild<QScrollArea*>()->ensureWidgetVisible(tiles.last());
     QTRY_VERIFY(!tiles.last()->image().isNull());
-    QVERIFY(ThumbCache::instance().bytes() <= ThumbCache::kBudgetBytes);
+    QVERIFY(h.thumbs.bytes() <= ThumbCache::kBudgetBytes);
     const qsizetype tileBytes = tiles.last()->image().sizeInBytes();
     QVERIFY2(decoded() <= ThumbCache::kBudgetBytes / tileBytes, qPrintable(QString::number(decoded())));
 }
@@ -494,7 +503,7 @@ void TestCapturePage::repaintsCoverTheGuideStrokes() {
 void TestCapturePage::viewerDeletesIntoTheBinAndRetakes() {
     QDir(photoRoot()).removeRecursively();
     QDir().mkpath(photoRoot());
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "roster/roster_service.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/window_manager.h"
 #include "widgets/notice_banner.h"
 #include "widgets/ocr_progress.h"
 
@@ -27,18 +28,20 @@ using namespace quorvel;
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 
 struct RosterHarness {
+    WindowManager windows;
     test::StackWindow window;
     test::FakeRosterSources fakes;
     RosterPage* page = nullptr;
     std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
 
     RosterHarness() {
-        page = new RosterPage(fakes.sources(), store(), photoRoot());
+        page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(store()), photoRoot(), windows);
         closed.emplace(window.stack.push<RosterChoice>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }
@@ -109,7 +112,7 @@ private slots:
 };
 
 void TestRosterPage::emptyRoster() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     QVERIFY(!test::buttonNamed(h.page, "连拍"));
     QVERIFY(!test::buttonNamed(h.page, "清空名单"));
@@ -125,7 +128,7 @@ void TestRosterPage::emptyRoster() {
 }
 
 void TestRosterPage::aDamagedRosterIsSaidUntilClosed() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     QFile file(store().file());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"([{"seq":1,"name":"张三","classCode":"71"},{"seq":2,"na)");  // cut off mid-save
@@ -175,7 +178,7 @@ void TestRosterPage::searchAndFilter() {
     QFETCH(QString, query);
     QFETCH(bool, onlyPending);
     QFETCH(QStringList, rows);
-    test::fillRoster(20, 12);
+    test::fillRoster(store(), 20, 12);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), query);
     if (onlyPending)
@@ -187,7 +190,7 @@ void TestRosterPage::searchAndFilter() {
 }
 
 void TestRosterPage::tappingReturnsTheStudent() {
-    test::fillRoster(5, 2);
+    test::fillRoster(store(), 5, 2);
     RosterHarness h;
     QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {},
                       h.list()->visualRect(h.list()->model()->index(1, 0)).center());
@@ -205,7 +208,7 @@ void TestRosterPage::batch_data() {
 
 void TestRosterPage::batch() {
     QFETCH(int, photographed);
-    test::fillRoster(5, photographed);
+    test::fillRoster(store(), 5, photographed);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), "学生5");
     QTest::mouseClick(test::buttonNamed(h.page, "连拍"), Qt::LeftButton);
@@ -221,7 +224,7 @@ void TestRosterPage::batch() {
 }
 
 void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
-    test::fillRoster(4, 1);
+    test::fillRoster(store(), 4, 1);
     RosterHarness h;
     h.swipe(1, 500);
     QTRY_COMPARE(h.stats(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
@@ -232,7 +235,7 @@ void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
 }
 
 void TestRosterPage::shortSwipeDeletesNothing() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     h.swipe(0, 60);
     QTest::qWait(100);
@@ -241,7 +244,7 @@ void TestRosterPage::shortSwipeDeletesNothing() {
 }
 
 void TestRosterPage::marksMadeUnderneathShowAtOnce() {
-    test::fillRoster(3, 0);
+    test::fillRoster(store(), 3, 0);
     QCoro::waitFor(store().addNames("72", {"赵六"}, {"2024017"}));
     RosterHarness h;
     QCOMPARE(h.stats(), QString("共 4 人\u3000已拍 0 人\u3000未拍 4 人"));
@@ -255,7 +258,7 @@ void TestRosterPage::marksMadeUnderneathShowAtOnce() {
 }
 
 void TestRosterPage::clearAsksFirst() {
-    test::fillRoster(3, 1);
+    test::fillRoster(store(), 3, 1);
     RosterHarness h;
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
@@ -287,7 +290,7 @@ void TestRosterPage::clearAsksFirst() {
 }
 
 void TestRosterPage::failedDeleteAndClearAreShown() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     QFile::remove(store().file());
     QVERIFY(QDir().mkpath(store().file() + "/blocked"));
@@ -302,7 +305,7 @@ void TestRosterPage::failedDeleteAndClearAreShown() {
 }
 
 void TestRosterPage::addSheetEntries() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     QCOMPARE(h.fab()->text(), QString("继续添加"));
     QTest::mouseClick(h.fab(), Qt::LeftButton);
@@ -327,7 +330,7 @@ void TestRosterPage::addSheetEntries() {
 }
 
 void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     h.addThrough("手动录入");
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
@@ -343,7 +346,7 @@ void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
 }
 
 void TestRosterPage::recognisedPageOpensTheReviewScreen() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     h.fakes.result.names = {"张三", "李四"};
     h.fakes.result.classCode = "73";
@@ -367,7 +370,7 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
 }
 
 void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     h.fakes.result.names = {"张三"};
     h.fakes.result.elementCount = 1;
@@ -407,7 +410,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
     QFETCH(int, elements);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    test::fillRoster(1);
+    test::fillRoster(store(), 1);
     RosterHarness h;
     h.fakes.result = error.isEmpty() ? OcrRosterResult{} : OcrRosterResult::failure(error);
     h.fakes.result.elementCount = elements;
@@ -422,7 +425,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
 }
 
 void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     QCOMPARE(accessibleName(test::buttonNamed(h.page, "连拍")), QString("连拍"));
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("clear")), QString("清空名单"));
@@ -437,7 +440,7 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
 }
 
 void TestRosterPage::spreadsheetIsReviewedClassByClass() {
-    test::fillRoster(1);
+    test::fillRoster(store(), 1);
     RosterHarness h;
     h.fakes.spreadsheet = test::sandboxDir() + "/名单.csv";
     QFile file(*h.fakes.spreadsheet);
@@ -479,7 +482,7 @@ void TestRosterPage::spreadsheetIsReviewedClassByClass() {
 }
 
 void TestRosterPage::spreadsheetReadingCanBeCancelled() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     h.fakes.spreadsheet = test::sandboxDir() + "/大名单.csv";
     QFile file(*h.fakes.spreadsheet);
@@ -506,7 +509,7 @@ void TestRosterPage::spreadsheetReadingCanBeCancelled() {
 }
 
 void TestRosterPage::badSpreadsheetChangesNothing() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     h.fakes.spreadsheet = test::sandboxDir() + "/没有姓名.csv";
     QFile file(*h.fakes.spreadsheet);

@@ -16,28 +16,33 @@
 
 #include "pages/roster_review/view/review_rows.h"
 #include "pages/roster_review/view/roster_review_page.h"
+#include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "widgets/page_image_viewer.h"
 #include "widgets/zoomable_image.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 struct ReviewHarness {
+    WindowManager windows;
     test::StackWindow window;
     test::FakeRosterSources fakes;
     RosterReviewPage* page = nullptr;
     std::optional<QCoro::Task<std::optional<int>>> closed;
 
     explicit ReviewHarness(RosterReviewParams params) {
-        page = new RosterReviewPage(std::move(params), fakes.sources(), store());
+        page = new RosterReviewPage(std::make_unique<RosterReviewState>(std::move(params), store()), fakes.sources(),
+                                    windows);
         closed.emplace(window.stack.push<int>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }
@@ -86,14 +91,6 @@ struct ReviewHarness {
     }
 };
 
-void resetStore() {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QFile::remove(store().settingsFile());
-    QCoro::waitFor(store().load());
-}
-
 QString accessibleName(QObject* object) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     return iface ? iface->text(QAccessible::Name) : QString();
@@ -109,7 +106,7 @@ QString accessibleDescription(QObject* object) {
 class TestRosterReviewPage : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetStore(); }
+    void init() { test::fillRoster(store(), 0); }
     void classCodeTakesOnlyTwoDigitsOneToNine();
     void pageImageOpensLargeToZoomAndPan();
     void doubtfulNamesAreCountedAndVisitedInTurn();

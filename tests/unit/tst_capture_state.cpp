@@ -28,12 +28,10 @@ using namespace quorvel;
 
 namespace {
 
-// Speech that says each line at once.
-test::SpokenLines* quickSpeech() {
-    auto engine = std::make_unique<test::SpokenLines>(0);
-    test::SpokenLines* lines = engine.get();
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    return lines;
+// The roster the tests fill; the capture state runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
 }
 
 struct Harness {
@@ -44,19 +42,26 @@ struct Harness {
     int processed = 0;
     int processingMs = 0;  // how long each photo's processing takes
     std::exception_ptr processingFailure;  // thrown by the processing when set
+    bool disposeAfterRender = false;       // the screen goes just as the processing ends
+    int uiChanges = 0;
+    std::optional<int> uiChangesAtDispose;  // counted when dispose() returned
     std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
+    StorageService storage{photoRoot()};
+    std::unique_ptr<TtsService> tts;
     std::unique_ptr<DesktopCapturePageState> state;
 
-    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera) {
+    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera,
+                     std::unique_ptr<TtsEngine> speech = nullptr, SpeechWaitLimit waitLimit = {})
+        : tts(std::make_unique<TtsService>(std::move(speech), waitLimit)) {
         devices.present = std::move(present);
         CaptureEnvironment env;
         env.previewSide = side;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [this] { return now; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = tts.get();
         env.warmUp = [this](cv::Size frame) {
             if (warmUp)
                 warmUp(frame);
@@ -69,14 +74,22 @@ struct Harness {
                 co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             if (processingFailure)
                 std::rethrow_exception(processingFailure);
+            if (disposeAfterRender)
+                dispose();
             co_return RenderResult{jpeg, {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
+            ++uiChanges;
             if (!state->ui().status.isEmpty() &&
                 (statuses.isEmpty() || statuses.last() != state->ui().status))
                 statuses << state->ui().status;
         });
+    }
+
+    void dispose() {
+        state->dispose();
+        uiChangesAtDispose = uiChanges;
     }
 
     void answer(std::vector<DetectedFace> faces, double brightness = 120, double sharpness = 200) {
@@ -123,6 +136,8 @@ private slots:
     void passCountingAcrossAFailingAnswer();
     void errorAnswersShowTheirStatus();
     void freeModeSavesAndWaitsForTheSubjectToLeave();
+    void aDisposedScreenHearsNothingMore_data();
+    void aDisposedScreenHearsNothingMore();
     void cameraGoneAtCapture();
     void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
@@ -371,6 +386,30 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     QCOMPARE(h.state->thumbs().size(), 1);
 }
 
+void TestCaptureState::aDisposedScreenHearsNothingMore_data() {
+    QTest::addColumn<bool>("afterRender");
+    QTest::newRow("disposed while the processing runs") << false;
+    QTest::newRow("disposed as the render ends") << true;
+}
+
+void TestCaptureState::aDisposedScreenHearsNothingMore() {
+    QFETCH(bool, afterRender);
+    Harness h;
+    h.processingMs = 300;
+    h.disposeAfterRender = afterRender;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    if (!afterRender)
+        QTimer::singleShot(100, [&h] { h.dispose(); });
+    h.pass();  // the capture, over once the processing has ended
+    QVERIFY(h.processed == 1 && h.uiChangesAtDispose);
+    QTest::qWait(200);
+    QCOMPARE(h.uiChanges, *h.uiChangesAtDispose);
+    QVERIFY2(!h.statuses.contains(QStringLiteral("保存中…")), qPrintable(h.statuses.join('|')));
+    QCOMPARE(photos(), QStringList());
+}
+
 void TestCaptureState::cameraGoneAtCapture() {
     Harness h;
     h.state->initState();
@@ -481,13 +520,14 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
 }
 
 void TestCaptureState::rosterBatchCallsTheNextStudent() {
-    test::SpokenLines* speech = quickSpeech();
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四", "王五"}));
     QCoro::waitFor(roster.markPhotoed(roster.students()[1], "/photos/002_李四.jpg"));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], true);
@@ -570,8 +610,9 @@ void TestCaptureState::freeModeNeverReplacesAPhoto() {
 void TestCaptureState::rosterKeysSharedByTwoRecords() {
     // Two records with one class code and number (a hand-edited or merged file): a batch marks
     // each record it photographs and moves on, instead of marking the first for good.
-    test::SpokenLines* speech = quickSpeech();
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     roster.waitForSaves();
     QFile file(roster.file());
@@ -584,7 +625,7 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
     const StudentPtr first = roster.students()[0];
     const StudentPtr second = roster.students()[1];
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(first, true);
@@ -606,7 +647,7 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
 namespace {
 // A roster of the given names in class 71, every one unphotographed.
 QList<StudentPtr> freshRoster(const QStringList& names) {
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", names));
     return roster.students();
@@ -614,9 +655,10 @@ QList<StudentPtr> freshRoster(const QStringList& names) {
 }  // namespace
 
 void TestCaptureState::aStudentLeaningOutIsNotTheNextStudent() {
-    test::SpokenLines* speech = quickSpeech();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
     const QList<StudentPtr> students = freshRoster({"王伟", "李娜", "张强"});
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(students[0], true);
@@ -644,13 +686,14 @@ void TestCaptureState::aStudentLeaningOutIsNotTheNextStudent() {
     QCOMPARE(photos(), QStringList({"001_王伟.jpg", "002_李娜.jpg"}));
     QVERIFY(students[1]->photographed());
     QTRY_VERIFY(speech->said().contains("请拍摄 张强"));
-    RosterService::instance().waitForSaves();
+    rosterStore().waitForSaves();
 }
 
 void TestCaptureState::aChoiceDuringACaptureIsTakenUpAfterIt() {
-    test::SpokenLines* speech = quickSpeech();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
     const QList<StudentPtr> students = freshRoster({"张三", "李四", "王伟"});
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(students[0], true);
@@ -675,14 +718,14 @@ void TestCaptureState::aChoiceDuringACaptureIsTakenUpAfterIt() {
     QCOMPARE(photos(), QStringList({"001_张三.jpg", "003_王伟.jpg"}));
     QVERIFY(!students[1]->photographed());
     QTRY_COMPARE(speech->said(), QStringList({"请拍摄 张三", "张三拍摄完成", "王伟拍摄完成"}));
-    RosterService::instance().waitForSaves();
+    rosterStore().waitForSaves();
 }
 
 void TestCaptureState::theCurrentStudentLeavingTheRosterEndsRosterMode() {
-    quickSpeech();
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    RosterService& roster = rosterStore();
     const QList<StudentPtr> students = freshRoster({"学生1", "学生2", "学生3"});
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(students[2], true);
@@ -705,9 +748,10 @@ void TestCaptureState::theCurrentStudentLeavingTheRosterEndsRosterMode() {
 }
 
 void TestCaptureState::sameNamesAreCalledWithTheirNumber() {
-    test::SpokenLines* speech = quickSpeech();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
     const QList<StudentPtr> students = freshRoster({"王伟", "李娜", "王伟"});
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(students[0], true);
@@ -720,7 +764,7 @@ void TestCaptureState::sameNamesAreCalledWithTheirNumber() {
     QTRY_COMPARE(speech->said(),
                  QStringList({"请 1 号 王伟 拍照", "1 号 王伟拍摄完成", "请拍摄 李娜", "李娜拍摄完成",
                               "请 3 号 王伟 拍照", "3 号 王伟拍摄完成", "名单全部拍摄完成"}));
-    RosterService::instance().waitForSaves();
+    rosterStore().waitForSaves();
 }
 
 namespace {
@@ -740,11 +784,10 @@ public:
 void TestCaptureState::speechNeverHoldsTheStation() {
     auto engine = std::make_unique<HangingSpeech>();
     HangingSpeech* speech = engine.get();
-    TtsService& tts = TtsService::instance();
-    tts.setEngineForTesting(std::move(engine));
-    tts.setWaitLimitForTesting(std::chrono::milliseconds(2000), std::chrono::milliseconds(0));
     const QList<StudentPtr> students = freshRoster({"张三", "李四", "王五"});
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine),
+              SpeechWaitLimit{std::chrono::milliseconds(2000), std::chrono::milliseconds(0)});
+    TtsService& tts = *h.tts;
     QSignalSpy speechChanged(h.state.get(), &DesktopCapturePageState::speechChanged);
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
@@ -769,13 +812,12 @@ void TestCaptureState::speechNeverHoldsTheStation() {
     h.pass();
     QTRY_VERIFY(speech->said().endsWith("请拍摄 王五"));
     QTRY_VERIFY(h.state->speechAvailable());
-    RosterService::instance().waitForSaves();
-    tts.setWaitLimitForTesting(std::chrono::milliseconds(5000), std::chrono::milliseconds(500));
+    rosterStore().waitForSaves();
 }
 
 void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
-    quickSpeech();
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三"}));
     roster.waitForSaves();
@@ -783,7 +825,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     QVERIFY(QFile::remove(roster.file()));
     QVERIFY(QDir().mkpath(roster.file()));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], false);
@@ -798,7 +840,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
 }
 
 void TestCaptureState::deletedPhotoMovesAsideAndRetakeChoosesTheStudent() {
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QFile>
 
+#include "roster_fill.h"
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/state/roster_review_state.h"
 #include "sandbox.h"
@@ -17,20 +18,13 @@ using namespace quorvel;
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
-}
-
-void resetStore() {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QFile::remove(store().settingsFile());
-    QCoro::waitFor(store().load());
+    static RosterService service;
+    return service;
 }
 
 // Students 1…n, the given ones photographed, class codes as given (cycled).
 void fillStore(int n, const QList<int>& photographed = {}, const QStringList& codes = {"71"}) {
-    resetStore();
+    test::fillRoster(store(), 0);
     for (int i = 1; i <= n; ++i)
         QCoro::waitFor(
             store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
@@ -51,7 +45,7 @@ QList<qint64> seqs(const QList<StudentPtr>& students) {
 class TestRosterScreenRules : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetStore(); }
+    void init() { test::fillRoster(store(), 0); }
     void codeEdits_data();
     void codeEdits();
     void validateCode_data();

@@ -13,6 +13,7 @@
 
 #include "models/student.h"
 #include "sandbox.h"
+#include "roster/class_code_grammar.h"
 #include "roster/roster_service.h"
 
 using namespace quorvel;
@@ -30,7 +31,10 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-RosterService& roster() { return RosterService::instance(); }
+RosterService& roster() {
+    static RosterService service;
+    return service;
+}
 
 void loadFrom(const QByteArray& rosterJson, const QByteArray& settingsJson = {}) {
     QFile::remove(roster().file());
@@ -117,7 +121,7 @@ void TestRosterService::legacyCodes() {
     QFETCH(QString, grade);
     QFETCH(QString, className);
     QFETCH(QString, code);
-    QCOMPARE(legacyCode(grade, className), code);
+    QCOMPARE(legacyClassCode(grade, className), code);
 }
 
 void TestRosterService::unreadableFilesStartEmpty_data() {
@@ -431,7 +435,7 @@ void TestRosterService::killDuringSaveLeavesACompleteFile() {
 
 // The child of the kill test: marks and re-adds students as fast as it can, forever.
 static int saveLoop() {
-    RosterService& store = RosterService::instance();
+    RosterService store;
     QCoro::waitFor(store.load());
     QStringList batch;
     for (int i = 0; i < 30; ++i)

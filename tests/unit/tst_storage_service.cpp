@@ -33,6 +33,12 @@ private slots:
 
 namespace {
 
+// The photo folder's storage, as the station has it.
+StorageService& photoStorage() {
+    static StorageService service(photoRoot());
+    return service;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -103,13 +109,13 @@ void TestStorageService::savesIntoANewPhotoFolder() {
     QDir(folder).removeRecursively();
     QVERIFY(folder.endsWith("/Pictures/Quorvel"));
     const QByteArray jpeg("\xff\xd8\xff\xe0 not really a photo \xff\xd9");
-    const QString path = QCoro::waitFor(StorageService::instance().saveImage("001_张 三.jpg", jpeg));
+    const QString path = QCoro::waitFor(photoStorage().saveImage("001_张 三.jpg", jpeg));
     QCOMPARE(path, folder + "/001_张三.jpg");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), jpeg);
     // A second save under the same name replaces the photo, nothing else is left behind.
-    QCoro::waitFor(StorageService::instance().saveImage("001_张三.jpg", "second"));
+    QCoro::waitFor(photoStorage().saveImage("001_张三.jpg", "second"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"001_张三.jpg"}));
     QFile again(path);
     QVERIFY(again.open(QIODevice::ReadOnly));
@@ -229,7 +235,7 @@ void TestStorageService::onlyTheFoldersOwnPhotosAreMoved() {
 
 void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
     const QString folder = photoRoot();
-    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
+    const QString path = QCoro::waitFor(photoStorage().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
     const QString cutout = folder + "/.quorvel/002_李四.png";
     QCOMPARE(cutoutPathFor(path), cutout);
     QFile kept(cutout);
@@ -238,8 +244,8 @@ void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
     kept.close();
     // The hidden folder is not a photo; a photo saved again without a cut-out takes the old
     // one away with it.
-    QVERIFY(!QCoro::waitFor(StorageService::instance().listPhotos()).join('|').contains(".quorvel"));
-    QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "again"));
+    QVERIFY(!QCoro::waitFor(photoStorage().listPhotos()).join('|').contains(".quorvel"));
+    QCoro::waitFor(photoStorage().saveImage("002_李四.jpg", "again"));
     QVERIFY(!QFile::exists(cutout));
 }
 

@@ -108,33 +108,37 @@ private slots:
     void blockedEngineNeverHoldsTheCaller();
 
 private:
-    TtsService& tts = TtsService::instance();
+    // A service of its own over a fresh fake engine, waiting at most `limit` for an utterance.
+    void remake(SpeechWaitLimit limit);
+
+    std::unique_ptr<TtsService> service;
     FakeEngine* fake = nullptr;
 };
 
-void TestTtsService::init() {
+void TestTtsService::remake(SpeechWaitLimit limit) {
     auto engine = std::make_unique<FakeEngine>();
     fake = engine.get();
-    tts.setEngineForTesting(std::move(engine));
-    tts.setWaitLimitForTesting(5000ms, 500ms);
+    service = std::make_unique<TtsService>(std::move(engine), limit);
 }
 
+void TestTtsService::init() { remake({5000ms, 500ms}); }
+
 void TestTtsService::emptyTextTouchesNothing() {
-    QCoro::Task<> task = tts.speak(QString());
+    QCoro::Task<> task = service->speak(QString());
     QVERIFY(task.isReady());
     QTest::qWait(50);
     QCOMPARE(fake->calls(), QStringList());
 }
 
 void TestTtsService::settingsOnceThenTheUtterance() {
-    QCoro::Task<> first = tts.speak("请拍摄 张三");
+    QCoro::Task<> first = service->speak("请拍摄 张三");
     EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 张三"}));
     QCoreApplication::processEvents();
     QVERIFY2(!first.isReady(), "a waited-for speak ends only with its utterance");
     fake->finish();
     QTRY_VERIFY(first.isReady());
 
-    QCoro::Task<> second = tts.speak("张三拍摄完成");
+    QCoro::Task<> second = service->speak("张三拍摄完成");
     EXPECT_CALLS((QStringList{"say 张三拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(second.isReady());
@@ -157,24 +161,24 @@ void TestTtsService::refusedSettingIsRetried() {
     QFETCH(int, tried);
     throws ? fake->raise(operation) : fake->refuse(operation);
 
-    QCoro::Task<> refused = tts.speak("请拍摄 李四");
+    QCoro::Task<> refused = service->speak("请拍摄 李四");
     EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"say 请拍摄 李四"}));
     fake->finish();
     QTRY_VERIFY(refused.isReady());
 
     // Still refused: every speak starts over with the language.
-    QCoro::Task<> again = tts.speak("李四");
+    QCoro::Task<> again = service->speak("李四");
     EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"say 李四"}));
     fake->finish();
     QTRY_VERIFY(again.isReady());
 
     // Taken at last: all four once more, then never again.
     fake->acceptAll();
-    QCoro::Task<> taken = tts.speak("李四拍摄完成");
+    QCoro::Task<> taken = service->speak("李四拍摄完成");
     EXPECT_CALLS((kSettings + QStringList{"say 李四拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(taken.isReady());
-    QCoro::Task<> later = tts.speak("名单全部拍摄完成");
+    QCoro::Task<> later = service->speak("名单全部拍摄完成");
     EXPECT_CALLS((QStringList{"say 名单全部拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(later.isReady());
@@ -182,9 +186,9 @@ void TestTtsService::refusedSettingIsRetried() {
 
 void TestTtsService::utterancesFollowEachOtherInOrder() {
     // "王五拍摄完成" is not cut off by the next call; the call waits for it.
-    QCoro::Task<> first = tts.speak("王五拍摄完成");
-    tts.say("请拍摄 赵六");
-    QCoro::Task<> third = tts.speak("名单全部拍摄完成");
+    QCoro::Task<> first = service->speak("王五拍摄完成");
+    service->say("请拍摄 赵六");
+    QCoro::Task<> third = service->speak("名单全部拍摄完成");
     EXPECT_CALLS((kSettings + QStringList{"say 王五拍摄完成"}));
     QTest::qWait(50);
     QCOMPARE(fake->calls(), QStringList());
@@ -196,20 +200,20 @@ void TestTtsService::utterancesFollowEachOtherInOrder() {
     EXPECT_CALLS(QStringList{"say 名单全部拍摄完成"});
     fake->finish();
     QTRY_VERIFY(third.isReady());
-    QVERIFY(tts.available());
+    QVERIFY(service->available());
 }
 
 void TestTtsService::stopSilencesAndReleases() {
-    QCoro::Task<> speaking = tts.speak("请拍摄 孙七");
-    QCoro::Task<> queued = tts.speak("孙七拍摄完成");
+    QCoro::Task<> speaking = service->speak("请拍摄 孙七");
+    QCoro::Task<> queued = service->speak("孙七拍摄完成");
     EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 孙七"}));
     fake->raise("stop");
-    tts.stop();
+    service->stop();
     EXPECT_CALLS(QStringList{"stop"});
     QTRY_VERIFY(speaking.isReady() && queued.isReady());
     QCOMPARE(test::waitForError(std::move(speaking)), QString());
     // The queued line is never said; with nothing being spoken, stop() leaves the engine alone.
-    tts.stop();
+    service->stop();
     QTest::qWait(50);
     QCOMPARE(fake->calls(), QStringList());
 }
@@ -223,51 +227,52 @@ void TestTtsService::failedSayEndsAtOnce_data() {
 
 void TestTtsService::failedSayEndsAtOnce() {
     QFETCH(QString, failure);
+    remake({60s, 0ms});
     if (failure == "refuse")
         fake->refuse("say");
     else if (failure == "raise")
         fake->raise("say");
     else
         fake->endInsideSay = true;
-    tts.setWaitLimitForTesting(60s, 0ms);
-    QCoro::Task<> task = tts.speak("请拍摄 周八");
+    QCoro::Task<> task = service->speak("请拍摄 周八");
     QTRY_VERIFY2(task.isReady(), "nothing is being spoken, so nothing is waited for");
     QCOMPARE(test::waitForError(std::move(task)), QString());
     // An engine that cannot speak makes speech unavailable; one that reports the end is fine.
-    QCOMPARE(tts.available(), failure == "end");
+    QCOMPARE(service->available(), failure == "end");
     if (failure != "end")
-        QCOMPARE(tts.unavailableReason(), QStringLiteral("语音引擎无法播报"));
+        QCOMPARE(service->unavailableReason(), QStringLiteral("语音引擎无法播报"));
 }
 
 void TestTtsService::silentEngineIsWaitedForBoundedly() {
     // A speech server without audio output takes the text and never reports its end.
-    tts.setWaitLimitForTesting(20ms, 1ms);
-    QCoro::Task<> task = tts.speak("吴九");
+    service->setWaitLimit({20ms, 1ms});
+    QCoro::Task<> task = service->speak("吴九");
     EXPECT_CALLS((kSettings + QStringList{"say 吴九"}));
     QTRY_VERIFY2(task.isReady(), "an engine that never reports the end is not waited for forever");
-    QVERIFY(!tts.available());
-    QCOMPARE(tts.unavailableReason(), QStringLiteral("语音播报未结束，可能没有声音输出"));
+    QVERIFY(!service->available());
+    QCOMPARE(service->unavailableReason(), QStringLiteral("语音播报未结束，可能没有声音输出"));
     // The next line still goes to the engine; one that ends brings speech back.
-    tts.setWaitLimitForTesting(5000ms, 500ms);
-    QCoro::Task<> next = tts.speak("请拍摄 郑十");
+    service->setWaitLimit({5000ms, 500ms});
+    QCoro::Task<> next = service->speak("请拍摄 郑十");
     EXPECT_CALLS(QStringList{"say 请拍摄 郑十"});
     fake->finish();
     QTRY_VERIFY(next.isReady());
-    QTRY_VERIFY(tts.available());
+    QTRY_VERIFY(service->available());
 }
 
 void TestTtsService::blockedEngineNeverHoldsTheCaller() {
     // A speech server without audio output hangs inside the engine's calls.
+    remake({300ms, 0ms});
     fake->blocked.acquire();
-    tts.setWaitLimitForTesting(300ms, 0ms);
-    QSignalSpy availability(&tts, &TtsService::availableChanged);
+    service->setWaitLimit({300ms, 0ms});
+    QSignalSpy availability(service.get(), &TtsService::availableChanged);
     QElapsedTimer clock;
     clock.start();
-    QCoro::Task<> first = tts.speak("请拍摄 郑十");
+    QCoro::Task<> first = service->speak("请拍摄 郑十");
     QTRY_VERIFY(fake->calls().contains("say 请拍摄 郑十"));
     clock.start();
-    tts.stop();
-    QCoro::Task<> second = tts.speak("郑十拍摄完成");
+    service->stop();
+    QCoro::Task<> second = service->speak("郑十拍摄完成");
     QVERIFY2(clock.elapsed() < 100, "speak and stop return without waiting for the engine");
     // The UI thread goes on while the engine hangs: its timers fire.
     bool ticked = false;
@@ -277,22 +282,22 @@ void TestTtsService::blockedEngineNeverHoldsTheCaller() {
     QTRY_VERIFY2_WITH_TIMEOUT(second.isReady(),
                               "the time limit ends a speak the engine never answers", 2000);
     QVERIFY(clock.elapsed() >= 300);
-    QCOMPARE(tts.unavailableReason(), QStringLiteral("语音引擎无响应"));
+    QCOMPARE(service->unavailableReason(), QStringLiteral("语音引擎无响应"));
     QCOMPARE(availability.count(), 1);
     // While the engine hangs, further lines are dropped at once instead of piling up.
-    QCoro::Task<> third = tts.speak("名单全部拍摄完成");
+    QCoro::Task<> third = service->speak("名单全部拍摄完成");
     QTRY_VERIFY_WITH_TIMEOUT(third.isReady(), 100);
     // Released at last, the engine finishes the stop; the dropped lines are never said, and
     // the next one is.
     fake->blocked.release();
     EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 郑十", "stop"}));
     QTest::qWait(100);  // the engine thread's "done" reaches the service
-    tts.setWaitLimitForTesting(5000ms, 500ms);
-    QCoro::Task<> fourth = tts.speak("请拍摄 王五");
+    service->setWaitLimit({5000ms, 500ms});
+    QCoro::Task<> fourth = service->speak("请拍摄 王五");
     EXPECT_CALLS(QStringList{"say 请拍摄 王五"});
     fake->finish();
     QTRY_VERIFY(fourth.isReady());
-    QVERIFY(tts.available());
+    QVERIFY(service->available());
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestTtsService)

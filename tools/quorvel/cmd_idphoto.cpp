@@ -160,7 +160,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
     }
-    MattingService& matting = MattingService::instance();
+    MattingService matting;
     const bool keepRows = parser.isSet(kSheet);
 
     QSet<QString> outputs;

@@ -16,18 +16,23 @@ namespace {
 constexpr int kMaxThumbs = 300;
 }  // namespace
 
-CaptureEnvironment CaptureEnvironment::station() {
+CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) {
     CaptureEnvironment env;
     env.openCamera = &quorvel::openCamera;
-    env.reviewer = &scrfdReviewer();
-    env.process = &processCapturedPhoto;
+    env.reviewer = &services.reviewer;
+    env.process = [&matting = services.matting](QByteArray jpeg, std::optional<FaceBox> box,
+                                                StatusCallback status) {
+        return processCapturedPhoto(matting, std::move(jpeg), box, std::move(status));
+    };
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    env.storage = &StorageService::instance();
-    env.roster = &RosterService::instance();
-    env.tts = &TtsService::instance();
+    env.storage = &services.storage;
+    env.roster = &services.roster;
+    env.tts = &services.tts;
+    env.rosterOcr = &services.rosterOcr;
+    env.update = &services.update;
     env.findFaces = &findFacesForLevelling;
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
-    env.warmUp = &startSessionWarmUp;
+    env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
     return env;
 }
 
@@ -38,7 +43,8 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
       m_review(*m_env.reviewer, m_env.nowMicros, *this, m_env.previewSide),
       m_sequence(
           {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces},
-          m_camera, m_review, *this) {
+          m_camera, m_review, *this),
+      m_next(m_env.storage, m_env.roster, m_env.rosterOcr, m_env.update) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);
     connect(&m_camera, &CameraSession::devicesChanged, this, &DesktopCapturePageState::devicesChanged);
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });
@@ -78,6 +84,14 @@ void DesktopCapturePageState::dispose() {
 }
 
 bool DesktopCapturePageState::speechAvailable() const { return m_env.tts->available(); }
+
+QList<StudentPtr> DesktopCapturePageState::rosterStudents() const { return m_env.roster->students(); }
+
+QStringList DesktopCapturePageState::rosterDamageNotices() const {
+    return m_env.roster ? m_env.roster->damageNotices() : QStringList();
+}
+
+const QString& DesktopCapturePageState::photoFolder() const { return m_env.storage->folder(); }
 
 void DesktopCapturePageState::switchToFree() {
     if (!m_subject || m_ui.processing)

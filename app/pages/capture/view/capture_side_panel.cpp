@@ -13,8 +13,6 @@
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
-#include "storage/storage_service.h"
 
 namespace quorvel {
 
@@ -37,8 +35,8 @@ QLabel* guideLine(const QString& text) {
 }
 }  // namespace
 
-CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state), m_windows(windows) {
     setObjectName(QStringLiteral("sidePanel"));
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_StyledBackground);
@@ -133,7 +131,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     m_lastGuideLine = guideLine(QString());
     lines->addWidget(m_lastGuideLine);
     auto* folder = new QLabel(QStringLiteral("照片保存：") +
-                              QDir::toNativeSeparators(m_state.environment().storage->folder()));
+                              QDir::toNativeSeparators(m_state.photoFolder()));
     folder->setObjectName(QStringLiteral("saveFolder"));
     folder->setWordWrap(true);
     folder->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8;"));
@@ -170,7 +168,7 @@ void CaptureSidePanel::buildStats() {
     m_stats[4]->setValue(QStringLiteral("%1 张").arg(s.shotCount));
     m_stats[5]->setValue(QStringLiteral("%1 张").arg(s.folderCount));
     // The roster's figures change with every save, which changes the stats too.
-    const QList<StudentPtr> students = m_state.environment().roster->students();
+    const QList<StudentPtr> students = m_state.rosterStudents();
     if (students.isEmpty()) {
         m_rosterCard->setSubtitle(QStringLiteral("导入名单，自动编号、语音叫号"));
     } else {
@@ -215,10 +213,10 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     if (!stack)
         co_return;
     const QPointer<CaptureSidePanel> self(this);
-    RosterService& store = *m_state.environment().roster;
+    const NextScreens& next = m_state.nextScreens();
+    RosterSources sources = RosterSources::station(&m_state.camera(), next.rosterRecognizer());
     QCoro::Task<std::optional<RosterChoice>> picking = stack->push<RosterChoice>(
-        new RosterPage(RosterSources::station(&m_state.camera()), store,
-                       m_state.environment().storage->folder()));
+        new RosterPage(std::move(sources), next.rosterState(), m_state.photoFolder(), m_windows));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
@@ -227,11 +225,12 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
 
 void CaptureSidePanel::openPrintLayout() {
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->push(new PrintLayoutPage);
+        stack->push(new PrintLayoutPage(
+            PrintLayoutPage::stationEnvironment(m_state.nextScreens().printLayout()), m_windows));
 }
 
 void CaptureSidePanel::openSaveFolder() {
-    showFolder(this, m_state.environment().storage->folder());
+    showFolder(this, m_state.photoFolder());
 }
 
 }  // namespace quorvel

@@ -17,13 +17,15 @@ class DesktopCapturePageState;
 class ModeCard;
 class PanelButton;
 class SideInfoRow;
+class WindowManager;
 
 class CaptureSidePanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 280;
 
-    explicit CaptureSidePanel(DesktopCapturePageState& state, QWidget* parent = nullptr);
+    // The screens it opens have their title bars over `windows`, which outlives the panel.
+    CaptureSidePanel(DesktopCapturePageState& state, WindowManager& windows, QWidget* parent = nullptr);
 
     // Opens the roster screen (not while a capture runs) and applies its choice.
     QCoro::Task<> openRosterPicker();
@@ -39,6 +41,7 @@ private:
     void showSpeech();
 
     DesktopCapturePageState& m_state;
+    WindowManager& m_windows;
     ModeCard* m_freeCard;
     ModeCard* m_rosterCard;
     QWidget* m_subjectCard;

@@ -85,4 +85,12 @@ QCoro::Task<std::optional<QString>> RosterPageState::clear() {
     co_return co_await change;
 }
 
+const QStringList& RosterPageState::damageNotices() const { return m_store.damageNotices(); }
+
+void RosterPageState::dismissDamageNotices() { m_store.dismissDamageNotices(); }
+
+std::unique_ptr<RosterReviewState> RosterPageState::reviewState(RosterReviewParams params) const {
+    return std::make_unique<RosterReviewState>(std::move(params), m_store);
+}
+
 }  // namespace quorvel

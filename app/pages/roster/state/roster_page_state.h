@@ -9,10 +9,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "models/student.h"
 #include "pages/roster/state/roster_choice.h"
+#include "pages/roster_review/state/roster_review_state.h"
 
 namespace quorvel {
 
@@ -51,6 +53,14 @@ public:
     // Whether a student shows for the search text: its name, class code, padded number or
     // 学号 contains the text (exact, case-sensitive); an empty text matches everybody.
     static bool matches(const Student& student, const QString& query);
+
+    // What the operator must be told about the roster's last load (the store's damage
+    // notices), until dismissDamageNotices() says they were read.
+    const QStringList& damageNotices() const;
+    void dismissDamageNotices();
+
+    // The state of a review screen over the same store.
+    std::unique_ptr<RosterReviewState> reviewState(RosterReviewParams params) const;
 
 signals:
     void changed();

@@ -92,11 +92,10 @@ QPushButton* textButton(LineIcon icon, const QString& text) {
 
 }  // namespace
 
-RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
-                                   RosterService& store, QWidget* parent)
-    : QWidget(parent),
-      m_state(new RosterReviewState(std::move(params), store, this)),
-      m_sources(std::move(sources)) {
+RosterReviewPage::RosterReviewPage(std::unique_ptr<RosterReviewState> state, RosterSources sources,
+                                   WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state.release()), m_sources(std::move(sources)) {
+    m_state->setParent(this);
     const RosterReviewParams& p = m_state->params();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +109,8 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
         raw->setObjectName(QStringLiteral("rawText"));
         actions.append(raw);
     }
-    m_titleBar = new AppTitleBar(p.title.isEmpty() ? QStringLiteral("校对名单") : p.title, true, actions);
+    m_titleBar = new AppTitleBar(windows, p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
+                                 true, actions);
     m_titleBar->setBackAction([this] { startDetached(leave(), "leave roster review"); });
     layout->addWidget(m_titleBar);
 

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "pages/roster_review/view/roster_sources.h"
 #include "pages/roster_review/state/roster_review_state.h"
@@ -22,11 +23,14 @@ namespace quorvel {
 class AppTitleBar;
 class BusySpinner;
 class ReviewRows;
+class WindowManager;
 
 class RosterReviewPage : public QWidget {
     Q_OBJECT
 public:
-    RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
+    // Takes over the state (it becomes the page's child); the window manager outlives the
+    // screen.
+    RosterReviewPage(std::unique_ptr<RosterReviewState> state, RosterSources sources, WindowManager& windows,
                      QWidget* parent = nullptr);
 
     RosterReviewState& state() { return *m_state; }
