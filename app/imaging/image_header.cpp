@@ -64,10 +64,12 @@ JpegLayout jpegLayout(const Bytes& b) {
     JpegLayout layout;
     qsizetype p = 2;
     while (true) {
-        // Fill bytes (several 0xFF in a row) may stand before a marker.
-        while (b.u8(p) == 0xFFu && b.u8(p + 1) == 0xFFu)
+        // Stray bytes before a marker are skipped, as libjpeg skips them (it warns and reads
+        // on), so that the frame found here is the one the decoder will allocate for; fill
+        // bytes (several 0xFF in a row) may stand before a marker too.
+        while (p < b.size() && (b.u8(p) != 0xFFu || b.u8(p + 1) == 0xFFu || b.u8(p + 1) == 0u))
             ++p;
-        if (b.u8(p) != 0xFFu)
+        if (p >= b.size())
             return layout;
         const auto marker = b.u8(p + 1);
         const auto length = b.be16(p + 2);

@@ -25,7 +25,8 @@ using std::chrono::milliseconds;
 
 constexpr const char* kSlug = "velmora";
 constexpr milliseconds kCheckLimit{8000};
-constexpr milliseconds kPackageHeadLimit{30000};
+// To the package's head, and then between two parts of its body.
+constexpr milliseconds kPackageQuietLimit{30000};
 constexpr qint64 kChunkSize = 256 << 10;
 constexpr qsizetype kMaxVersionInName = 64;
 
@@ -126,20 +127,26 @@ class PackageReceiver : public QObject {
 public:
     PackageReceiver(QNetworkReply* reply, QString path, std::function<void(double)> onProgress)
         : m_reply(reply), m_file(std::move(path)), m_onProgress(std::move(onProgress)) {
-        m_headLimit.setSingleShot(true);
-        connect(&m_headLimit, &QTimer::timeout, this, [this] {
-            m_failure = QStringLiteral("连接更新服务器超时");
+        m_quietLimit.setSingleShot(true);
+        connect(&m_quietLimit, &QTimer::timeout, this, [this] {
+            m_failure = m_headSeen ? QStringLiteral("下载中断：更新服务器长时间没有发来数据")
+                                   : QStringLiteral("连接更新服务器超时");
             stop();
         });
-        connect(reply, &QNetworkReply::metaDataChanged, &m_headLimit, &QTimer::stop);
+        // A body that stops coming (a stalled server, or a malformed one Qt waits on for
+        // good) ends the download as surely as a head that never comes.
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            m_headSeen = true;
+            m_quietLimit.start(scaled(kPackageQuietLimit));
+        });
         connect(reply, &QNetworkReply::readyRead, this, &PackageReceiver::receive);
-        m_headLimit.start(scaled(kPackageHeadLimit));
+        m_quietLimit.start(scaled(kPackageQuietLimit));
     }
 
     // After the reply has finished: the rest of the body, then the file closed. Throws the
     // failure's text; a half-written file is removed.
     void finish() {
-        m_headLimit.stop();
+        m_quietLimit.stop();
         const int status = statusOf(m_reply);
         // No response at all, or a redirect whose next exchange failed (its status is the
         // last one heard): the network's failure is the one to tell.
@@ -169,6 +176,7 @@ private:
     void receive() {
         if (!m_failure.isEmpty() || m_reply->bytesAvailable() <= 0 || !acceptStatus())
             return;
+        m_quietLimit.start(scaled(kPackageQuietLimit));
         if (!m_file.isOpen() && !openFile())
             return;
         while (m_reply->bytesAvailable() > 0) {
@@ -216,7 +224,8 @@ private:
     QNetworkReply* m_reply;
     QFile m_file;
     std::function<void(double)> m_onProgress;
-    QTimer m_headLimit;
+    QTimer m_quietLimit;
+    bool m_headSeen = false;
     QString m_failure;
     qint64 m_length = 0;
     qint64 m_received = 0;

@@ -141,6 +141,11 @@ private slots:
         const qsizetype heightAt = jpegFrameHeightAt(jpeg);
         QTest::newRow("jpeg bomb")
             << patched(patched(jpeg, heightAt, 65000, 2), heightAt + 2, 65000, 2) << tooLarge;
+        // Stray bytes before the frame: libjpeg skips them and allocates for the frame after
+        // them, so the header check reads on to it too (found by fuzzing).
+        const QByteArray bomb = patched(patched(jpeg, heightAt, 65000, 2), heightAt + 2, 65000, 2);
+        QTest::newRow("jpeg bomb behind stray bytes")
+            << bomb.left(20) + QByteArray("\x12\x34junk", 6) + bomb.mid(20) << tooLarge;
         QTest::newRow("jpeg cut in its scan") << jpeg.left(jpeg.size() / 2) << incomplete;
         QTest::newRow("jpeg without its end marker") << jpeg.chopped(2) << incomplete;
         QTest::newRow("header-only jpeg") << jpeg.left(jpegFrameHeightAt(jpeg) + 20) << incomplete;

@@ -258,6 +258,15 @@ void TestUpdateService::timeLimits() {
     stalled.stallAfter = 5;
     m_server.answer(kCheck, stalled);
     QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+
+    // A package whose body stops coming ends after the same limit without a byte, and
+    // leaves no file.
+    stalled.contentType = "application/octet-stream";
+    m_server.answer(kPackage, stalled);
+    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+             QStringLiteral("下载中断：更新服务器长时间没有发来数据"));
+    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
+    m_server.resumeStalled();
 }
 
 void TestUpdateService::downloadVerifies_data() {
