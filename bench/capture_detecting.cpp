@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     spacing.setSingleShot(true);
     spacing.setInterval(200);
     QObject::connect(&spacing, &QTimer::timeout, [&] { detector.review(bytes, analysis.cols, analysis.rows); });
-    detector.onReview = [&](const std::vector<DetectedFace>& faces, double, double, int ms) {
+    detector.onReview = [&](const std::vector<DetectedFace>& faces, double, double, int ms,
+                             const std::optional<LiveChecks>&) {
         if (!faces.empty())
             face = faces.front();
         if (capturing)

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
         sent = Clock::now();
         service.review(bytes, analysis.cols, analysis.rows);
     };
-    service.onReview = [&](const std::vector<DetectedFace>& found, double, double, int ms) {
+    service.onReview = [&](const std::vector<DetectedFace>& found, double, double, int ms,
+                           const std::optional<LiveChecks>&) {
         const double roundTrip =
             std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         if (++answered > kWarmUp) {

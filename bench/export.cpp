@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
     const ExportPreset& preset = *presetById(QStringLiteral("xueji"));
     const ExportSpec spec{preset.size, backgroundByName(QStringLiteral("lightblue"))->bgr,
-                          preset.window, preset.minQuality};
+                          preset.window, preset.minQuality, preset.dpi};
     const QList<ExportTarget> targets = planExport(photos, preset.naming, {});
     std::vector<double> samples;
     int failed = 0;

@@ -32,7 +32,7 @@ public:
     void review(QByteArray bytes, int, int) override {
         m_bytes = std::move(bytes);
         if (m_onReview)
-            m_onReview({}, 120, 200, 1);
+            m_onReview({}, 120, 200, 1, std::nullopt);
     }
 
 private:

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bench_util.h"
+#include "inference/face_detector.h"
 #include "inference/onnx_env.h"
 #include "imaging/crop_geometry.h"
 #include "imaging/dark_enhance.h"
@@ -21,6 +23,7 @@
 #include "photo/matting_service.h"
 #include "photo/photo_render.h"
 #include "photo/stage_preparation.h"
+#include "photo/subject_matte.h"
 
 using namespace quorvel;
 
@@ -67,6 +70,12 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     matting.inferModnet(image);
     const PhotoStage stage = prepareStage(matting, jpeg, std::nullopt, silent);
     const cv::Mat idPhoto = decodeImage(render(stage).jpeg, cv::IMREAD_COLOR);
+    // The station hands its face over: the stage with it keeps only that person.
+    const std::vector<DetectedFace> faces = FaceDetector::fromFile(scrfdModelPath()).detect(image);
+    if (faces.empty())
+        throw std::runtime_error("bench_photo: no face in the portrait");
+    const FaceBox face{faces.front().x, faces.front().y, faces.front().w, faces.front().h};
+    const PhotoStage faceStage{stage.imagePng, stage.alphaPng, face};
 
     report("decode", timeIt(samples, [&] {
                decodeImage(jpeg, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
@@ -91,6 +100,8 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
                encodeImage(".png", raw);
            }));
     report("render", timeIt(samples, [&] { render(stage); }));
+    report("subject_matte", timeIt(samples, [&] { subjectMatte(image, raw, face); }));
+    report("render_with_face", timeIt(samples, [&] { render(faceStage); }));
     report("jpeg", timeIt(samples, [&] { encodeJpeg95(idPhoto); }));
     report("prepare_stage_and_render",
            timeIt(samples, [&] { render(prepareStage(matting, jpeg, std::nullopt, silent)); }));

@@ -14,6 +14,7 @@
 #include "pages/roster/view/roster_page.h"
 #include "roster_pages.h"
 #include "sandbox.h"
+#include "core/paths.h"
 #include "roster/roster_service.h"
 
 using namespace quorvel;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
-        screen = new RosterPage(noSources(), store);
+        screen = new RosterPage(noSources(), store, photoRoot());
         stack.push(screen);
         screen->repaint();
         opens.push_back(msSince(clock));

@@ -53,7 +53,7 @@ PrintLayoutEnvironment benchEnvironment(const QString& photoFolder, const QStrin
     PrintLayoutEnvironment env;
     env.photoFolder = photoFolder;
     env.tempFolder = temp;
-    env.printFile = [](QString) -> QCoro::Task<> { co_return; };
+    env.printSheet = [](SheetPrintJob) -> QCoro::Task<> { co_return; };
     env.openFolder = [](QString) {};
     env.now = [] { return QDateTime::currentDateTime(); };
     return env;

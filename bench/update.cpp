@@ -7,9 +7,11 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cstdlib>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 #include "bench_util.h"
@@ -90,13 +92,13 @@ int main(int argc, char** argv) {
     const UpdateInfo info{true, QStringLiteral("1.41"), {}, digest};
     std::vector<double> total, download, verify, growth;
     for (int i = 0; i < samples; ++i) {
-        QFile::remove(UpdateService::installerPath(info.latest));
         resetPeak();
         const double idle = statusMb("VmRSS");
         QElapsedTimer clock;
         clock.start();
         qint64 downloadedAt = 0;
-        const QString path = QCoro::waitFor(service.downloadInstaller(info, [&](double progress) {
+        const std::unique_ptr<InstallerFile> file =
+            QCoro::waitFor(service.downloadInstaller(info, [&](double progress) {
             if (progress >= 1.0)
                 downloadedAt = clock.nsecsElapsed();
         }));
@@ -105,8 +107,8 @@ int main(int argc, char** argv) {
         total.push_back(double(megabytes) / seconds);
         download.push_back(double(megabytes) / (double(downloadedAt) / 1e9));
         verify.push_back(double(megabytes) / (seconds - double(downloadedAt) / 1e9));
-        if (path != UpdateService::installerPath(info.latest))
-            qFatal("unexpected installer path %s", qPrintable(path));
+        if (QFileInfo(file->path()).fileName() != UpdateService::installerName(info.latest))
+            qFatal("unexpected installer path %s", qPrintable(file->path()));
     }
     const QString input = QStringLiteral("%1 MB package over HTTPS on 127.0.0.1").arg(megabytes);
     const int threads = QThread::idealThreadCount();
@@ -115,7 +117,6 @@ int main(int argc, char** argv) {
     bench::report("update_verify", verify, "MB/s", threads, input);
     bench::report("update_peak_growth", growth, "MB", threads, input);
 
-    QFile::remove(UpdateService::installerPath(info.latest));
     serverThread.quit();
     serverThread.wait();
     return 0;

@@ -7,11 +7,16 @@
 // the chin and a quarter of the box wide on each side, are searched for the face's skin
 // (skin-coloured, near the chroma of the face's own skin, connected to it). The source is mapped onto the ID photo by feature matching
 // (ORB around the face, RANSAC similarity), and each of those skin pixels counts as white when
-// its place in the photo is above 245 in all three channels. One JSON line per photo:
-// {"name":"white_ear","input","framing","skin_pixels","white_pixels","white_share","inliers"}
-// (white_share in percent), then {"name":"white_ear_worst","white_share","input","framing"}.
+// its place in the photo is above 245 in all three channels. Warm walls and flag stripes pass
+// the skin rule too, and their white is the background's, rightly: the person_ figures count
+// only the skin pixels that a reference matte of the source holds as person (the portrait
+// model's own raw matte, apart from the station's chain of RVM, refinement and isolation).
+// One JSON line per photo: {"name":"white_ear","input","framing","skin_pixels",
+// "white_pixels","white_share","person_skin_pixels","person_white_share","inliers"} (shares
+// in percent), then {"name":"white_ear_worst",...} and {"name":"white_ear_person_worst",...}.
 // --dump writes DIR/<input>_<framing>.png: the ID photo with the counted pixels marked (green
-// kept, red white). Exits 1 when a photo could not be made or mapped.
+// kept, red white; magenta and cyan for those outside the reference person). Exits 1 when a
+// photo could not be made or mapped.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +53,8 @@ struct Portrait {
 struct Measure {
     int skin = 0;
     int white = 0;
+    int personSkin = 0;   // of those, where the reference matte holds the person
+    int personWhite = 0;
     int inliers = 0;
 };
 
@@ -165,8 +172,8 @@ cv::Mat faceSkin(const cv::Mat& ycrcb, const DetectedFace& face, const cv::Rect&
 
 // Counts the face's skin pixels in the bands beside the face box, from the eyes to the chin,
 // and those of them that are white in the photo; marks them on `marked` (a copy of the photo).
-Measure whiteShare(const cv::Mat& source, const DetectedFace& face, const cv::Mat& photo, const cv::Matx23d& map,
-                   cv::Mat& marked) {
+Measure whiteShare(const cv::Mat& source, const cv::Mat& reference, const DetectedFace& face, const cv::Mat& photo,
+                   const cv::Matx23d& map, cv::Mat& marked) {
     cv::Mat ycrcb;
     cv::cvtColor(source, ycrcb, cv::COLOR_BGR2YCrCb);
     const double eyes = (face.landmarks[0].y() + face.landmarks[1].y()) / 2;
@@ -194,7 +201,11 @@ Measure whiteShare(const cv::Mat& source, const DetectedFace& face, const cv::Ma
             const bool white = p[0] > 245 && p[1] > 245 && p[2] > 245;
             ++measure.skin;
             measure.white += white;
-            marked.at<cv::Vec3b>(py, px) = white ? cv::Vec3b(0, 0, 255) : cv::Vec3b(0, 200, 0);
+            const bool person = reference.at<uchar>(int(sy), int(sx)) >= 128;
+            measure.personSkin += person;
+            measure.personWhite += person && white;
+            marked.at<cv::Vec3b>(py, px) = !person ? (white ? cv::Vec3b(255, 255, 0) : cv::Vec3b(255, 0, 255))
+                                           : (white ? cv::Vec3b(0, 0, 255) : cv::Vec3b(0, 200, 0));
         }
     return measure;
 }
@@ -227,8 +238,8 @@ int main(int argc, char** argv) {
     FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
     MattingService& matting = MattingService::instance();
     int failures = 0;
-    double worst = -1;
-    QJsonObject worstLine;
+    double worst = -1, worstPerson = -1;
+    QJsonObject worstLine, worstPersonLine;
     for (const QString& input : inputs) {
         const cv::Mat source = cv::imread(input.toStdString(), cv::IMREAD_COLOR);
         const std::optional<DetectedFace> face = source.empty() ? std::nullopt : stationFace(detector, source);
@@ -256,14 +267,18 @@ int main(int argc, char** argv) {
                 continue;
             }
             cv::Mat marked = photo.clone();
-            const Measure m = whiteShare(portrait.image, *seen, photo, *map, marked);
+            const cv::Mat reference = matting.inferModnet(portrait.image);
+            const Measure m = whiteShare(portrait.image, reference, *seen, photo, *map, marked);
             const double share = m.skin ? 100.0 * m.white / m.skin : 0;
+            const double personShare = m.personSkin ? 100.0 * m.personWhite / m.personSkin : 0;
             const QJsonObject line{{"name", "white_ear"},
                                    {"input", QFileInfo(input).fileName()},
                                    {"framing", portrait.framing},
                                    {"skin_pixels", m.skin},
                                    {"white_pixels", m.white},
                                    {"white_share", std::round(share * 100) / 100},
+                                   {"person_skin_pixels", m.personSkin},
+                                   {"person_white_share", std::round(personShare * 100) / 100},
                                    {"unit", "%"},
                                    {"inliers", inliers}};
             std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
@@ -272,15 +287,25 @@ int main(int argc, char** argv) {
                 worst = share;
                 worstLine = QJsonObject{{"name", "white_ear_worst"},
                                         {"white_share", line["white_share"]},
+                                        {"person_white_share", line["person_white_share"]},
                                         {"unit", "%"},
                                         {"input", line["input"]},
                                         {"framing", portrait.framing}};
+            }
+            if (personShare > worstPerson) {
+                worstPerson = personShare;
+                worstPersonLine = QJsonObject{{"name", "white_ear_person_worst"},
+                                              {"person_white_share", line["person_white_share"]},
+                                              {"unit", "%"},
+                                              {"input", line["input"]},
+                                              {"framing", portrait.framing}};
             }
             if (parser.isSet(dump))
                 cv::imwrite(QDir(parser.value(dump)).filePath(dumpName(portrait)).toStdString(), marked);
         }
     }
-    if (!worstLine.isEmpty())
-        std::printf("%s\n", QJsonDocument(worstLine).toJson(QJsonDocument::Compact).constData());
+    for (const QJsonObject& last : {worstLine, worstPersonLine})
+        if (!last.isEmpty())
+            std::printf("%s\n", QJsonDocument(last).toJson(QJsonDocument::Compact).constData());
     return failures ? 1 : 0;
 }

@@ -88,12 +88,19 @@ void CameraReader::open(int index) {
 }
 
 // Camera 0 with the station's settings; otherwise the first device 1…4 that a probe finds.
+// A search that keeps failing is logged once, and again only when its outcome changes.
 bool CameraReader::findCameras() {
+    const auto logOnChange = [this](const QString& outcome) {
+        if (outcome != m_loggedSearch)
+            bootLog(outcome);
+        m_loggedSearch = outcome;
+    };
     try {
-        bootLog(QStringLiteral("capture start: opening camera 0"));
+        if (m_loggedSearch.isNull())
+            bootLog(QStringLiteral("capture start: opening camera 0"));
         m_camera = m_openCamera(0, true);
         const bool opened = m_camera && m_camera->isOpened();
-        bootLog(QStringLiteral("camera0 opened=") + (opened ? "true" : "false"));
+        logOnChange(QStringLiteral("camera0 opened=") + (opened ? "true" : "false"));
         if (opened) {
             m_index = 0;
             m_devices = {0};
@@ -111,7 +118,7 @@ bool CameraReader::findCameras() {
         }
         report(camera_status::kNone);
     } catch (const std::exception& e) {
-        bootLog(QStringLiteral("capture start ERROR: ") + QString::fromUtf8(e.what()));
+        logOnChange(QStringLiteral("capture start ERROR: ") + QString::fromUtf8(e.what()));
         report(camera_status::kInitFailed + operatorText(e, QStringLiteral("无法打开摄像头")));
     }
     return false;

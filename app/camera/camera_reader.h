@@ -104,6 +104,7 @@ private:
     std::unique_ptr<Camera> m_camera;
     int m_index = 0;
     QString m_reported;
+    QString m_loggedSearch;  // the boot-log line of the last search for camera 0
     int m_nextProbe = 5;  // extra devices still to probe while camera 0 streams
     QList<int> m_devices;
     std::thread m_preparer;  // started once everything above exists

@@ -1,7 +1,9 @@
 #include "core/app_config.h"
 
-#include <QSettings>
+#include <optional>
 
+#include "core/damaged_copy.h"
+#include "core/ini_file.h"
 #include "core/paths.h"
 
 namespace quorvel {
@@ -14,6 +16,24 @@ const Setting kVendorSite{QStringLiteral("vendorSite"), "QUORVEL_VENDOR_SITE",
 const Setting kUpdateCaFile{QStringLiteral("updateCaFile"), "QUORVEL_UPDATE_CA", QString()};
 const Setting kUpdateTimeScale{QString(), "QUORVEL_UPDATE_TIME_SCALE", 1.0};
 const Setting kMirroredPreview{QStringLiteral("mirroredPreview"), "QUORVEL_MIRRORED_PREVIEW", true};
+// The switches of the file, for the notices about values that are neither on nor off.
+const Setting* const kSwitches[] = {&kMirroredPreview};
+
+std::optional<bool> switchValue(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    for (const char* on : {"1", "true", "yes", "on"})
+        if (t == QLatin1String(on))
+            return true;
+    for (const char* off : {"0", "false", "no", "off"})
+        if (t == QLatin1String(off))
+            return false;
+    return std::nullopt;
+}
+
+bool switchSetting(const Setting& setting) {
+    return switchValue(AppConfig::value(setting).toString()).value_or(setting.fallback.toBool());
+}
+
 }  // namespace
 
 QString AppConfig::filePath() {
@@ -27,9 +47,9 @@ QVariant AppConfig::value(const Setting& setting) {
             return fromEnvironment;
     }
     if (!setting.key.isEmpty()) {
-        const QSettings file(filePath(), QSettings::IniFormat);
-        if (file.contains(setting.key))
-            return file.value(setting.key);
+        const IniFile file = readIniFile(filePath());
+        if (!file.damaged && file.values.contains(setting.key))
+            return file.values.value(setting.key);
     }
     return setting.fallback;
 }
@@ -55,9 +75,24 @@ double AppConfig::updateTimeScale() {
 }
 
 bool AppConfig::mirroredPreview() {
-    const QString text = value(kMirroredPreview).toString().trimmed().toLower();
-    return !(text == QLatin1String("0") || text == QLatin1String("false") ||
-             text == QLatin1String("no") || text == QLatin1String("off"));
+    return switchSetting(kMirroredPreview);
+}
+
+QStringList AppConfig::notices() {
+    const QString what = QStringLiteral("设置文件 quorvel.ini ");
+    const IniFile file = readIniFile(filePath());
+    if (file.damaged)
+        return {damageNotice(what, filePath(), QStringLiteral("已使用默认设置"))};
+    QStringList notices;
+    for (const Setting* setting : kSwitches) {
+        const auto found = file.values.constFind(setting->key);
+        if (found != file.values.constEnd() && !switchValue(*found))
+            notices << what + QStringLiteral("中 %1 的值“%2”无法识别（应为 true 或 false），已按默认值 %3 处理")
+                                  .arg(setting->key, *found,
+                                       setting->fallback.toBool() ? QStringLiteral("true")
+                                                                  : QStringLiteral("false"));
+    }
+    return notices;
 }
 
 }  // namespace quorvel

@@ -1,12 +1,14 @@
 #pragma once
-// The station's settings: one INI file, quorvel.ini in the application-support directory,
-// read through QSettings. Every setting has a built-in default; where tests and demos need to
-// point the station elsewhere, an environment variable overrides the file. Values are read
-// on every call, so a changed file or variable counts from its next use. Thread-safe.
+// The station's settings: one INI file, quorvel.ini in the application-support directory, as
+// Windows editors write it (see readIniFile: UTF-8 or UTF-16, values exactly as written). Every
+// setting has a built-in default; where tests and demos need to point the station elsewhere,
+// an environment variable overrides the file. Values are read on every call, so a changed
+// file or variable counts from its next use. A damaged file counts as absent. Thread-safe.
 //
 // Adding a setting: one Setting constant in app_config.cpp, one accessor here, one row in the
 // README's settings table.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace quorvel {
@@ -39,8 +41,14 @@ public:
     // a test of a time limit does not wait for it in full. 1 unless the environment sets it.
     static double updateTimeScale();
     // The live view is shown as a mirror shows the student (saved photos never are); on unless
-    // the file or the environment says 0, false, no or off.
+    // the file or the environment says 0, false, no or off (1, true, yes and on say on; any
+    // other value counts as the default and is named by notices()).
     static bool mirroredPreview();
+
+    // What the operator must hear about the file, once at start: a damaged file is copied
+    // aside ("设置文件 quorvel.ini 已损坏，已另存为 …，已使用默认设置"), and every switch whose
+    // value is neither on nor off is named with its key. Empty when all is well.
+    static QStringList notices();
 };
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "core/damaged_copy.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 namespace quorvel {
@@ -16,6 +17,15 @@ QString keepDamagedCopy(const QString& path) {
             return QFile::copy(path, copy) ? copy : QString();
     }
     return {};
+}
+
+QString damageNotice(const QString& what, const QString& path, const QString& outcome) {
+    const QString copy = keepDamagedCopy(path);
+    if (copy.isEmpty())
+        return what + QStringLiteral("已损坏，无法另存（") + QDir::toNativeSeparators(path) +
+               QStringLiteral("），") + outcome;
+    return what + QStringLiteral("已损坏，已另存为 ") + QDir::toNativeSeparators(copy) +
+           QStringLiteral("，") + outcome;
 }
 
 }  // namespace quorvel

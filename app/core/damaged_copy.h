@@ -9,4 +9,8 @@ namespace quorvel {
 // path; "" when it could not be copied. The file itself stays as it is.
 QString keepDamagedCopy(const QString& path);
 
+// Keeps the copy and says so: "<what>已损坏，已另存为 <copy>，<outcome>" (or, when it could not
+// be copied, "<what>已损坏，无法另存（<path>），<outcome>").
+QString damageNotice(const QString& what, const QString& path, const QString& outcome);
+
 }  // namespace quorvel

@@ -7,6 +7,11 @@
 
 namespace quorvel {
 
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+}
+
 QString tempFolder() { return QDir::tempPath(); }
 
 QString appSupportDir() {

@@ -4,6 +4,11 @@
 
 namespace quorvel {
 
+// Names the running program as the station, so that QStandardPaths (appSupportDir()) finds
+// the station's own roster and settings: the station itself and the command-line tools that
+// read its files call it before anything else.
+void nameApplication();
+
 // The system temporary folder (QDir::tempPath(), so TMPDIR moves it).
 QString tempFolder();
 

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "inference/face_detector.h"
+#include "inference/face_mesh.h"
+#include "inference/iris_landmark.h"
 #include "inference/onnx_env.h"
 #include "inference/onnx_model.h"
 #include "core/boot_log.h"
@@ -12,7 +14,7 @@
 namespace quorvel {
 
 ScrfdService& ScrfdService::instance() {
-    static ScrfdService service(scrfdModelPath());
+    static ScrfdService service(scrfdModelPath(), faceMeshModelPath(), irisModelPath());
     static const bool stopsWithApplication = [] {
         // Post routines run at the start of ~QCoreApplication, while answers can still be
         // posted; a process without one stops the worker in the destructor.
@@ -24,7 +26,8 @@ ScrfdService& ScrfdService::instance() {
     return service;
 }
 
-ScrfdService::ScrfdService(QString modelPath) : m_modelPath(std::move(modelPath)) {
+ScrfdService::ScrfdService(QString modelPath, QString meshPath, QString irisPath)
+    : m_modelPath(std::move(modelPath)), m_meshPath(std::move(meshPath)), m_irisPath(std::move(irisPath)) {
     // The environment is made before the service, so it is destroyed after it: the worker's
     // session never outlives it, also at static destruction.
     ortEnv();
@@ -56,8 +59,14 @@ void ScrfdService::review(QByteArray frame, int width, int height) {
 void ScrfdService::startWorker() {
     m_starting = true;
     try {
-        if (!m_modelBytes)
-            m_modelBytes = readModelFile(m_modelPath);
+        if (!m_models) {
+            ModelMessage models{readModelFile(m_modelPath), {}, {}};
+            if (!m_meshPath.isEmpty())
+                models.meshBytes = readModelFile(m_meshPath);
+            if (!m_irisPath.isEmpty())
+                models.irisBytes = readModelFile(m_irisPath);
+            m_models = std::move(models);
+        }
         // The sink runs on the worker thread and hands each answer to the UI thread.
         m_spawning = std::make_unique<ScrfdWorker>([this](WorkerAnswer answer) { post(answer); });
     } catch (const std::exception& e) {
@@ -71,7 +80,7 @@ void ScrfdService::workerStarted() {
     if (!m_spawning)
         return;
     bootLog(QStringLiteral("scrfd worker spawned"));
-    m_spawning->post(ModelMessage{*m_modelBytes});
+    m_spawning->post(*m_models);
     m_worker = std::move(m_spawning);
     m_starting = false;
     m_worker->post(std::move(*m_firstFrame));
@@ -91,7 +100,7 @@ void ScrfdService::onMessage(const WorkerAnswer& answer) {
     } else if (const auto* result = std::get_if<ReviewResult>(&answer)) {
         // A copy: the callback may replace or clear itself while it runs.
         if (const ReviewCallback callback = onReview)
-            callback(result->faces, result->brightness, result->sharpness, result->ms);
+            callback(result->faces, result->brightness, result->sharpness, result->ms, result->checks);
     } else if (const auto* error = std::get_if<ReviewError>(&answer)) {
         if (const ReviewErrorCallback callback = onReviewError)
             callback(error->text);

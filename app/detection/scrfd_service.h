@@ -23,16 +23,17 @@ namespace quorvel {
 
 class ScrfdService {
 public:
-    using ReviewCallback = std::function<void(const std::vector<DetectedFace>& faces,
-                                              double brightness, double sharpness, int ms)>;
+    using ReviewCallback = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
+                                              double sharpness, int ms, const std::optional<LiveChecks>& checks)>;
     using ReviewErrorCallback = std::function<void(const QString& text)>;
 
     // The station's service over the shipped model (scrfdModelPath()), created on first use
     // on the UI thread. Its worker is stopped while the QCoreApplication goes down.
     static ScrfdService& instance();
 
-    // A service over the model file at `modelPath` (tests use their own).
-    explicit ScrfdService(QString modelPath);
+    // A service over the detector model file at `modelPath` (tests use their own) and, when
+    // given, the landmark models of the live face checks.
+    explicit ScrfdService(QString modelPath, QString meshPath = {}, QString irisPath = {});
     // Stops the worker: frames it has not taken are dropped, answers still in the event
     // queue are discarded.
     ~ScrfdService();
@@ -41,7 +42,8 @@ public:
     ScrfdService& operator=(const ScrfdService&) = delete;
 
     // Receives each successful answer: faces best first, mean grey level 0–255, variance of
-    // the Laplacian at half size, the worker's time in whole milliseconds. Answers arriving
+    // the Laplacian at half size, the worker's time in whole milliseconds, the face checks of a
+    // frame with one good face (compliance/face_checks.h: liveChecks). Answers arriving
     // while it is empty are dropped.
     ReviewCallback onReview;
     // Receives the text of each failure (of a frame, of the model, of starting the worker).
@@ -65,7 +67,9 @@ private:
     void post(WorkerAnswer answer);
 
     QString m_modelPath;
-    std::optional<QByteArray> m_modelBytes;
+    QString m_meshPath;
+    QString m_irisPath;
+    std::optional<ModelMessage> m_models;  // the bytes of a successful read
     bool m_starting = false;
     QObject m_replyPort;                       // the worker's answers are queued to it
     std::unique_ptr<ScrfdWorker> m_spawning;   // started, WorkerStarted not yet received

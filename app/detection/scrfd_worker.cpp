@@ -18,9 +18,12 @@ public:
     // A new session replaces the old one; success sends no answer.
     std::optional<WorkerAnswer> handle(const ModelMessage& message) {
         m_detector.reset();
+        m_analyser.reset();
         try {
             // The lone detector on its steady 200 ms pace: the one session whose threads spin.
             m_detector = std::make_unique<FaceDetector>(message.modelBytes, OrtThreading::OwnSpinning);
+            if (!message.meshBytes.isEmpty() && !message.irisBytes.isEmpty())
+                m_analyser = std::make_unique<FaceAnalyser>(message.meshBytes, message.irisBytes);
             return std::nullopt;
         } catch (const std::exception& e) {
             return ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())};
@@ -59,6 +62,10 @@ private:
             face = faceSharpness(frame, f.x, f.y, f.w, f.h);
         }
         result.sharpness = face.value_or(measures.sharpness);
+        // The landmark models only for a frame with one good face: the framing rules already
+        // speak for an empty seat or a crowd.
+        if (m_analyser)
+            result.checks = liveChecks(*m_analyser, frame, result.faces);
         result.ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - started)
                             .count());
@@ -66,6 +73,7 @@ private:
     }
 
     std::unique_ptr<FaceDetector> m_detector;
+    std::unique_ptr<FaceAnalyser> m_analyser;
 };
 
 }  // namespace

@@ -10,17 +10,22 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "compliance/face_checks.h"
 #include "models/detected_face.h"
 
 namespace quorvel {
 
-// To the worker: build the session from these model bytes (replacing any earlier one).
+// To the worker: build the sessions from these model bytes (replacing any earlier ones): the
+// detector, and the landmark models of the live face checks (none without their bytes).
 struct ModelMessage {
     QByteArray modelBytes;
+    QByteArray meshBytes;
+    QByteArray irisBytes;
 };
 
 // To the worker: analyse one frame, 8-bit B,G,R interleaved, rows top to bottom without
@@ -38,12 +43,13 @@ struct WorkerStarted {};
 
 // From the worker: the faces of a frame (best first), its brightness, the sharpness of the best
 // face's region (of the whole frame when there is no face) and the time the worker spent on it
-// in whole milliseconds.
+// in whole milliseconds; the face checks when the frame shows exactly one good face.
 struct ReviewResult {
     std::vector<DetectedFace> faces;
     double brightness = 0;
     double sharpness = 0;
     int ms = 0;
+    std::optional<LiveChecks> checks;
 };
 
 // From the worker: the operator-facing text of a failure.

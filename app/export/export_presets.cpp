@@ -49,7 +49,8 @@ const QList<ExportPreset>& exportPresets() {
          {named("white"), named("lightblue")},
          SizeWindow{0, 60 * kKb},
          1,
-         ExportNaming::StudentIdElseSeqName},
+         ExportNaming::StudentIdElseSeqName,
+         350},  // 26 × 32 mm
         {QStringLiteral("1cun"),
          QStringLiteral("一寸"),
          cv::Size(295, 413),

@@ -34,6 +34,7 @@ struct ExportPreset {
     std::optional<SizeWindow> window;
     int minQuality = 1;  // the JPEG quality never goes below this
     ExportNaming naming = ExportNaming::AsSaved;
+    int dpi = 300;  // the print resolution the standard's pixel size is meant for
 };
 
 // 学籍 / 学生卡, 一寸, 二寸, 学信网 / 毕业, and custom (size, colour and window set per export).

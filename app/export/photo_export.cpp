@@ -91,7 +91,7 @@ ExportedPhoto exportPhoto(const QString& photoPath, const ExportSpec& spec,
     const QString folder = QFileInfo(outputPath).path();
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder));
-    writeFileAtomically(outputPath, jpeg.bytes);
+    writeFileAtomically(outputPath, withJfifDensity(jpeg.bytes, spec.dpi));
     result.output = outputPath;
     result.size = spec.size;
     result.bytes = jpeg.bytes.size();

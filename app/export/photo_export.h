@@ -19,6 +19,7 @@ struct ExportSpec {
     cv::Vec3b background;
     std::optional<SizeWindow> window;
     int minQuality = 1;
+    int dpi = 300;  // written into the file's JFIF header
 };
 
 struct ExportedPhoto {

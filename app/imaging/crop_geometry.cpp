@@ -1,5 +1,6 @@
 #include "imaging/crop_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -17,6 +18,18 @@ cv::Rect cropGuideRect(cv::Size image) {
     if (height < 1 || height >= image.height)
         return {0, 0, image.width, image.height};
     return {0, (image.height - height) / 2, image.width, height};
+}
+
+cv::Rect cropGuideRectAround(cv::Size image, const cv::Rect2d& face) {
+    const cv::Rect centred = cropGuideRect(image);
+    const cv::Rect2d room(face.x - 0.25 * face.width, face.y - 0.6 * face.height, 1.5 * face.width,
+                          2.2 * face.height);
+    if ((room & cv::Rect2d(centred)).area() >= room.area() - 1e-6)
+        return centred;
+    const int left = int(std::lround(face.x + face.width / 2 - centred.width / 2.0));
+    const int top = int(std::lround(face.y + face.height / 2 - 0.42 * centred.height));
+    return {std::clamp(left, 0, image.width - centred.width), std::clamp(top, 0, image.height - centred.height),
+            centred.width, centred.height};
 }
 
 cv::Mat cropGuideRatio(const cv::Mat& image) {

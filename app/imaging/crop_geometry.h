@@ -11,6 +11,12 @@ inline constexpr int kAnalysisWidth = 500;  // widest analysis image the detecto
 // full width when it is taller; the whole image when it is 7:9 already (or too small to cut).
 cv::Rect cropGuideRect(cv::Size image);
 
+// The 7:9 region of cropGuideRect's size that shows the face: the centred one when the face
+// with room for its hair and chin lies inside it, otherwise one moved to put the face's centre
+// on its middle column and at 42 % of its height, kept inside the image. A standing or tall
+// photo is cut on its face, not on its middle. `face` in the image's pixels.
+cv::Rect cropGuideRectAround(cv::Size image, const cv::Rect2d& face);
+
 // The 7:9 crop as a view on the image's pixels (no copy).
 cv::Mat cropGuideRatio(const cv::Mat& image);
 

@@ -64,4 +64,22 @@ QByteArray encodeJpeg95(const cv::Mat& image) {
     return encodeImage(".jpg", image, {cv::IMWRITE_JPEG_QUALITY, 95});
 }
 
+QByteArray withJfifDensity(QByteArray jpeg, int dpi) {
+    if (!jpeg.startsWith("\xFF\xD8"))
+        return jpeg;
+    const char density[4] = {char((dpi >> 8) & 0xFF), char(dpi & 0xFF), char((dpi >> 8) & 0xFF),
+                             char(dpi & 0xFF)};
+    // APP0: marker, length 16, "JFIF\0", version 1.1, units (1: per inch), densities, no thumbnail.
+    if (jpeg.size() >= 18 && jpeg.mid(2, 2) == "\xFF\xE0" && jpeg.mid(6, 5) == QByteArray("JFIF", 5)) {
+        jpeg[13] = 1;
+        jpeg.replace(14, 4, density, 4);
+        return jpeg;
+    }
+    QByteArray app0("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01", 12);
+    app0.append(density, 4);
+    app0.append("\x00\x00", 2);
+    jpeg.insert(2, app0);
+    return jpeg;
+}
+
 }  // namespace quorvel

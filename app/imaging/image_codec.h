@@ -41,4 +41,9 @@ QByteArray encodeImage(const char* extension, const cv::Mat& image,
 // JPEG at quality 95, the station's quality for captured frames and finished photos.
 QByteArray encodeJpeg95(const cv::Mat& image);
 
+// The JPEG with its JFIF header saying `dpi` dots per inch both ways (a JFIF header is added
+// after the start marker when there is none), so that other programs print it at its size.
+// Bytes that are no JPEG come back unchanged.
+QByteArray withJfifDensity(QByteArray jpeg, int dpi);
+
 }  // namespace quorvel

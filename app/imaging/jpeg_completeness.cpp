@@ -79,6 +79,10 @@ bool jpegEndsEarly(const QByteArray& bytes) {
         JSAMPROW rows[1] = {row.data()};
         while (!missing && info.output_scanline < info.output_height)
             jpeg_read_scanlines(&info, rows, 1);
+        // Reading on to the end marker: a file cut right after its last scan data is cut too
+        // (whether the rows above already needed those bytes depends on the picture).
+        if (!missing)
+            jpeg_finish_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
     return watch.ranOut || missing;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <optional>
 
+#include "models/compliance_report.h"
 #include "models/face_box.h"
 
 namespace quorvel {
@@ -17,6 +18,8 @@ struct PhotoStage {
 struct RenderResult {
     QByteArray jpeg;       // the finished ID photo: 413 × 531, quality 95
     QByteArray cutoutPng;  // its cut-out, kept beside it (photo/photo_cutout.h)
+    // The finished photo's compliance checks, kept beside it too; none until it was checked.
+    std::optional<ComplianceReport> compliance = std::nullopt;
 };
 
 }  // namespace quorvel

@@ -13,12 +13,29 @@ constexpr double kDefaultTop = 0.08;    // head top / image height without any e
 constexpr double kSmallestHead = 0.12;  // estimates below this share are not believed
 }  // namespace
 
+std::optional<double> crownOf(const cv::Mat& matte, const FaceBox& face) {
+    const int left = std::max(0, int(std::lround(face.x + 0.25 * face.w)));
+    const int right = std::min(matte.cols, int(std::lround(face.x + 0.75 * face.w)));
+    const int from = std::max(0, int(std::lround(face.y - face.h)));
+    const int to = std::min(matte.rows, int(std::lround(face.y + 0.5 * face.h)));
+    if (right <= left)
+        return std::nullopt;
+    for (int r = from; r < to; ++r) {
+        const uchar* m = matte.ptr<uchar>(r);
+        const int covered = int(std::count_if(m + left, m + right, [](uchar v) { return v >= 64; }));
+        if (covered >= std::max(2, (right - left) / 20))
+            return double(r);
+    }
+    return std::nullopt;
+}
+
 IdPhotoFrame idPhotoFrame(cv::Size image, const std::optional<FaceBox>& face,
-                          const std::optional<cv::Rect>& matteBox) {
+                          const std::optional<cv::Rect>& matteBox, std::optional<double> crown) {
     const double W = image.width, H = image.height;
     IdPhotoFrame f;
     if (face) {
-        f.headTop = face->y - 0.3 * face->h;
+        f.headTop = crown ? std::clamp(*crown, face->y - 0.8 * face->h, face->y - 0.05 * face->h)
+                          : face->y - 0.3 * face->h;
         f.headCentreX = face->x + face->w / 2;
         f.headHeight = (face->y + 1.02 * face->h) - f.headTop;
     } else if (matteBox) {
@@ -55,6 +72,11 @@ IdPhotoFrame idPhotoFrame(cv::Size image, const std::optional<FaceBox>& face,
         std::clamp(f.headCentreX - f.frameWidth / 2, 0.0, std::clamp(W - f.cropWidth, 0.0, W));
     if (W < f.cropWidth || H < f.cropHeight)
         left = top = 0;
+    // A photo taken with little room above the hair still gets the same space above it: the
+    // frame reaches above the photo, where the background continues. Not when the hair
+    // touches the photo's top edge: the head is cut there, and only the photo's own rows show.
+    if (face && crown && *crown >= 1 && f.headTop - kSpaceAbove * f.frameHeight < 0 && H >= f.cropHeight)
+        top = f.headTop - kSpaceAbove * f.frameHeight;
     f.cropLeft = int(std::lround(left));
     f.cropTop = int(std::lround(top));
     return f;

@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "compliance/face_checks.h"
 #include "inference/face_detector.h"
 #include "photo/capture_frame.h"
 #include "imaging/crop_geometry.h"
@@ -30,7 +31,20 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService
     std::optional<DetectedFace> face;
     int analysisWidth = 0;
     {
-        const cv::Mat analysis = analysisImage(cropGuideRatio(frame));
+        // The whole picture first: who is in it, and where the 7:9 cut goes.
+        const cv::Mat whole = analysisImage(frame);
+        const std::vector<DetectedFace> people = detector.detect(whole);
+        const std::optional<DetectedFace> subject = subjectFace(people);
+        if (!subject)
+            throw std::runtime_error(kNoFaceText);
+        if (peopleIn(people) > 1)
+            throw std::runtime_error(kSeveralPeopleText);
+        const double up = double(frame.cols) / whole.cols;
+        frame = frame(cropGuideRectAround(frame.size(), cv::Rect2d(subject->x * up, subject->y * up,
+                                                                   subject->w * up, subject->h * up)));
+    }
+    {
+        const cv::Mat analysis = analysisImage(frame);
         analysisWidth = analysis.cols;
         const std::vector<DetectedFace> faces = detector.detect(analysis);
         if (!faces.empty())

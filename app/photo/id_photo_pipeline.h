@@ -1,6 +1,6 @@
 #pragma once
 // A photo file made into an ID photo the way the station does it after its trigger: 7:9
-// crop, the station's face detector on the analysis image (at most 500 pixels wide), the
+// crop around the face, the station's face detector on the analysis image (at most 500 pixels wide), the
 // face scaled to the crop, levelling, prepareStage and render. Used by `quorvel idphoto`.
 //
 // Threads: synchronous. Calls may run on several threads at once when each has a detector of
@@ -32,10 +32,15 @@ struct IdPhotoRun {
     RenderResult photo;           // empty until the run finished
 };
 
+inline constexpr const char* kNoFaceText = "未检测到人脸，请换一张";
+inline constexpr const char* kSeveralPeopleText = "画面中有多人";
+
 // Runs the steps on an encoded photo. `run` is filled as the steps finish, so that a caller
 // that catches the exception still has the timings and face of the steps before it. Throws
-// std::runtime_error("无法读取该图片，请换一张") for bytes that do not decode; failures of
-// the later steps propagate unchanged.
+// std::runtime_error("无法读取该图片，请换一张") for bytes that do not decode, kNoFaceText when
+// the detector finds no face in the whole picture, kSeveralPeopleText when it finds more than
+// one person (faces of similar size: compliance/face_checks.h); failures of the later steps
+// propagate unchanged. The 7:9 cut is placed on the face (cropGuideRectAround).
 void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
                  IdPhotoRun& run);
 

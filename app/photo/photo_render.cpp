@@ -8,6 +8,7 @@
 #include "photo/id_photo_frame.h"
 #include "imaging/image_codec.h"
 #include "photo/photo_cutout.h"
+#include "photo/subject_matte.h"
 
 namespace quorvel {
 
@@ -25,6 +26,8 @@ cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
     cv::Mat stretched, matte;
     cv::LUT(rawMatte, lut, stretched);
     cv::GaussianBlur(stretched, matte, cv::Size(3, 3), 0.9);
+    // The blur's faintest tail would tint the white background by a step or two.
+    matte.setTo(0, matte < 3);
     return matte;
 }
 
@@ -40,33 +43,43 @@ struct ColourEstimates {
     cv::Mat background;  // B̂, likewise
 };
 
-// One pass's means: F̂ = box(F·α) / box(α), B̂ = box(B·(1 − α)) / box(1 − α).
+// One pass's means, each colour weighted by how surely it is what it is estimated for:
+// F̂ = box(F·α³) / box(α³), B̂ = box(B·(1 − α)³) / box((1 − α)³). Weighted by α alone, the many
+// faint pixels of a soft hair edge, which are mostly background, pulled the hair's estimate
+// towards the background's colour (hair over a dark wall came out grey).
 ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha, int radius) {
     cv::Mat weightedF(alpha.size(), CV_32FC3), weightedB(alpha.size(), CV_32FC3);
+    cv::Mat weights(alpha.size(), CV_32FC2);
     for (int r = 0; r < alpha.rows; ++r) {
         const float* a = alpha.ptr<float>(r);
         const float* f = foreground.ptr<float>(r);
         const float* b = background.ptr<float>(r);
         float* wf = weightedF.ptr<float>(r);
         float* wb = weightedB.ptr<float>(r);
-        for (int i = 0; i < alpha.cols * 3; ++i) {
-            wf[i] = f[i] * a[i / 3];
-            wb[i] = b[i] * (1.0f - a[i / 3]);
+        float* w = weights.ptr<float>(r);
+        for (int c = 0; c < alpha.cols; ++c) {
+            const float person = a[c] * a[c] * a[c], rest = (1.0f - a[c]) * (1.0f - a[c]) * (1.0f - a[c]);
+            w[2 * c] = person;
+            w[2 * c + 1] = rest;
+            for (int k = 3 * c; k < 3 * c + 3; ++k) {
+                wf[k] = f[k] * person;
+                wb[k] = b[k] * rest;
+            }
         }
     }
     const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    cv::Mat meanAlpha;
+    cv::Mat meanWeights;
     ColourEstimates means;
-    cv::boxFilter(alpha, meanAlpha, -1, box);
+    cv::boxFilter(weights, meanWeights, -1, box);
     cv::boxFilter(weightedF, means.foreground, -1, box);
     cv::boxFilter(weightedB, means.background, -1, box);
     for (int r = 0; r < alpha.rows; ++r) {
-        const float* m = meanAlpha.ptr<float>(r);
+        const float* m = meanWeights.ptr<float>(r);
         float* f = means.foreground.ptr<float>(r);
         float* b = means.background.ptr<float>(r);
         for (int i = 0; i < alpha.cols * 3; ++i) {
-            f[i] /= m[i / 3] + 1e-5f;
-            b[i] /= 1.0f - m[i / 3] + 1e-5f;
+            f[i] /= m[2 * (i / 3)] + 1e-5f;
+            b[i] /= m[2 * (i / 3) + 1] + 1e-5f;
         }
     }
     return means;
@@ -178,6 +191,34 @@ cv::Mat onWhite(const cv::Mat& foreground, const cv::Mat& matte) {
     return out;
 }
 
+// The block of the staged image that the frame cuts out, and where it lands on the frame's
+// canvas (in the middle when the image is smaller than the frame).
+struct FramedCopy {
+    cv::Size canvas;
+    cv::Rect from;
+    int offsetX = 0;
+    int offsetY = 0;
+};
+
+FramedCopy framedCopy(const IdPhotoFrame& frame, cv::Size image) {
+    const int width = std::clamp(frame.cropWidth, 1, image.width);
+    const int above = std::max(0, -frame.cropTop);  // rows of the frame above the image
+    const int height = std::clamp(frame.cropHeight - above, 1, image.height);
+    return {cv::Size(frame.cropWidth, frame.cropHeight), cv::Rect(frame.cropLeft, frame.cropTop + above, width, height),
+            int(std::lround((frame.cropWidth - width) / 2.0)),
+            above ? above : int(std::lround((frame.cropHeight - height) / 2.0))};
+}
+
+// The frame's part of a staged-image-sized picture on a canvas of `fill`, scaled to the
+// output size.
+cv::Mat framed(const cv::Mat& full, const FramedCopy& copy, const cv::Scalar& fill) {
+    cv::Mat canvas(copy.canvas, full.type(), fill);
+    full(copy.from).copyTo(canvas(cv::Rect(copy.offsetX, copy.offsetY, copy.from.width, copy.from.height)));
+    cv::Mat out;
+    cv::resize(canvas, out, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
 }  // namespace
 
 cv::Mat expandCh3(const cv::Mat& single) {
@@ -202,7 +243,7 @@ std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng) {
 }
 
 void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
-                         const OutputMapping& mapping) {
+                         const OutputMapping& mapping, const cv::Mat& person) {
     if (!face)
         return;
     const double fx = (face->x - mapping.cropLeft + mapping.offsetX) * mapping.scaleX;
@@ -227,11 +268,13 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
 
     for (int r = 0; r < image.rows; ++r) {
         const uchar* s = soft.ptr<uchar>(r);
+        const uchar* m = person.empty() ? nullptr : person.ptr<uchar>(r);
         uchar* p = image.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
-            if (s[c] == 0)
+            const double covered = m ? m[c] / 255.0 : 1.0;
+            if (s[c] == 0 || covered == 0)
                 continue;
-            const double weight = s[c] / 255.0 * 0.12;
+            const double weight = s[c] / 255.0 * 0.12 * covered;
             for (int k = 0; k < 3; ++k) {
                 const double value = p[3 * c + k];
                 const double balanced = toByte(value * gain[k]);
@@ -243,40 +286,30 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
 
 RenderResult render(const PhotoStage& stage) {
     const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
-    const cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+    cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
     if (image.empty() || rawMatte.size() != image.size())
         throw std::runtime_error("无法读取该图片，请换一张");
+    // Only the student whose face was chosen stays; neighbours and the queue behind go.
+    if (stage.face)
+        rawMatte = subjectMatte(image, rawMatte, *stage.face);
 
     const IdPhotoFrame frame =
-        idPhotoFrame(image.size(), stage.face, stage.face ? std::nullopt : alphaBBox(rawMatte));
-    cv::Mat composite;
-    QByteArray cutoutPng;
-    {
-        const cv::Mat matte = conditionedMatte(rawMatte);
-        const cv::Mat foreground = foregroundColour(image, matte);
-        composite = onWhite(foreground, matte);
-        cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
-    }
-
-    cv::Mat canvas(frame.cropHeight, frame.cropWidth, CV_8UC3, cv::Scalar::all(255));
-    const int copyWidth = std::clamp(frame.cropWidth, 1, image.cols);
-    const int copyHeight = std::clamp(frame.cropHeight, 1, image.rows);
-    const int offsetX = int(std::lround((frame.cropWidth - copyWidth) / 2.0));
-    const int offsetY = int(std::lround((frame.cropHeight - copyHeight) / 2.0));
-    composite(cv::Rect(frame.cropLeft, frame.cropTop, copyWidth, copyHeight))
-        .copyTo(canvas(cv::Rect(offsetX, offsetY, copyWidth, copyHeight)));
-    composite.release();
-
-    cv::Mat photo;
-    cv::resize(canvas, photo, cv::Size(kIdPhotoWidth, kIdPhotoHeight), 0, 0, cv::INTER_AREA);
-    canvas.release();
+        stage.face ? idPhotoFrame(image.size(), stage.face, std::nullopt, crownOf(rawMatte, *stage.face))
+                   : idPhotoFrame(image.size(), stage.face, alphaBBox(rawMatte));
+    const cv::Mat matte = conditionedMatte(rawMatte);
+    const cv::Mat foreground = foregroundColour(image, matte);
+    const QByteArray cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
+    const FramedCopy copy = framedCopy(frame, image.size());
+    cv::Mat photo = framed(onWhite(foreground, matte), copy, cv::Scalar::all(255));
+    const cv::Mat person = framed(matte, copy, cv::Scalar(0));
     lightSkinCorrection(photo, stage.face,
-                        {.cropLeft = frame.cropLeft,
-                         .cropTop = frame.cropTop,
-                         .offsetX = offsetX,
-                         .offsetY = offsetY,
+                        {.cropLeft = copy.from.x,
+                         .cropTop = copy.from.y,
+                         .offsetX = copy.offsetX,
+                         .offsetY = copy.offsetY,
                          .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
-                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight});
+                         .scaleY = double(kIdPhotoHeight) / frame.cropHeight},
+                        person);
     return {encodeJpeg95(photo), cutoutPng};
 }
 

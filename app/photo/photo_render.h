@@ -37,9 +37,11 @@ struct OutputMapping {
 
 // A gentle colour balance (at most 12 %) of the skin region around the face box in the
 // 413 × 531 output; the box is in staged-image pixels and is mapped by `mapping`. No box, a
-// degenerate region or a near-black region leave the image unchanged.
+// degenerate region or a near-black region leave the image unchanged. With `person` (the
+// matte in the output's pixels) the balance is mixed in only as far as the person covers a
+// pixel, so that the background beside the head keeps its exact colour.
 void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
-                         const OutputMapping& mapping);
+                         const OutputMapping& mapping, const cv::Mat& person = cv::Mat());
 
 // A three-channel float image with the single channel's value in each of B, G, R.
 cv::Mat expandCh3(const cv::Mat& single);

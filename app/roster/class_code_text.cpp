@@ -45,4 +45,13 @@ QString classCodeFromText(const QString& gradeText, const QString& classText) {
     return {};
 }
 
+QString className(const QString& classCode) {
+    static const QRegularExpression code = whole(QStringLiteral("[1-9]{2}"));
+    if (!code.match(classCode).hasMatch())
+        return QStringLiteral("未分班");
+    static const QString numerals = QStringLiteral("一二三四五六七八九");
+    return numerals.at(classCode.at(0).digitValue() - 1) + QStringLiteral("年级（") + classCode.at(1) +
+           QStringLiteral("）班");
+}
+
 }  // namespace quorvel

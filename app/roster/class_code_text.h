@@ -11,4 +11,8 @@ namespace quorvel {
 // ("2024级3班", "高一3班", "12班" and "10班" give "").
 QString classCodeFromText(const QString& gradeText, const QString& classText);
 
+// How a class is named on paper: "72" → "七年级（2）班", "31" → "三年级（1）班"; a code that
+// is not two digits 1–9 (a legacy record without one) gives "未分班".
+QString className(const QString& classCode);
+
 }  // namespace quorvel

@@ -36,16 +36,6 @@ StoredJson readJson(const QString& path) {
     return {true, error.error == QJsonParseError::NoError ? doc : QJsonDocument()};
 }
 
-// Copies a damaged file aside and says so: "名单文件已损坏，已另存为 …，当前名单为空".
-QString damageNotice(const QString& what, const QString& path, const QString& outcome) {
-    const QString copy = keepDamagedCopy(path);
-    if (copy.isEmpty())
-        return what + QStringLiteral("已损坏，无法另存（") + QDir::toNativeSeparators(path) +
-               QStringLiteral("），") + outcome;
-    return what + QStringLiteral("已损坏，已另存为 ") + QDir::toNativeSeparators(copy) +
-           QStringLiteral("，") + outcome;
-}
-
 void throwIfFailed(const QString& error) {
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 #include "core/atomic_file.h"
 #include "core/paths.h"
 #include "core/window_size.h"
 #include "core/boot_log.h"
+#include "platform/exit_deadline.h"
 #include "roster/roster_service.h"
+#include "station/qt_translations.h"
 #include "storage/storage_service.h"
 #include "station/tarnavo_app.h"
 #include "widgets/window_manager.h"
@@ -16,6 +19,9 @@
 namespace quorvel {
 
 namespace {
+
+// Closing ends the process within this time, whatever still runs.
+constexpr std::chrono::seconds kClosingLimit{3};
 
 QSize primaryDisplaySize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -26,12 +32,8 @@ QSize primaryDisplaySize() {
 
 }  // namespace
 
-void nameApplication() {
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-}
-
 void startStation() {
+    installQtTranslations();
     WindowManager& windows = WindowManager::instance();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
@@ -51,8 +53,13 @@ void startStation() {
 }
 
 void finishStation() {
+    armExitDeadline(kClosingLimit);
+    setClosingStep("roster saves");
     RosterService::instance().waitForSaves();
+    setClosingStep("screens: camera, detection, photo work");
     delete WindowManager::instance().window();
+    // What is left is the teardown of the toolkit and the services.
+    setClosingStep("thread pools, speech, toolkit teardown");
 }
 
 }  // namespace quorvel

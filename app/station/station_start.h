@@ -1,17 +1,16 @@
 #pragma once
 // The station's start-up once the toolkit's application exists, shared by the plain entry
 // point and the embedded engine: the window options, the show action, the roster load and
-// the application root. UI thread.
-namespace quorvel {
+// the application root. UI thread. The application is named by core/paths.h nameApplication().
+#include "core/paths.h"
 
-// Names the application (settings and data folders follow the names).
-void nameApplication();
+namespace quorvel {
 
 // Prepares and shows the frameless window, loads the roster store and starts the root.
 void startStation();
 
 // Waits for queued roster saves and releases the window: the last step before the
-// application object goes.
+// application object goes. From here on the process ends within 3 s, whatever still runs.
 void finishStation();
 
 }  // namespace quorvel

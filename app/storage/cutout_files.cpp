@@ -9,26 +9,31 @@
 
 namespace quorvel {
 
-QString cutoutPathFor(const QString& photoPath) {
+QString sideFilePathFor(const QString& photoPath, const QString& suffix) {
     const QFileInfo photo(photoPath);
-    return photo.dir().filePath(QStringLiteral(".quorvel/") + photo.completeBaseName() +
-                                QStringLiteral(".png"));
+    return photo.dir().filePath(QStringLiteral(".quorvel/") + photo.completeBaseName() + suffix);
 }
 
-void keepCutout(const QString& photoPath, const QByteArray& png) {
-    const QString path = cutoutPathFor(photoPath);
-    if (png.isEmpty()) {
+void keepSideFile(const QString& path, const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
         if (QFile::exists(path) && !QFile::remove(path))
             throw std::runtime_error(
-                (QStringLiteral("无法删除旧的抠图：") + QDir::toNativeSeparators(path))
-                    .toStdString());
+                (QStringLiteral("无法删除旧文件：") + QDir::toNativeSeparators(path)).toStdString());
         return;
     }
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
         throw std::runtime_error(
             (QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder)).toStdString());
-    writeFileAtomically(path, png);
+    writeFileAtomically(path, bytes);
+}
+
+QString cutoutPathFor(const QString& photoPath) {
+    return sideFilePathFor(photoPath, QStringLiteral(".png"));
+}
+
+void keepCutout(const QString& photoPath, const QByteArray& png) {
+    keepSideFile(cutoutPathFor(photoPath), png);
 }
 
 }  // namespace quorvel

@@ -14,6 +14,7 @@
 #include "core/off_thread.h"
 #include "core/paths.h"
 #include "core/white_space.h"
+#include "storage/compliance_report_file.h"
 #include "storage/cutout_files.h"
 #include "storage/unsaved_photos.h"
 
@@ -108,11 +109,11 @@ QString unsavedMessage(const FileWriteError& error, const QString& folder, const
 }  // namespace
 
 QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, Existing existing,
-                                               QByteArray cutoutPng) {
+                                               QByteArray cutoutPng, std::optional<ComplianceReport> compliance) {
     const QString folder = m_folder;
     const QString unsaved = m_unsavedFolder;
     const QString safe = sanitize(name);
-    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing, cutoutPng] {
+    QCoro::Task<QString> write = runOffThread([folder, unsaved, safe, bytes, existing, cutoutPng, compliance] {
         try {
             if (!QDir().mkpath(folder))
                 throw FileWriteError(FileWriteError::Cause::FolderNotWritable, folder);
@@ -125,6 +126,11 @@ QCoro::Task<QString> StorageService::saveImage(QString name, QByteArray bytes, E
             } catch (const std::exception&) {
                 // No stale cut-out may stay beside the new photo.
                 QFile::remove(cutoutPathFor(path));
+            }
+            try {
+                keepComplianceReport(path, compliance);
+            } catch (const std::exception&) {
+                QFile::remove(complianceReportPathFor(path));
             }
             return path;
         } catch (const FileWriteError& error) {
@@ -153,11 +159,13 @@ QCoro::Task<QString> StorageService::moveToDeleted(QString path) {
         const QString target = bin + QLatin1Char('/') + freeName(bin, photo.fileName());
         if (!QFile::rename(photo.filePath(), target))
             throw std::runtime_error((QStringLiteral("无法移动照片：") + shown).toStdString());
-        // Its cut-out goes along, so that a photo put back by hand finds it again; one that
+        // Its cut-out and report go along, so that a photo put back by hand finds them again; one that
         // cannot follow stays behind and goes with the next photo of that name.
-        const QString cutout = cutoutPathFor(photo.filePath());
-        if (QFileInfo::exists(cutout) && QDir().mkpath(QFileInfo(cutoutPathFor(target)).path()))
-            QFile::rename(cutout, cutoutPathFor(target));
+        for (const auto sideFile : {&cutoutPathFor, &complianceReportPathFor}) {
+            const QString side = sideFile(photo.filePath());
+            if (QFileInfo::exists(side) && QDir().mkpath(QFileInfo(sideFile(target)).path()))
+                QFile::rename(side, sideFile(target));
+        }
         return QDir::toNativeSeparators(target);
     });
     co_return co_await move;

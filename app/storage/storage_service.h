@@ -3,6 +3,9 @@
 // photoRoot()). Saving and listing always use the same folder.
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "models/compliance_report.h"
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -24,13 +27,16 @@ public:
     // the task completes. A file of that name is replaced, or with Existing::Keep left alone:
     // the photo then gets the first free name with "_2", "_3", … before its ending. Then keeps
     // the photo's cut-out beside it (storage/cutout_files.h; without one, an older photo's
-    // cut-out of that name goes). The writes run off the UI thread. Returns the full path.
+    // cut-out of that name goes), and its compliance report (storage/compliance_report_file.h;
+    // the same). The writes run off the UI thread. Returns the full path.
     // When the folder cannot be made or the file cannot be written, the bytes are kept in the
     // unsaved folder and it throws std::runtime_error with the Chinese cause and where the
     // photo was kept ("照片文件夹不可写：…；照片已暂存到 …"). A cut-out that cannot be kept does
-    // not fail the save: the photo is then exported on white only.
+    // not fail the save: the photo is then exported on white only; nor does a report (the
+    // photo then shows no mark).
     QCoro::Task<QString> saveImage(QString name, QByteArray bytes, Existing existing = Existing::Replace,
-                                   QByteArray cutoutPng = {});
+                                   QByteArray cutoutPng = {},
+                                   std::optional<ComplianceReport> compliance = std::nullopt);
 
     // The sub-folder that photos taken back go to; they are never deleted.
     static inline const QString kDeletedFolder = QStringLiteral("已删除");

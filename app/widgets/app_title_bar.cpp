@@ -11,6 +11,17 @@
 
 namespace quorvel {
 
+QPushButton* titleBarButton(const QString& text, const QIcon& icon) {
+    auto* button = new QPushButton(icon, text);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
+                       " border: none; min-height: 56px; }"
+                       " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
+    return button;
+}
+
 namespace {
 
 constexpr qreal kHighlightOpacity = 0.2;

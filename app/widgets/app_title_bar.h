@@ -5,6 +5,8 @@
 // arrow. UI thread only.
 #include <QAbstractButton>
 #include <QColor>
+#include <QIcon>
+#include <QPushButton>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -45,6 +47,10 @@ private:
     std::optional<QColor> m_tint;
     bool m_hovered = false;
 };
+
+// A screen control for the bar: white text (after the icon, when given), as tall as the bar,
+// highlighted while hovered. Its accessible name is its text.
+QPushButton* titleBarButton(const QString& text, const QIcon& icon = QIcon());
 
 // The bar, 56 pixels tall in the theme's primary colour; icons and text white. Follows the
 // window's maximize and restore events from WindowManager for as long as it exists.

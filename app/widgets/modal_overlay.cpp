@@ -8,14 +8,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "widgets/app_title_bar.h"
 
 namespace quorvel {
 
 namespace {
 constexpr int kCardMinWidth = 360;
 constexpr int kCardMaxWidth = 560;
-constexpr int kMargin = 40;
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dismissal,
@@ -56,11 +58,21 @@ ModalOverlay::ModalOverlay(QWidget* anchor, const QString& title, Dismissal dism
         centre->addWidget(m_card, 0, Qt::AlignCenter);
     }
     parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
+    cover();
+}
+
+void ModalOverlay::cover() {
+    QRect area = parentWidget()->rect();
+    if (m_titleBarFree) {
+        for (const AppTitleBar* bar : parentWidget()->findChildren<AppTitleBar*>())
+            if (bar->isVisible() && bar->mapTo(parentWidget(), QPoint(0, 0)).y() == 0)
+                area.setTop(bar->height());
+    }
+    setGeometry(area);
 }
 
 void ModalOverlay::open() {
-    setGeometry(parentWidget()->rect());
+    cover();
     show();
     raise();
     // The first control of the card takes the keyboard; without one the overlay does.
@@ -88,7 +100,7 @@ QCoro::Task<bool> ModalOverlay::answer() {
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+        cover();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -107,6 +119,13 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_dismissal.escape)
         close(false);
+    // Enter presses the card's default button, as in a dialog of the system's own.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        for (QPushButton* button : m_card->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+                button->click();
+                break;
+            }
     event->accept();  // nothing reaches the page underneath
 }
 

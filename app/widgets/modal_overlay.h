@@ -21,6 +21,8 @@ public:
         bool escape = false;
     };
     enum class Placement { Centre, Bottom };
+    // The scrim a centred card leaves free on every side.
+    static constexpr int kMargin = 40;
 
     // Covers the window that `anchor` lies in and follows its size. `title` is the card's
     // accessible name.
@@ -30,6 +32,10 @@ public:
     // The card's layout, for the dialog's content.
     QVBoxLayout* content() const { return m_content; }
     QFrame* card() const { return m_card; }
+
+    // Leaves the window's title bar uncovered and working, so that the window can be closed
+    // or minimized while this dialog is up (for dialogs over long work). Before open().
+    void keepTitleBarFree() { m_titleBarFree = true; }
 
     // Shows the overlay on top of everything in the window and focuses the card.
     void open();
@@ -50,7 +56,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void cover();
+
     Dismissal m_dismissal;
+    bool m_titleBarFree = false;
     QFrame* m_card;
     QVBoxLayout* m_content;
     bool m_closed = false;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/compliance_mark.h"
 #include "widgets/line_icons.h"
 #include "widgets/photo_image.h"
 
@@ -42,6 +43,17 @@ PhotoViewer::PhotoViewer(QString path, std::function<void()> onBack, QWidget* pa
     m_actions->addStretch();
     layout->addLayout(m_actions);
     layout->addStretch();
+    // The checks the photo failed, in amber above its name.
+    const QString failures = complianceFailureText(complianceFailuresOf(m_path));
+    if (!failures.isEmpty()) {
+        auto* failed = new QLabel(failures, this);
+        failed->setObjectName(QStringLiteral("failedChecks"));
+        failed->setWordWrap(true);
+        failed->setStyleSheet(QStringLiteral("color: black; font-size: 14px; padding: 4px 12px;"
+                                             " border-radius: 12px; background: %1;")
+                                  .arg(kComplianceAmber.name()));
+        layout->addWidget(failed, 0, Qt::AlignHCenter);
+    }
     layout->addWidget(name, 0, Qt::AlignHCenter);
 
     decodePhotoAsync(this, m_path, 0, [this](const QImage& image) {

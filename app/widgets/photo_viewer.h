@@ -1,7 +1,8 @@
 #pragma once
 // The capture screen's viewer for one photo of the strip: on black, the photo scaled to fit
 // (a broken-image symbol when it cannot be read), a "返回实时画面" button in the top left
-// corner, the screen's further actions beside it, and the file name at the bottom. The
+// corner, the screen's further actions beside it, the checks the photo failed (in amber) and
+// the file name at the bottom. The
 // button and a click anywhere else both go back to the live view. UI thread only; the photo
 // is decoded on the thread pool.
 #include <QImage>

@@ -1,8 +1,10 @@
 #include "widgets/thumb_tile.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "widgets/compliance_mark.h"
 #include "widgets/line_icons.h"
 #include "widgets/photo_image.h"
 #include "widgets/thumb_cache.h"
@@ -21,7 +23,12 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), m_path(std::move(path)), m_key(ThumbCache::keyOf(m_path)) {
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap), Qt::QueuedConnection);
-    setToolTip(QStringLiteral("单击查看大图，再点返回拍摄"));
+    m_failedChecks = complianceFailuresOf(m_path);
+    const QString failures = complianceFailureText(m_failedChecks);
+    setToolTip(QStringLiteral("单击查看大图，再点返回拍摄") +
+               (failures.isEmpty() ? QString() : QLatin1Char('\n') + failures));
+    setAccessibleDescription(failures);
+    setAccessibleName(QFileInfo(m_path).fileName());
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -83,6 +90,8 @@ void ThumbTile::paintEvent(QPaintEvent*) {
         symbol.moveCenter(QRectF(rect()).center());
         paintLineIcon(painter, LineIcon::BrokenImage, symbol, kBrokenSymbol);
     }
+    if (!m_failedChecks.isEmpty())
+        paintComplianceMark(painter, QRectF(rect()));
     if (m_highlighted) {
         painter.setClipping(false);
         painter.setPen(QPen(kHighlight, kHighlightWidth));

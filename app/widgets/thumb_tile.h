@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +27,9 @@ public:
     QImage image() const;
     // The file could not be read: the tile shows the broken-image symbol.
     bool broken() const { return m_broken; }
+    // The compliance checks the photo failed (widgets/compliance_mark.h), read when the tile
+    // was made; the tile then carries the amber mark and names them in its tooltip.
+    const QStringList& failedChecks() const { return m_failedChecks; }
 
     // The tile of the photo in the viewer: framed in the accent blue.
     void setHighlighted(bool highlighted);
@@ -46,6 +50,7 @@ private:
     bool m_decoding = false;
     bool m_broken = false;
     bool m_highlighted = false;
+    QStringList m_failedChecks;
 };
 
 }  // namespace quorvel

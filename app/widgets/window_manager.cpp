@@ -112,7 +112,9 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const Qt::Edges edges = edgesAt(m_window->mapFromGlobal(mouse->globalPosition().toPoint()));
+        // From the event's own position: embedded in a host's window, the toolkit's idea of
+        // where the window lies on the screen is not where it really is.
+        const Qt::Edges edges = edgesAt(widget->mapTo(m_window, mouse->position().toPoint()));
         if (event->type() == QEvent::MouseButtonPress && edges && mouse->button() == Qt::LeftButton) {
             if (m_hostFrame) {
                 m_hostFrame->startResizing(edges);

@@ -79,7 +79,8 @@ void HostWindow::RegisterPlugins() {
 }
 
 void HostWindow::ShowOnFirstFrame(void* self) {
-    ShowWindow(static_cast<HostWindow*>(self)->GetHandle(), SW_SHOWNORMAL);
+    // Shown as it is: the station may have maximized the window already.
+    ShowWindow(static_cast<HostWindow*>(self)->GetHandle(), SW_SHOW);
 }
 
 void HostWindow::OnDestroy() {

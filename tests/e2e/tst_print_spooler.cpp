@@ -1,17 +1,20 @@
 // Printing a composed sheet for real: a private CUPS scheduler (its own configuration, spool
-// and socket in a temporary folder, never the system's service) with a cups-pdf queue as the
-// default destination; the screen's "打印" button sends the sheet through `lp`; the PDF that
-// comes out is rendered back with pdftoppm and must show the sheet: three framed cells side by
-// side, each with its photo's colour in the middle and the photo's white background around it.
+// and socket in a temporary folder, never the system's service) with a cups-pdf queue whose
+// paper is A4 as the default destination; the screen's "打印" button sends a 6寸 sheet through
+// Qt's printing; the PDF that comes out is rendered back with pdftoppm and must show the sheet
+// at its true size: three framed 1寸 cells side by side, 25 × 35 mm each, each with its
+// photo's colour in the middle and the photo's white background around it.
 // Without CUPS, cups-pdf or pdftoppm, or when the scheduler does not start, the test fails and
 // says why.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
@@ -24,8 +27,8 @@
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "core/paths.h"
 #include "platform/print_image.h"
+#include "printing/sheet_printer.h"
 #include "sandbox.h"
-#include "widgets/toast.h"
 
 using namespace quorvel;
 
@@ -72,14 +75,6 @@ QSet<QString> pdfsIn(const QString& folder) {
 
 bool isWhite(const cv::Vec3b& p, int floor = 232) { return p[0] >= floor && p[1] >= floor && p[2] >= floor; }
 
-// The transient message showing over the page, "" when none.
-QString shownMessage(const QWidget* page) {
-    for (const Toast* toast : page->window()->findChildren<Toast*>())
-        if (toast->isVisible())
-            return toast->text();
-    return {};
-}
-
 }  // namespace
 
 class TestPrintSpooler : public QObject {
@@ -87,6 +82,7 @@ class TestPrintSpooler : public QObject {
 private slots:
     void initTestCase();
     void printButtonPrintsTheSheet();
+    void unknownPrinterIsReported();
     void failedPrintIsReported();
     void cleanupTestCase();
 
@@ -157,6 +153,10 @@ void TestPrintSpooler::initTestCase() {
     qputenv("CUPS_SERVER", m_socket.toUtf8());
     const ToolResult added = runTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPpd});
     QVERIFY2(added.ok, qPrintable("lpadmin could not add the cups-pdf queue: " + added.output));
+    // The queue's own paper is A4: a sheet fitted to the queue's paper would come out at 196 %.
+    const ToolResult a4 =
+        runTool("lpadmin", {"-p", kQueue, "-o", "PageSize=A4", "-o", "media-default=iso_a4_210x297mm"});
+    QVERIFY2(a4.ok, qPrintable("lpadmin could not set the queue's paper: " + a4.output));
     const ToolResult chosen = runTool("lpadmin", {"-d", kQueue});
     QVERIFY2(chosen.ok, qPrintable("lpadmin could not make the queue the default: " + chosen.output));
     m_pdfOut = cupsPdfOutput();
@@ -167,13 +167,15 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(photos.size(), 3);
     const QSet<QString> before = pdfsIn(m_pdfOut);
 
-    PrintLayoutPage page;  // the station's own printing, through lp
+    PrintLayoutPage page;  // the station's own printing, through the system's printers
     page.resize(1280, 800);
     page.show();
     QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 3; }, 10000));
     // Display order is newest first: photo 2, 1, 0 from left to right.
     for (const QString& path : page.state().files()) page.state().toggle(path);
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
+    QCOMPARE(page.settings()->printerPicker()->currentText(), QString::fromLatin1(kQueue));
+    QSignalSpy said(&page.state(), &PrintLayoutPageState::message);
     QTest::mouseClick(page.settings()->printButton(), Qt::LeftButton);
 
     QString pdf;
@@ -186,10 +188,12 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
                 if (info.size() > 0 && runTool("lpstat", {"-o", kQueue}).output.trimmed().isEmpty())
                     pdf = info.filePath();
             }
-            return !pdf.isEmpty() || !shownMessage(&page).isEmpty();
+            return !pdf.isEmpty() || (!said.isEmpty() && !said.first().at(0).toString().startsWith(
+                                                          QStringLiteral("已发送")));
         },
         240000);
-    QVERIFY2(shownMessage(&page).isEmpty(), qPrintable(shownMessage(&page)));
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.first().at(0).toString(), QStringLiteral("已发送到打印机：") + kQueue);
     QVERIFY2(printed, qPrintable("no PDF appeared in " + m_pdfOut));
     m_madePdfs << pdf;
 
@@ -213,6 +217,13 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QVERIFY2(std::abs(longSide / shortSide - sheetLong / sheetShort) < 0.05 * sheetLong / sheetShort,
              qPrintable(QString("content %1 x %2").arg(content.width).arg(content.height)));
     const double scale = longSide / sheetLong;
+    // True size: a 1寸 cell of 295 × 413 sheet pixels measures 25 × 35 mm on the paper.
+    const double mmPerPagePixel = 25.4 / 150;
+    const double cellWidthMm = 295 * scale * mmPerPagePixel;
+    const double cellHeightMm = 413 * scale * mmPerPagePixel;
+    qInfo("1寸 cell on the printed page: %.2f × %.2f mm", cellWidthMm, cellHeightMm);
+    QVERIFY2(std::abs(cellWidthMm - 25) <= 0.5 && std::abs(cellHeightMm - 35) <= 0.5,
+             qPrintable(QString("cell %1 × %2 mm").arg(cellWidthMm).arg(cellHeightMm)));
     // Position along the long side (sheet pixels from the left frame) to page pixels.
     auto at = [&](double along, double across) {
         const double a = along * scale;
@@ -249,6 +260,17 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
         return true;
     };
     QVERIFY2(matches({2, 1, 0}) || matches({0, 1, 2}), "the cells do not show the photos");
+}
+
+void TestPrintSpooler::unknownPrinterIsReported() {
+    const QString file = m_cups->path() + "/sheet.jpg";
+    QVERIFY(test::writeIdPhoto(file, test::idPhotoColour(0)));
+    try {
+        printSheet({file, QSizeF(152, 102), QStringLiteral("NoSuchQueue"), 1});
+        QFAIL("a printer that does not exist must fail the print");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("找不到打印机 NoSuchQueue"));
+    }
 }
 
 void TestPrintSpooler::failedPrintIsReported() {

@@ -46,6 +46,7 @@ private slots:
     void argumentsReachTheModuleInOrder();
     void windowShowsOnlyAfterTheFirstFrame_data();
     void windowShowsOnlyAfterTheFirstFrame();
+    void windowMaximizedBeforeTheFirstFrameStaysMaximized();
     void windowIsScaledForTheMonitorDpi();
     void failedStartEndsWithCodeOne_data();
     void failedStartEndsWithCodeOne();
@@ -214,6 +215,18 @@ void TestWindowsHost::windowShowsOnlyAfterTheFirstFrame() {
     QCOMPARE(run.log.filter("after callback").size(), 1);
     if (earlyFrame)
         QVERIFY(run.line("frame 1 hostVisible=0") < callbackSet);
+}
+
+void TestWindowsHost::windowMaximizedBeforeTheFirstFrameStaysMaximized() {
+    // The station maximizes the window in its show action, which may come before the first
+    // frame: the host's showing must not restore it.
+    const HostRun run = runHost({{"QV_STUB_MAXIMIZE", "1"}});
+    QVERIFY2(run.exitCode == 0, run.report().constData());
+    QVERIFY2(run.has("after callback hostVisible=1"), run.text());
+    QVERIFY2(run.has("shown maximized=1"), run.text());
+
+    const HostRun plain = runHost();
+    QVERIFY2(plain.has("shown maximized=0"), plain.text());
 }
 
 void TestWindowsHost::windowIsScaledForTheMonitorDpi() {

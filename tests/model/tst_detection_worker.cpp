@@ -67,6 +67,25 @@ private slots:
         QCOMPARE(log.readAll().count("scrfd worker spawned\n"), 1);
     }
 
+    // The station's worker judges a frame with one good face (its eyes open, its mouth closed)
+    // and leaves the landmark models alone for a crowd or an empty seat.
+    void faceChecksOnlyForOneGoodFace() {
+        Answers answers(ScrfdService::instance());
+        answers.review(portrait());
+        answers.review(test::reviewFrame(test::photoFrame(test::testPhoto("two_faces.jpg"))));
+        answers.review(grey(120));
+        QTRY_COMPARE(answers.list.size(), 3);
+        for (const test::Answer& a : answers.list) QVERIFY2(a.ok, qPrintable(a.error));
+        const std::optional<LiveChecks>& one = answers.list[0].checks;
+        QVERIFY(one);
+        for (const char* name : {"face", "eyesOpen", "mouthClosed", "headPose", "gaze", "lighting"}) {
+            const ComplianceCheck* check = one->report.find(QLatin1String(name));
+            QVERIFY2(check && check->ok, name);
+        }
+        QVERIFY(!answers.list[1].checks);
+        QVERIFY(!answers.list[2].checks);
+    }
+
     // Same pixels, same faces: the worker runs the very detector the tools run.
     void workerAgreesWithTheDetector() {
         Answers answers(ScrfdService::instance());
@@ -162,11 +181,11 @@ private slots:
         {
             ScrfdWorker worker(answers.sink());
             worker.post(frameMessage);
-            worker.post(ModelMessage{model});
+            worker.post(ModelMessage{model, {}, {}});
             worker.post(frameMessage);
-            worker.post(ModelMessage{"not a model"});
+            worker.post(ModelMessage{"not a model", {}, {}});
             worker.post(frameMessage);
-            worker.post(ModelMessage{model});
+            worker.post(ModelMessage{model, {}, {}});
             worker.post(frameMessage);
             QTRY_COMPARE(answers.size(), std::size_t(6));
         }

@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <opencv2/imgcodecs.hpp>
 
 #include "sandbox.h"
+#include "storage/compliance_report_file.h"
 #include "storage/cutout_files.h"
 #include "photo/id_photo_frame.h"
 #include "imaging/image_codec.h"
@@ -87,16 +89,58 @@ private slots:
         }
         // The first 张三 photo was not overwritten by its namesake.
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+        // Each photo made has its cut-out and its compliance report beside it.
         QCOMPARE(QDir(out + "/.quorvel").entryList(QDir::Files),
-                 QStringList({"li.si.png", "张三.png"}));
+                 QStringList({"li.si.json", "li.si.png", "张三.json", "张三.png"}));
+        // The astronaut smiles with her teeth shown: made and kept, but not ok, and the report
+        // says why.
+        QCOMPARE(run.lines[0]["ok"].toBool(), true);
+        QCOMPARE(run.lines[2]["ok"].toBool(), false);
+        QCOMPARE(run.lines[2]["checks"].toObject()["mouthClosed"].toObject()["ok"].toBool(), false);
+        const std::optional<quorvel::ComplianceReport> kept = quorvel::readComplianceReport(out + "/li.si.jpg");
+        QVERIFY(kept);
+        QCOMPARE(kept->failedLabels(), QStringList{QStringLiteral("嘴巴未闭合")});
     }
 
     void allGoodExitsZero() {
         const QString out = quorvel::test::sandboxDir() + QStringLiteral("/out/good");
-        const quorvel::test::ToolRun run = runTool({quorvel::test::testPhoto("two_faces.jpg"), "--out", out});
+        const quorvel::test::ToolRun run = runTool({quorvel::test::testPhoto("portrait_uniform.jpg"), "--out", out});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 1);
-        QVERIFY(QFile::exists(out + "/two_faces.jpg"));
+        QVERIFY(run.lines[0]["ok"].toBool());
+        const QJsonObject checks = run.lines[0]["checks"].toObject();
+        for (const char* name : {"face", "eyesOpen", "mouthClosed", "headPose", "gaze", "sharpness", "exposure",
+                                 "lighting", "background", "framing"}) {
+            const QJsonObject check = checks[QLatin1String(name)].toObject();
+            QVERIFY2(check["ok"].toBool() && check.contains("value") && check.contains("limit"), name);
+        }
+        QVERIFY(QFile::exists(out + "/portrait_uniform.jpg"));
+    }
+
+    // A group snapshot and a picture without anyone are refused: an error, no file, exit 1.
+    // A standing portrait is cut on its face: the finished photo shows one face, upright,
+    // framed as the rules ask.
+    void refusesCrowdsAndEmptyPicturesFramesStandingPortraits() {
+        const QString out = quorvel::test::sandboxDir() + QStringLiteral("/out/refused");
+        const QString empty = quorvel::test::sandboxDir() + QStringLiteral("/empty.png");
+        cv::Mat wall(600, 480, CV_8UC3, cv::Scalar(180, 190, 200));
+        QVERIFY(cv::imwrite(empty.toStdString(), wall));
+        const quorvel::test::ToolRun run = runTool({"--out", out, quorvel::test::testPhoto("two_faces.jpg"), empty,
+                                                    quorvel::test::testPhoto("portrait_standing.jpg")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines.size(), 3);
+        QCOMPARE(run.lines[0]["error"].toString(), QStringLiteral("画面中有多人"));
+        QCOMPARE(run.lines[1]["error"].toString(), QStringLiteral("未检测到人脸，请换一张"));
+        for (int i : {0, 1}) {
+            QVERIFY(run.lines[i]["output"].isNull());
+            QCOMPARE(run.lines[i]["ok"].toBool(true), false);
+        }
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"portrait_standing.jpg"});
+        const QJsonObject standing = run.lines[2];
+        QVERIFY2(standing["error"].isNull(), qPrintable(standing["error"].toString()));
+        const QJsonObject checks = standing["checks"].toObject();
+        QVERIFY(checks["face"].toObject()["ok"].toBool());
+        QVERIFY(checks["framing"].toObject()["ok"].toBool());
     }
 
     void contactSheetShowsEachPhoto() {

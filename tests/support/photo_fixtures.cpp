@@ -63,4 +63,22 @@ cv::Mat ellipseMatte(const cv::Mat& image) {
     return matte;
 }
 
+void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha) {
+    for (int r = 0; r < bottom.rows; ++r)
+        for (int c = 0; c < bottom.cols; ++c) {
+            const double a = alpha.at<uchar>(r, c) / 255.0;
+            cv::Vec3b& b = bottom.at<cv::Vec3b>(r, c);
+            const cv::Vec3b& t = top.at<cv::Vec3b>(r, c);
+            for (int k = 0; k < 3; ++k) b[k] = cv::saturate_cast<uchar>(a * t[k] + (1 - a) * b[k]);
+        }
+}
+
+int offWhiteBackground(const cv::Mat& photo) {
+    cv::Mat light, white, nearEdge;
+    cv::inRange(photo, cv::Scalar::all(240), cv::Scalar::all(255), light);
+    cv::inRange(photo, cv::Scalar::all(255), cv::Scalar::all(255), white);
+    cv::dilate(~light, nearEdge, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(33, 33)));
+    return cv::countNonZero(light & ~white & ~nearEdge);
+}
+
 }  // namespace quorvel::test

@@ -40,6 +40,15 @@ private:
 // A raw matte of the image's size with a filled ellipse of 255 in the middle.
 cv::Mat ellipseMatte(const cv::Mat& image);
 
+// `top` laid over `bottom` (both B, G, R of one size) through `alpha` (8-bit), in place.
+void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha);
+
+// Pixels of an ID photo that are nearly white (all channels at least 240) without being
+// exactly (255, 255, 255), not counting those within 16 pixels of a darker pixel (the
+// person's edge and the ringing of the JPEG's 16-pixel colour blocks along it): a background
+// that is not exactly white.
+int offWhiteBackground(const cv::Mat& photo);
+
 }  // namespace quorvel::test
 
 Q_DECLARE_METATYPE(cv::Mat)

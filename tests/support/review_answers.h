@@ -15,6 +15,7 @@ struct Answer {
     double sharpness = 0;
     int ms = -1;
     QString error;
+    std::optional<LiveChecks> checks;
 };
 
 // Installs its callbacks on the service while it lives and clears them when it goes, as the
@@ -31,11 +32,11 @@ public:
 
     void attach() {
         m_service.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
-                                   double sharpness, int ms) {
-            list.append({true, faces, brightness, sharpness, ms, {}});
+                                   double sharpness, int ms, const std::optional<LiveChecks>& checks) {
+            list.append({true, faces, brightness, sharpness, ms, {}, checks});
         };
         m_service.onReviewError = [this](const QString& text) {
-            list.append({false, {}, 0, 0, -1, text});
+            list.append({false, {}, 0, 0, -1, text, std::nullopt});
         };
     }
 

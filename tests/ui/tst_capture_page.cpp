@@ -138,6 +138,7 @@ private slots:
     void panelTypeGrowsWithTheView();
     void holdStillWhileTheFramingPasses();
     void savedPhotoShownLargeForAMoment();
+    void savedLineFitsTheSmallestWindow();
     void mirroredPreviewShowsTheStudentAsAMirror_data();
     void mirroredPreviewShowsTheStudentAsAMirror();
     void repaintsCoverTheGuideStrokes();
@@ -293,8 +294,8 @@ void TestCapturePage::panelGrowsToHoldEveryReason() {
 }
 
 void TestCapturePage::panelTypeGrowsWithTheView() {
-    // A reason label's height follows the view's height above 720 px, and never drops below
-    // its base size under it.
+    // A reason label's height follows the view's height above its base height, and never
+    // drops below its base size under it.
     const auto measure = [](QSize window, int* viewHeight, int* labelHeight) {
         PageHarness h({0}, PageOptions{.size = window});
         QTRY_VERIFY(!h.page->state().preview().isNull());
@@ -308,11 +309,12 @@ void TestCapturePage::panelTypeGrowsWithTheView() {
     int largeView = 0;
     int small = 0;
     int large = 0;
-    measure(QSize(1000, 700), &smallView, &small);
+    measure(kMinimumWindowSize, &smallView, &small);
     measure(QSize(2200, 1560), &largeView, &large);
     QVERIFY(small > 0 && large > 0);
-    QVERIFY(smallView < 720 && largeView > 1400);
-    const double expected = largeView / 720.0;
+    QVERIFY(smallView <= CaptureBottomPanel::kBaseViewHeight + 10 && largeView > 1400);
+    const double expected = largeView / CaptureBottomPanel::kBaseViewHeight /
+                            std::max(1.0, smallView / CaptureBottomPanel::kBaseViewHeight);
     const double ratio = double(large) / small;
     QVERIFY2(std::abs(ratio - expected) < 0.1 * expected,
              qPrintable(QStringLiteral("label %1 → %2 px, view %3 → %4 px")
@@ -320,6 +322,14 @@ void TestCapturePage::panelTypeGrowsWithTheView() {
                             .arg(large)
                             .arg(smallView)
                             .arg(largeView)));
+    // The restored windows of a 1366 × 768 notebook and of a 1920 × 1080 screen: read from the
+    // same chair, the larger screen's reasons are at least 1.3 times as tall.
+    int notebook = 0;
+    int desktop = 0;
+    measure(QSize(1092, 620), &smallView, &notebook);
+    measure(QSize(1536, 864), &largeView, &desktop);
+    QVERIFY2(desktop >= 1.3 * notebook,
+             qPrintable(QStringLiteral("label %1 → %2 px").arg(notebook).arg(desktop)));
 }
 
 void TestCapturePage::holdStillWhileTheFramingPasses() {
@@ -344,6 +354,28 @@ void TestCapturePage::holdStillWhileTheFramingPasses() {
     QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
     QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")),
                              5000);
+}
+
+void TestCapturePage::savedLineFitsTheSmallestWindow() {
+    QDir(photoRoot()).removeRecursively();
+    PageHarness h({0}, PageOptions{.size = QSize(1092, 620)});
+    QTRY_VERIFY(!h.page->state().preview().isNull());
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QTRY_VERIFY(h.page->state().ui().waitLeave);
+    QTRY_VERIFY(h.page->findChild<QLabel*>("savedLine"));
+    QCoreApplication::processEvents();
+    const QLabel* line = h.page->findChild<QLabel*>("savedLine");
+    QVERIFY(line->text().startsWith(QStringLiteral("✓ 已保存：证件照_")));
+    // Whole inside the live view, its text not cut: the width it has holds what it says.
+    const QRect shown(line->mapTo(h.liveView(), QPoint(0, 0)), line->size());
+    const QRect box = h.box();
+    QVERIFY2(box.contains(shown), qPrintable(QStringLiteral("line %1,%2 %3x%4 in %5,%6 %7x%8")
+                                                  .arg(shown.x()).arg(shown.y())
+                                                  .arg(shown.width()).arg(shown.height())
+                                                  .arg(box.x()).arg(box.y())
+                                                  .arg(box.width()).arg(box.height())));
+    QVERIFY(line->wordWrap() || line->width() >= line->sizeHint().width());
 }
 
 void TestCapturePage::savedPhotoShownLargeForAMoment() {

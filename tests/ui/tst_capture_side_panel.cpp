@@ -4,6 +4,7 @@
 // mode, and accessible names.
 #include <qcoro/qcorotimer.h>
 #include <QAccessible>
+#include <QDir>
 #include <QLabel>
 
 #include "capture_fakes.h"
@@ -92,6 +93,7 @@ private slots:
     void freeModeSilencesTheCall();
     void nothingWhileACaptureRuns();
     void controlsHaveAccessibleNames();
+    void saveFolderIsShownAsItIs();
 };
 
 void TestCaptureSidePanel::beforeTheFirstFrame() {
@@ -227,6 +229,26 @@ void TestCaptureSidePanel::controlsHaveAccessibleNames() {
     QCOMPARE(name(h.card("名单拍照")), QString("名单拍照"));
     QCOMPARE(name(test::buttonNamed(h.panel(), "打开保存文件夹")), QString("打开保存文件夹"));
     QCOMPARE(name(h.panel()->findChildren<SideInfoRow*>().first()), QString("采集分辨率"));
+}
+
+// The guide names the real photo folder; where no program opens folders (the offscreen
+// platform opens none, like a desktop without a file manager) the path comes in a message
+// the operator can select and copy.
+void TestCaptureSidePanel::saveFolderIsShownAsItIs() {
+    PanelHarness h({0});
+    const QString folder = QDir::toNativeSeparators(StorageService::instance().folder());
+    auto* guideFolder = h.panel()->findChild<QLabel*>(QStringLiteral("saveFolder"));
+    QVERIFY(guideFolder);
+    QCOMPARE(guideFolder->text(), QStringLiteral("照片保存：") + folder);
+
+    QTest::mouseClick(test::buttonNamed(h.panel(), "打开保存文件夹"), Qt::LeftButton);
+    QLabel* message = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        message = h.stack.window()->findChild<QLabel*>(QStringLiteral("folderPath"));
+        return message && message->isVisible();
+    }, 2000));
+    QVERIFY(message->text().endsWith(folder));
+    QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCaptureSidePanel)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -36,8 +37,12 @@ struct Screen {
         PrintLayoutEnvironment env;
         env.photoFolder = folder;
         env.tempFolder = test::sandboxDir() + "/tmp";
-        env.printFile = [this](QString path) -> QCoro::Task<> {
-            printed << path;
+        env.printers = [] {
+            return PrinterChoice{{QStringLiteral("办公室打印机"), QStringLiteral("照相馆")},
+                                 QStringLiteral("照相馆")};
+        };
+        env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
+            printed << job.sheetPath;
             co_return;
         };
         env.openFolder = [](QString) {};
@@ -97,6 +102,8 @@ private slots:
     void pickersChangeTheLayout();
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
+    void tilesTickThroughTheirAccessibleAction();
+    void tileNamesKeepTheirEnd();
 };
 
 void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
@@ -175,18 +182,22 @@ void TestPrintLayoutPage::previewFollowsTheComposition() {
     const QSize shown = s.settings()->preview()->sheet().size();
     QVERIFY(std::abs(shown.width() * 1205 - shown.height() * 1795) <= 1795);
 
-    // A photo deleted after the listing: the error in red, the previous sheet still printable.
+    // The printer picker offers the system's printers with its default chosen.
+    QCOMPARE(s.settings()->printerPicker()->currentText(), QStringLiteral("照相馆"));
+    QCOMPARE(s.settings()->printerPicker()->count(), 2);
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 1; }, 5000));
+
+    // A photo deleted after the listing: the error in red, and nothing to export or print.
     QVERIFY(QFile::remove(s.tiles()[1]->path()));
     QTest::mouseClick(s.tiles()[1], Qt::LeftButton);
     QVERIFY(s.waitPreview(SheetPreview::Shows::Error));
-    QVERIFY(s.buttonsEnabled());
+    QVERIFY(s.buttonsDisabled());
     QLabel* error = nullptr;
     for (QLabel* label : s.settings()->preview()->findChildren<QLabel*>())
         if (label->isVisible())
             error = label;
     QVERIFY(error && error->text().startsWith(QStringLiteral("排版失败：")));
-    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 1; }, 5000));
 
     // Unticking everything brings the hint back and disables both buttons.
     QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
@@ -204,6 +215,8 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QCOMPARE(s.settings()->specPicker()->accessibleName(), QStringLiteral("证件规格"));
     QCOMPARE(accessibleName(s.settings()->exportButton()), QStringLiteral("导出到文件夹"));
     QCOMPARE(accessibleName(s.settings()->printButton()), QStringLiteral("打印"));
+    QCOMPARE(s.settings()->printerPicker()->accessibleName(), QStringLiteral("打印机"));
+    QCOMPARE(accessibleName(s.settings()->copiesField()), QStringLiteral("份数"));
     // Every button of the screen, the title bar's included, can be found by its name.
     for (QAbstractButton* button : s.page->findChildren<QAbstractButton*>())
         QVERIFY2(!accessibleName(button).isEmpty(), qPrintable(button->metaObject()->className()));
@@ -212,6 +225,38 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QVERIFY(!tile->state().checked);
     s.page->state().toggle(s.tiles()[0]->path());
     QVERIFY(tile->state().checked);
+}
+
+// A screen reader ticks a tile with its Toggle action, which checks the button without a
+// click: the page must follow the tick as it follows a mouse click, and compose.
+void TestPrintLayoutPage::tilesTickThroughTheirAccessibleAction() {
+    Screen s(2);
+    QVERIFY(s.loaded());
+    const auto toggle = [&](int i) {
+        QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(s.tiles()[i]);
+        QVERIFY(tile->actionInterface());
+        tile->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().size() == 1; }, 2000));
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 1 张")));
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QVERIFY(s.buttonsEnabled());
+    toggle(0);
+    QVERIFY(QTest::qWaitFor([&] { return s.page->state().selected().isEmpty(); }, 2000));
+    QVERIFY(!s.tiles()[0]->isChecked());
+    QVERIFY(s.settings()->infoLine()->text().endsWith(QStringLiteral("已选 0 张")));
+}
+
+void TestPrintLayoutPage::tileNamesKeepTheirEnd() {
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString name = QStringLiteral("证件照_20270102_112202.jpg");
+    const QString shown = PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) * 2 / 3);
+    QVERIFY(shown.startsWith(QChar(0x2026)));
+    QVERIFY2(shown.endsWith(QStringLiteral("112202.jpg")), qPrintable(shown));
+    QCOMPARE(PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) + 2), name);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)

@@ -16,6 +16,7 @@
 #include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "sandbox.h"
+#include "core/paths.h"
 #include "roster/roster_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/notice_banner.h"
@@ -37,7 +38,7 @@ struct RosterHarness {
     std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
 
     RosterHarness() {
-        page = new RosterPage(fakes.sources(), store());
+        page = new RosterPage(fakes.sources(), store(), photoRoot());
         closed.emplace(window.stack.push<RosterChoice>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }

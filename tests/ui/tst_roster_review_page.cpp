@@ -4,16 +4,21 @@
 // accessible names.
 #include <QAccessible>
 #include <QClipboard>
+#include <QScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "pages/roster_review/view/review_rows.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "roster_screen_fakes.h"
+#include "widgets/page_image_viewer.h"
+#include "widgets/zoomable_image.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
 
@@ -106,6 +111,8 @@ class TestRosterReviewPage : public QObject {
 private slots:
     void init() { resetStore(); }
     void classCodeTakesOnlyTwoDigitsOneToNine();
+    void pageImageOpensLargeToZoomAndPan();
+    void doubtfulNamesAreCountedAndVisitedInTurn();
     void saveValidationMessages_data();
     void saveValidationMessages();
     void saveAddsCleanedNamesAndCloses();
@@ -379,6 +386,81 @@ void TestRosterReviewPage::controlsHaveAccessibleNames() {
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("rawText")), QString("查看原始识别结果"));
     QCOMPARE(accessibleName(test::buttonNamed(h.page, "继续拍照")), QString("继续拍照"));
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("back")), QString("返回"));
+}
+
+// "N 个姓名需核对 ›" counts the doubtful rows and takes the keyboard to the next one, round to
+// the first; it goes once none is left.
+void TestRosterReviewPage::doubtfulNamesAreCountedAndVisitedInTurn() {
+    QStringList names;
+    QList<bool> doubtful;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("学生%1").arg(i);
+        doubtful << (i == 3 || i == 35);
+    }
+    ReviewHarness h({names, std::nullopt, "71", names.join('\n'), 40, doubtful});
+    auto* jump = h.page->findChild<QPushButton*>(QStringLiteral("nextDoubt"));
+    QVERIFY(jump && jump->isVisible());
+    QCOMPARE(jump->text(), QStringLiteral("2 个姓名需核对 ›"));
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[3]);
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[35]);
+    // Scrolled into view: the focused row lies inside the scroll area's viewport.
+    auto* scroll = h.page->findChild<QScrollArea*>();
+    const QRect shown(h.fields()[35]->mapTo(scroll->viewport(), QPoint()), h.fields()[35]->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    QTest::mouseClick(jump, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), h.fields()[3]);
+    test::typeText(h.fields()[3], "一");
+    QTRY_COMPARE(jump->text(), QStringLiteral("1 个姓名需核对 ›"));
+    test::typeText(h.fields()[35], "二");
+    QTRY_VERIFY(!jump->isVisible());
+}
+
+// The photographed page, a strip on the screen, opens over the window on a click: fitted,
+// zoomed about the pointer or the middle, panned by a drag, closed by Escape.
+void TestRosterReviewPage::pageImageOpensLargeToZoomAndPan() {
+    QImage pageImage(1200, 1600, QImage::Format_RGB32);
+    pageImage.fill(Qt::white);
+    const QString path = test::sandboxDir() + QStringLiteral("/page.png");
+    QVERIFY(pageImage.save(path));
+    ReviewHarness h(RosterReviewParams{{"张三"}, path, "71", "", 0});
+    QAbstractButton* strip = nullptr;
+    for (QAbstractButton* b : h.page->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("名单照片")) strip = b;
+    QVERIFY(strip);
+    QVERIFY(!strip->toolTip().isEmpty());
+    QTest::mouseClick(strip, Qt::LeftButton);
+    PageImageViewer* viewer = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        viewer = h.window.stack.window()->findChild<PageImageViewer*>();
+        return viewer && viewer->isVisible();
+    }, 2000));
+    QCoreApplication::processEvents();
+    ZoomableImage* image = viewer->image();
+    // Far larger than the strip, the whole page in view.
+    QVERIFY(image->height() > 4 * strip->height());
+    QCOMPARE(image->scale(), image->fitScale());
+
+    const QPointF anchor(image->width() / 2.0 + 10, image->height() / 2.0 + 10);
+    const QPointF under = (anchor - image->offset()) / image->scale();
+    image->zoomAbout(3, anchor);
+    QCOMPARE(image->scale(), 3 * image->fitScale());
+    const QPointF still = (anchor - image->offset()) / image->scale();
+    QVERIFY(std::abs(still.x() - under.x()) < 1 && std::abs(still.y() - under.y()) < 1);
+    const QPointF before = image->offset();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 120), image->mapToGlobal(QPointF(150, 120)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &move);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(150, 120));
+    QCOMPARE(image->offset(), before + QPointF(-50, -80));
+    // Never smaller than the fit.
+    for (int i = 0; i < 10; ++i) image->zoomOut();
+    QCOMPARE(image->scale(), image->fitScale());
+
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !h.window.stack.window()->findChild<PageImageViewer*>(); }, 2000));
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestRosterReviewPage)

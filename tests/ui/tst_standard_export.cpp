@@ -4,6 +4,7 @@
 // could not be written and a folder that cannot be made, and the accessible names.
 #include <qcoro/qcorotask.h>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ struct Screen {
         PrintLayoutEnvironment env;
         env.photoFolder = folder;
         env.tempFolder = test::sandboxDir() + "/tmp";
-        env.printFile = [](QString) -> QCoro::Task<> { co_return; };
+        env.printSheet = [](SheetPrintJob) -> QCoro::Task<> { co_return; };
         env.openFolder = [this](QString opened) { this->opened << opened; };
         env.now = [] { return kNow; };
         env.roster = [this] { return roster; };
@@ -278,6 +279,24 @@ private slots:
         QVERIFY(s.opened.isEmpty());
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return !s.dialog(); }, 5000));
+    }
+
+    // The keys act where the keyboard is: Escape closes the dialog, Enter presses its
+    // default button (导出), whichever control has the focus.
+    void keysActOnTheFocusedControl() {
+        Screen s(1);
+        QVERIFY(s.loaded());
+        QApplication::setActiveWindow(s.page->window());
+        StandardExportDialog* dialog = s.openDialog();
+        QVERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !s.dialog(); }, 2000));
+
+        dialog = s.openDialog();
+        dialog->backgroundPicker()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !s.dialog(); }, 60000));
+        QVERIFY(!s.opened.isEmpty());
     }
 
     void controlsCarryAccessibleNames() {

@@ -1,9 +1,11 @@
 // The strip's tile and the photo viewer: photos decoded small and off the UI thread, the
 // broken-image symbol for files that cannot be read, clicks that run their actions.
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
@@ -202,12 +204,18 @@ void TestThumbTile::truncatedJpegs() {
 
 void TestThumbTile::clickRunsOnTap() {
     int taps = 0;
-    ThumbTile tile(paintedPhoto(), [&taps] { ++taps; });
+    const QString photo = paintedPhoto();
+    ThumbTile tile(photo, [&taps] { ++taps; });
     tile.resize(102, 136);
     QTest::mouseClick(&tile, Qt::LeftButton);
     QTRY_COMPARE(taps, 1);
     QTest::mouseClick(&tile, Qt::LeftButton);
     QTRY_COMPARE(taps, 2);
+    // A screen reader finds the tile by its photo's name and presses it like a click.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&tile);
+    QCOMPARE(face->text(QAccessible::Name), QFileInfo(photo).fileName());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(taps, 3);
 }
 
 void TestThumbTile::decodedPhotoReachesOnlyALiveReceiver() {

@@ -25,6 +25,7 @@
 #include "speech/tts_service.h"
 #include "update/update_service.h"
 #include "update_server.h"
+#include "widgets/app_title_bar.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/toast.h"
 
@@ -126,6 +127,7 @@ private slots:
     void failureClosesProgressAndNamesTheSite_data();
     void failureClosesProgressAndNamesTheSite();
     void outsideClicksAndEscape();
+    void cancelStopsTheDownloadAndKeepsTheTitleBar();
     void emptyReleaseNotesShowNoHeading();
     void manualCheckMessages();
 
@@ -216,6 +218,20 @@ void TestUpdateFlow::announcementAboutASecondAfterTheCaptureScreenStarts() {
     QTest::qWait(1300);
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(openDialog(&page), nullptr);
+
+    // The title bar asks again on request, straight to the consent; a second press while
+    // that flow is up starts no second one.
+    auto* ask = page.findChild<QPushButton*>(QStringLiteral("checkUpdates"));
+    QVERIFY(ask && ask->isVisible());
+    QCOMPARE(accessibleName(ask), QStringLiteral("检查更新"));
+    ask->click();
+    QTRY_VERIFY(button(&page, "立即更新"));
+    QCOMPARE(m_server.requests().size(), 2);
+    ask->click();
+    QTest::qWait(300);
+    QCOMPARE(m_server.requests().size(), 2);
+    button(&page, "取消")->click();
+    QTRY_COMPARE(openDialog(&page), nullptr);
 }
 
 void TestUpdateFlow::updateWithDoubleConsent_data() {
@@ -299,11 +315,22 @@ void TestUpdateFlow::failureClosesProgressAndNamesTheSite() {
     QCoro::Task<> flow = station.flow->showAutoUpdateFlow(info);
     QTRY_VERIFY(button(&station.window, "立即更新"));
     button(&station.window, "立即更新")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(toastText(&station.window),
-                              "自动更新失败：" + error + "\n请到 " + kSite + " 手动下载安装", 10000);
-    QCOMPARE(openDialog(&station.window), nullptr);
-    QCOMPARE(accessibleName(station.window.findChild<Toast*>()), toastText(&station.window));
-    QTest::qWait(700);
+    // The failure stays until dismissed, longer than a transient message, and its address can
+    // be selected and copied.
+    const QString message = "自动更新失败：" + error + "\n请到 " + kSite + " 手动下载安装";
+    QTRY_COMPARE_WITH_TIMEOUT(dialogTitle(&station.window), QStringLiteral("更新失败"), 10000);
+    QTest::qWait(Toast::kShowMs + 300);
+    ModalOverlay* failure = openDialog(&station.window);
+    QVERIFY(failure);
+    QCOMPARE(failure->accessibleName(), QStringLiteral("更新失败"));
+    QLabel* text = nullptr;
+    for (QLabel* label : failure->findChildren<QLabel*>())
+        if (label->text() == message)
+            text = label;
+    QVERIFY2(text, qPrintable(texts(failure).join('|')));
+    QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    button(&station.window, "确定")->click();
+    QTRY_COMPARE(openDialog(&station.window), nullptr);
     QVERIFY(!QFileInfo::exists(markPath()));
     QCOMPARE(station.exitCode, std::nullopt);
     QCOMPARE(m_server.requests().size(), 1);  // the flow was given the result: no second check
@@ -344,6 +371,39 @@ void TestUpdateFlow::outsideClicksAndEscape() {
     QCOMPARE(openDialog(window), progress);
     m_server.resumeStalled();
     QTRY_COMPARE_WITH_TIMEOUT(station.exitCode, std::optional<int>(0), 10000);
+}
+
+void TestUpdateFlow::cancelStopsTheDownloadAndKeepsTheTitleBar() {
+    UpdateServer::Answer check;
+    check.body = checkAnswer(hexSha256(installerScript()));
+    m_server.answer(kCheck, check);
+    servePackage(installerScript(), true, 10);  // stalls after 10 bytes
+    Station station;
+    auto* bar = new AppTitleBar(QStringLiteral("证件照"), false, {}, station.screen);
+    bar->setGeometry(0, 0, 1000, AppTitleBar::kHeight);
+    bar->show();
+    QCoro::Task<> flow = station.flow->showAutoUpdateFlow(
+        UpdateInfo{true, "1.41", {}, hexSha256(installerScript())});
+    QTRY_VERIFY(button(&station.window, "立即更新"));
+    button(&station.window, "立即更新")->click();
+    QTRY_COMPARE(dialogTitle(&station.window), QStringLiteral("正在更新到 1.41"));
+    QTRY_COMPARE(m_server.requests().size(), 1);
+
+    // The window's own buttons stay reachable over the progress dialog.
+    const QPoint closeButton(1000 - WindowButton::kWidth / 2, AppTitleBar::kHeight / 2);
+    QWidget* under = station.window.childAt(closeButton);
+    QVERIFY(under && (under == bar || bar->isAncestorOf(under)));
+    QVERIFY(!openDialog(&station.window)->geometry().contains(closeButton));
+
+    QPushButton* cancel = button(&station.window, "取消");
+    QVERIFY(cancel);
+    QCOMPARE(accessibleName(cancel), QStringLiteral("取消"));
+    cancel->click();
+    QTRY_COMPARE(openDialog(&station.window), nullptr);
+    QTRY_COMPARE(toastText(&station.window), QStringLiteral("已取消更新"));
+    QTest::qWait(700);
+    QCOMPARE(station.exitCode, std::nullopt);
+    QVERIFY(!QFileInfo::exists(markPath()));
 }
 
 void TestUpdateFlow::emptyReleaseNotesShowNoHeading() {

@@ -1,17 +1,45 @@
-// The station's settings file: built-in defaults, values from the file, environment overrides.
+// The station's settings file: built-in defaults, values from the file as Windows editors
+// write it, environment overrides, switches that say neither on nor off, damaged files.
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
+#include <QStringEncoder>
 
 #include "sandbox.h"
 #include "core/app_config.h"
 
 using namespace quorvel;
 
+namespace {
+
+void writeSettings(const QByteArray& bytes) {
+    QFile file(AppConfig::filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool mark) {
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                          : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+QStringList damagedCopies() {
+    return QDir(QFileInfo(AppConfig::filePath()).path())
+        .entryList({"quorvel.ini.damaged-*"}, QDir::Files);
+}
+
+}  // namespace
+
 class TestAppConfig : public QObject {
     Q_OBJECT
 private slots:
     void init();
     void defaultsFileAndEnvironment();
+    void windowsWrittenFiles_data();
+    void windowsWrittenFiles();
+    void damagedFileIsCopiedAside_data();
+    void damagedFileIsCopiedAside();
     void timeScaleOnlyShortens_data();
     void timeScaleOnlyShortens();
     void mirroredPreview_data();
@@ -31,11 +59,8 @@ void TestAppConfig::defaultsFileAndEnvironment() {
     QVERIFY(!AppConfig::vendorSite().isEmpty());
     QCOMPARE(AppConfig::updateCaFile(), QString());
 
-    {
-        QSettings file(AppConfig::filePath(), QSettings::IniFormat);
-        file.setValue("updateBaseUrl", "https://updates.school.example/");
-        file.setValue("vendorSite", "www.school.example");
-    }
+    writeSettings("[General]\nupdateBaseUrl=https://updates.school.example/\n"
+                  "vendorSite=www.school.example\n");
     QCOMPARE(AppConfig::updateBaseUrl(), QStringLiteral("https://updates.school.example"));
     QCOMPARE(AppConfig::vendorSite(), QStringLiteral("www.school.example"));
 
@@ -71,7 +96,10 @@ void TestAppConfig::mirroredPreview_data() {
     QTest::newRow("file 0") << "0" << QByteArray() << false;
     QTest::newRow("file Off") << " Off " << QByteArray() << false;
     QTest::newRow("file true") << "true" << QByteArray() << true;
+    QTest::newRow("file yes") << "Yes" << QByteArray() << true;
     QTest::newRow("file nonsense") << "maybe" << QByteArray() << true;
+    QTest::newRow("file Nein is refused") << "Nein" << QByteArray() << true;
+    QTest::newRow("variable nonsense") << "false" << QByteArray("nein") << true;
     QTest::newRow("variable over file") << "false" << QByteArray("1") << true;
     QTest::newRow("variable no") << "true" << QByteArray("no") << false;
 }
@@ -80,12 +108,69 @@ void TestAppConfig::mirroredPreview() {
     QFETCH(QString, inFile);
     QFETCH(QByteArray, variable);
     QFETCH(bool, mirrored);
-    if (!inFile.isEmpty()) {
-        QSettings file(AppConfig::filePath(), QSettings::IniFormat);
-        file.setValue("mirroredPreview", inFile);
-    }
+    if (!inFile.isEmpty())
+        writeSettings("mirroredPreview=" + inFile.toUtf8() + "\r\n");
     qputenv("QUORVEL_MIRRORED_PREVIEW", variable);
     QCOMPARE(AppConfig::mirroredPreview(), mirrored);
+    // A value that is neither on nor off is named with its key.
+    const bool known = QStringList{"", "false", "0", "off", "true", "yes"}.contains(
+        inFile.trimmed().toLower());
+    QCOMPARE(AppConfig::notices().size(), known ? 0 : 1);
+    if (!known)
+        QVERIFY2(AppConfig::notices().first().contains("mirroredPreview") &&
+                     AppConfig::notices().first().contains(inFile),
+                 qPrintable(AppConfig::notices().first()));
+}
+
+void TestAppConfig::windowsWrittenFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral(
+        "; 学校的设置\r\n[General]\r\nupdateCaFile=\\\\server\\share\\证书.pem\r\n"
+        "vendorSite = www.school.example, 电话 010-1234\r\nmirroredPreview=off\r\n");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with its mark") << encoded(text, QStringConverter::Utf8, true);
+    QTest::newRow("UTF-16 (Notepad's Unicode)") << encoded(text, QStringConverter::Utf16LE, true);
+    QTest::newRow("UTF-16 big-endian") << encoded(text, QStringConverter::Utf16BE, true);
+    QTest::newRow("quoted values, no section")
+        << QStringLiteral("updateCaFile=\"\\\\server\\share\\证书.pem\"\n"
+                          "vendorSite=\"www.school.example, 电话 010-1234\"\nmirroredPreview=0\n")
+               .toUtf8();
+}
+
+void TestAppConfig::windowsWrittenFiles() {
+    QFETCH(QByteArray, bytes);
+    writeSettings(bytes);
+    // Backslashes and commas as written: a share's path, a value with a comma in it.
+    QCOMPARE(AppConfig::updateCaFile(), QStringLiteral("\\\\server\\share\\证书.pem"));
+    QCOMPARE(AppConfig::vendorSite(), QStringLiteral("www.school.example, 电话 010-1234"));
+    QCOMPARE(AppConfig::mirroredPreview(), false);
+    QCOMPARE(AppConfig::notices(), QStringList());
+    QCOMPARE(damagedCopies(), QStringList());
+}
+
+void TestAppConfig::damagedFileIsCopiedAside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no text") << QByteArray("mirroredPreview=off\n\xFF\xFE\xFD\x80garbage", 28);
+    QTest::newRow("a line that is no setting") << QByteArray("mirroredPreview=off\nhalf a line\n");
+}
+
+void TestAppConfig::damagedFileIsCopiedAside() {
+    QFETCH(QByteArray, bytes);
+    for (const QString& copy : damagedCopies())
+        QFile::remove(QFileInfo(AppConfig::filePath()).path() + "/" + copy);
+    writeSettings(bytes);
+    QCOMPARE(AppConfig::mirroredPreview(), true);  // the defaults hold
+    const QStringList notices = AppConfig::notices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().startsWith("设置文件 quorvel.ini 已损坏，已另存为 ") &&
+                 notices.first().endsWith("，已使用默认设置"),
+             qPrintable(notices.first()));
+    const QStringList copies = damagedCopies();
+    QCOMPARE(copies.size(), 1);
+    QFile copy(QFileInfo(AppConfig::filePath()).path() + "/" + copies.first());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    QVERIFY(notices.first().contains(QDir::toNativeSeparators(copy.fileName())));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestAppConfig)

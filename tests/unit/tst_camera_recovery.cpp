@@ -7,6 +7,7 @@
 
 #include "capture_fakes.h"
 #include "camera/camera_reader.h"
+#include "core/boot_log.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
@@ -57,6 +58,17 @@ struct Station {
     }
 };
 
+// The boot log's messages without their time stamps.
+QStringList bootLogMessages() {
+    QFile file(bootLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+        messages << line.section(' ', 1);
+    return messages;
+}
+
 }  // namespace
 
 class TestCameraRecovery : public QObject {
@@ -85,13 +97,24 @@ void TestCameraRecovery::unpluggedAndBack() {
 }
 
 void TestCameraRecovery::absentAtStartThenPluggedIn() {
+    QFile::remove(bootLogPath());
     Station s(QSet<int>{});
     QTRY_COMPARE(s.status(), camera_status::kNone);
     QVERIFY(s.responsiveFor(500));
     QCOMPARE(s.previews, 0);
+    // The search goes on every 200 ms; the boot log says so once, not at every try.
+    const auto searches = [&s] {
+        int n = 0;
+        for (const auto& open : s.devices.opens())
+            n += open.first == 0 ? 1 : 0;
+        return n;
+    };
+    QTRY_VERIFY(searches() >= 4);
     s.devices.plugIn(0);
     QTRY_VERIFY(s.previews > 0);
     QCOMPARE(s.status(), QString());
+    QCOMPARE(bootLogMessages().filter(QRegularExpression("^camera|^capture start")),
+             (QStringList{"capture start: opening camera 0", "camera0 opened=false", "camera0 opened=true"}));
 }
 
 void TestCameraRecovery::openButSilent() {

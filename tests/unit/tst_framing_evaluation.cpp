@@ -27,6 +27,8 @@ private slots:
     void leftAndRightAsTheStudentSees_data();
     void leftAndRightAsTheStudentSees();
     void sameReasonsComparesInOrder();
+    void faceChecksAddTheirReasons_data();
+    void faceChecksAddTheirReasons();
 };
 
 void TestFramingEvaluation::reasons_data() {
@@ -132,6 +134,39 @@ void TestFramingEvaluation::sameReasonsComparesInOrder() {
     QVERIFY(sameReasons({"a", "b"}, {"a", "b"}));
     QVERIFY(!sameReasons({"a", "b"}, {"b", "a"}));
     QVERIFY(!sameReasons({"a"}, {"a", "b"}));
+}
+
+// The face checks of a well framed face: each failed one adds its reason after the framing
+// rules' (none of which fire here); the pitch says which way the head goes.
+void TestFramingEvaluation::faceChecksAddTheirReasons_data() {
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all pass") << QStringList() << 0.0 << QStringList();
+    QTest::newRow("eyes closed") << QStringList{"eyesOpen"} << 0.0 << QStringList{reason::kEyesClosed};
+    QTest::newRow("mouth open") << QStringList{"mouthClosed"} << 0.0 << QStringList{reason::kMouthOpen};
+    QTest::newRow("looking aside") << QStringList{"gaze"} << 0.0 << QStringList{QStringLiteral("请正视镜头")};
+    QTest::newRow("chin raised") << QStringList{"headPose"} << 20.0 << QStringList{QStringLiteral("请低头")};
+    QTest::newRow("chin lowered") << QStringList{"headPose"} << -20.0 << QStringList{QStringLiteral("请抬头")};
+    // A pose failing on yaw or roll alone: the detector's own rules speak for those.
+    QTest::newRow("pose failing, pitch within") << QStringList{"headPose"} << 5.0 << QStringList();
+    QTest::newRow("uneven light") << QStringList{"lighting"} << 0.0 << QStringList{QStringLiteral("面部光线不均匀")};
+    QTest::newRow("eyes, mouth and light, in order")
+        << QStringList{"lighting", "mouthClosed", "eyesOpen"} << 0.0
+        << QStringList{QStringLiteral("请睁开眼睛"), QStringLiteral("请闭上嘴巴"), QStringLiteral("面部光线不均匀")};
+    // Checks the live view has no words for (sharpness has the blur rule) add nothing.
+    QTest::newRow("exposure, sharpness") << QStringList{"exposure", "sharpness"} << 0.0 << QStringList();
+}
+
+void TestFramingEvaluation::faceChecksAddTheirReasons() {
+    QFETCH(QStringList, failing);
+    QFETCH(double, pitch);
+    QFETCH(QStringList, expected);
+    LiveChecks checks;
+    checks.pitch = pitch;
+    for (const char* name : {"face", "eyesOpen", "mouthClosed", "headPose", "gaze", "sharpness", "exposure", "lighting"})
+        checks.report.checks << ComplianceCheck{name, !failing.contains(QLatin1String(name)), 0, 0};
+    QCOMPARE(framingReasons({test::passingFace(W, H)}, W, H, 120, 200, PreviewSide::AsCamera, checks), expected);
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestFramingEvaluation)

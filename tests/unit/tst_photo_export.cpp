@@ -3,6 +3,7 @@
 // were kept.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
@@ -62,7 +63,8 @@ QString savePhoto(const QString& name, bool keepTheCutout = true) {
 }
 
 ExportSpec specOf(const ExportPreset& preset, const QString& background) {
-    return {preset.size, backgroundByName(background)->bgr, preset.window, preset.minQuality};
+    return {preset.size, backgroundByName(background)->bgr, preset.window, preset.minQuality,
+            preset.dpi};
 }
 
 }  // namespace
@@ -113,6 +115,8 @@ private slots:
         QCOMPARE(image.cols, p.size.width);
         QCOMPARE(image.rows, p.size.height);
         QCOMPARE(exported.bytes, QFileInfo(output).size());
+        // The file says the resolution its standard is printed at.
+        QCOMPARE(qRound(QImage(output).dotsPerMeterX() * 0.0254), p.dpi);
         QVERIFY2(
             cornerDistance(image, backgroundByName(background)->bgr) <= 6,
             qPrintable(QString::number(cornerDistance(image, backgroundByName(background)->bgr))));

@@ -55,14 +55,8 @@ PhotoStage portraitOnBlue(int spread) {
     const cv::Mat solid = hair | skin | jacket;
     cv::Mat alpha, matte, grown;
     cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 2.5);
-    cv::Mat image(size, CV_8UC3);
-    for (int r = 0; r < size.height; ++r)
-        for (int c = 0; c < size.width; ++c) {
-            const double a = alpha.at<uchar>(r, c) / 255.0;
-            for (int k = 0; k < 3; ++k)
-                image.at<cv::Vec3b>(r, c)[k] = cv::saturate_cast<uchar>(a * person.at<cv::Vec3b>(r, c)[k] +
-                                                                        (1 - a) * kSaturatedBlue[k]);
-        }
+    cv::Mat image(size, CV_8UC3, kSaturatedBlue);
+    test::layOver(image, person, alpha);
     cv::dilate(solid, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * spread + 1, 2 * spread + 1)));
     cv::GaussianBlur(grown, matte, cv::Size(0, 0), 2.5);
     return paintedStage(image, matte, FaceBox{155, 190, 170, 200});
@@ -148,6 +142,26 @@ private slots:
         // The frame always lies inside the image.
         QVERIFY(f.cropLeft + f.cropWidth <= image.width());
         QVERIFY(f.cropTop + f.cropHeight <= image.height());
+    }
+
+    // The hair's top from the matte sets the head's top: the same space above the hair for
+    // every photo, also where the photo itself leaves less room above (the frame then starts
+    // above the image), but not where the hair is cut by the photo's top edge.
+    void crownSetsTheSpaceAbove() {
+        cv::Mat matte = cv::Mat::zeros(1280, 960, CV_8U);
+        cv::ellipse(matte, cv::Point(350, 140), cv::Size(70, 120), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        const FaceBox face{300, 60, 100, 120};
+        const std::optional<double> crown = crownOf(matte, face);
+        QVERIFY(crown.has_value());
+        QVERIFY2(qAbs(*crown - 20) <= 2, qPrintable(QString::number(*crown)));
+
+        const IdPhotoFrame f = idPhotoFrame(matte.size(), face, std::nullopt, 20.0);
+        QVERIFY(qAbs(f.headTop - 20) < 1e-9);
+        QVERIFY(qAbs(f.headHeight - (60 + 1.02 * 120 - 20)) < 1e-9);
+        QCOMPARE(f.cropTop, int(std::lround(20 - 0.09 * f.frameHeight)));
+        QVERIFY(f.cropTop < 0);
+        QCOMPARE(idPhotoFrame(matte.size(), face, std::nullopt, 0.0).cropTop, 0);  // hair cut at the top
+        QVERIFY(!crownOf(cv::Mat::zeros(1280, 960, CV_8U), face).has_value());
     }
 
     void workedExampleHeadPlacement() {
@@ -263,6 +277,56 @@ private slots:
         QCOMPARE(blueEdgePixels(photo), 0);
     }
 
+    // Beside the head, where the skin balance reaches, the background is as white as
+    // anywhere: away from the person's edge (and the JPEG's ringing along it) every pixel is
+    // exactly (255, 255, 255).
+    void backgroundBesideTheHeadIsExactlyWhite() {
+        const cv::Mat photo = rendered(portraitOnBlue(0));
+        const int offWhite = test::offWhiteBackground(photo);
+        QVERIFY2(offWhite == 0, qPrintable(QStringLiteral("%1 pixels not quite white").arg(offWhite)));
+    }
+
+    // Loose light hair over a dark background, with a matte as soft as a model's: along the
+    // hair's edge, where the matte is partial, the kept colour (the cut-out's) is the hair's,
+    // not the dark background's, so the hair does not turn into a grey smear on white.
+    void looseHairKeepsItsColourOverDark() {
+        const cv::Size size(480, 640);
+        const cv::Vec3b hairColour(70, 125, 175), dark(40, 22, 15);
+        cv::Mat solid = cv::Mat::zeros(size, CV_8U);
+        cv::ellipse(solid, cv::Point(240, 260), cv::Size(110, 135), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        cv::ellipse(solid, cv::Point(240, 660), cv::Size(230, 210), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+        cv::RNG rng(11);
+        for (int i = 0; i < 60; ++i) {  // strands standing off the top and sides of the head
+            const double angle = CV_PI * (1.05 + 0.9 * i / 59.0);
+            const cv::Point from(int(240 + 100 * std::cos(angle)), int(260 + 125 * std::sin(angle)));
+            const double length = rng.uniform(25.0, 60.0);
+            const cv::Point to(int(from.x + length * std::cos(angle + rng.uniform(-0.3, 0.3))),
+                               int(from.y + length * std::sin(angle + rng.uniform(-0.3, 0.3))));
+            cv::line(solid, from, to, cv::Scalar(200), 1, cv::LINE_AA);
+        }
+        cv::Mat alpha;
+        cv::GaussianBlur(solid, alpha, cv::Size(0, 0), 0.8);
+        cv::Mat image(size, CV_8UC3, cv::Scalar(dark[0], dark[1], dark[2]));
+        test::layOver(image, cv::Mat(size, CV_8UC3, cv::Scalar(hairColour[0], hairColour[1], hairColour[2])), alpha);
+        cv::Mat matte;
+        cv::GaussianBlur(alpha, matte, cv::Size(0, 0), 2.0);
+        const RenderResult result = render(paintedStage(image, matte, FaceBox{160, 190, 160, 190}));
+        const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
+        QCOMPARE(cutout.type(), CV_8UC4);
+        int edge = 0, darkened = 0;
+        for (int r = 0; r < cutout.rows / 2; ++r)  // the hair, above the shoulders
+            for (int c = 0; c < cutout.cols; ++c) {
+                const cv::Vec4b& p = cutout.at<cv::Vec4b>(r, c);
+                if (p[3] < 25 || p[3] > 230)
+                    continue;
+                const cv::Vec3d colour(p[0], p[1], p[2]);
+                ++edge;
+                darkened += cv::norm(colour - cv::Vec3d(dark)) <= cv::norm(colour - cv::Vec3d(hairColour));
+            }
+        QVERIFY(edge > 500);
+        QVERIFY2(darkened <= edge / 100, qPrintable(QStringLiteral("%1 of %2 edge pixels nearer the background").arg(darkened).arg(edge)));
+    }
+
     void decontaminationThreshold() {
         QFETCH(int, rawMatte);
         QFETCH(int, grey);
@@ -336,6 +400,30 @@ private slots:
         cv::Mat image(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, colour);
         lightSkinCorrection(image, face, OutputMapping{});
         QCOMPARE(maxDistance(image, colour) > 0, changed);
+    }
+
+    // Two people side by side on grey, the neighbour a little larger and overlapping the
+    // student's shoulder: only the student whose face was chosen stays.
+    void onlyTheChosenPersonStays() {
+        const cv::Size size(960, 1280);
+        cv::Mat image(size, CV_8UC3, cv::Scalar::all(128)), matte = cv::Mat::zeros(size, CV_8U);
+        const auto person = [&](cv::Point head, int radius, const cv::Scalar& colour) {
+            cv::circle(image, head, radius, colour, cv::FILLED);
+            cv::circle(matte, head, radius, cv::Scalar(255), cv::FILLED);
+            const cv::Rect body(head.x - 2 * radius, head.y + radius, 4 * radius, size.height);
+            image(body & cv::Rect(cv::Point(), size)).setTo(colour);
+            matte(body & cv::Rect(cv::Point(), size)).setTo(255);
+        };
+        person(cv::Point(330, 420), 110, cv::Scalar(40, 90, 200));  // the student
+        person(cv::Point(660, 360), 125, cv::Scalar(200, 90, 40));  // the neighbour
+        const FaceBox face{250, 330, 160, 190};
+        const IdPhotoFrame frame = idPhotoFrame(size, face, std::nullopt);
+        QVERIFY(frame.cropLeft + frame.cropWidth > 460);  // the neighbour's shoulder is in the frame
+        const cv::Mat photo = rendered(paintedStage(image, matte, face));
+        cv::Mat bluish;
+        cv::inRange(photo, cv::Scalar(150, 0, 0), cv::Scalar(255, 140, 90), bluish);
+        QCOMPARE(cv::countNonZero(bluish), 0);
+        QVERIFY(photo.at<cv::Vec3b>(250, 206)[2] > 150);  // the student's face is kept
     }
 
     void renderBalancesSkinOnlyWithFace() {

@@ -1,5 +1,6 @@
 // Pictures from outside the station: the size their header declares, refusing enormous and
 // incomplete ones before decoding, and OpenCV's failures as the operator's Chinese text.
+#include <QImage>
 #include <QtTest>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +13,11 @@
 using namespace quorvel;
 
 namespace {
+
+// The density a JPEG's JFIF header gives, in dots per inch, as other programs read it.
+int dotsPerInch(const QByteArray& jpeg) {
+    return qRound(QImage::fromData(jpeg).dotsPerMeterX() * 0.0254);
+}
 
 QByteArray encoded(const char* extension, cv::Size size, const std::vector<int>& params = {}) {
     cv::Mat image(size, CV_8UC3);
@@ -94,6 +100,18 @@ class TestPictureDecode : public QObject {
     Q_OBJECT
 
 private slots:
+    void jfifDensity() {
+        const QByteArray jpeg = encoded(".jpg", cv::Size(40, 30));
+        QVERIFY(jpeg.mid(6, 4) == "JFIF");  // the encoder writes one, without a density
+        QCOMPARE(dotsPerInch(withJfifDensity(jpeg, 300)), 300);
+        // Without a JFIF header one is put in, and the picture still decodes whole.
+        const int app0 = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+        const QByteArray bare = jpeg.left(2) + jpeg.mid(app0);
+        const QByteArray dense = withJfifDensity(bare, 350);
+        QCOMPARE(dotsPerInch(dense), 350);
+        QCOMPARE(decodeImage(dense, cv::IMREAD_COLOR).size(), cv::Size(40, 30));
+        QCOMPARE(withJfifDensity("not a picture", 300), QByteArray("not a picture"));
+    }
     void declaredSizeMatchesTheEncoder_data() {
         QTest::addColumn<QByteArray>("bytes");
         const cv::Size size(37, 23);

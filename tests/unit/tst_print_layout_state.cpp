@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <qcoro/qcorotimer.h>
+#include <chrono>
+#include <optional>
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
 #include <qcoro/qcorotask.h>
@@ -26,12 +30,19 @@ struct Harness {
     QString root;
     QStringList photos;  // in index order; the listing shows them newest (highest) first
     QStringList printed;
+    QList<SheetPrintJob> jobs;
+    QByteArray printedBytes;  // the sheet file's content while it was being sent
     QStringList opened;
     QString printFailure;
+    int printMs = 0;  // how long sending takes
+    PrinterChoice printers{{QStringLiteral("办公室打印机"), QStringLiteral("照相馆")},
+                           QStringLiteral("照相馆")};
     std::unique_ptr<PrintLayoutPageState> state;
     std::unique_ptr<QSignalSpy> messages;
 
-    explicit Harness(int count) {
+    explicit Harness(int count, std::optional<PrinterChoice> offered = std::nullopt) {
+        if (offered)
+            printers = *offered;
         static int serial = 0;
         root = test::sandboxDir() + QStringLiteral("/case%1").arg(++serial);
         photos = test::writeIdPhotos(root + "/photos", count);
@@ -39,11 +50,18 @@ struct Harness {
         PrintLayoutEnvironment env;
         env.photoFolder = root + "/photos";
         env.tempFolder = root + "/tmp";
-        env.printFile = [this](QString path) -> QCoro::Task<> {
-            printed << path;
+        env.printers = [this] { return printers; };
+        env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
+            printed << job.sheetPath;
+            jobs << job;
+            QFile sheet(job.sheetPath);
+            printedBytes = sheet.open(QIODevice::ReadOnly) ? sheet.readAll() : QByteArray();
+            if (printMs > 0) {
+                QCoro::Task<> sending = QCoro::sleepFor(std::chrono::milliseconds(printMs));
+                co_await sending;
+            }
             if (!printFailure.isEmpty())
                 throw std::runtime_error(printFailure.toStdString());
-            co_return;
         };
         env.openFolder = [this](QString folder) { opened << folder; };
         env.now = [] { return kNow; };
@@ -81,10 +99,12 @@ private slots:
     void smallerPaperKeepsTicksAndComposesTheFirstInDisplayOrder();
     void burstOfChangesComposesOnceAfterTheDebounce();
     void untickingTheLastClearsThePreview();
-    void failedCompositionKeepsThePreviousSheet();
     void newerRequestWinsOverALateResult();
     void teardownDropsRunningWork();
     void printWritesTheSheetAndHandsItOn();
+    void printingWithoutPrintersOrTwice();
+    void leftoverSheetsAreRemoved();
+    void failedCompositionStopsOutput();
     void exportWritesIntoTheExportFolder();
     void exportFailureIsReported();
 };
@@ -175,21 +195,6 @@ void TestPrintLayoutState::untickingTheLastClearsThePreview() {
     QVERIFY(!h.state->error() && !h.state->busy() && !h.state->canOutput());
 }
 
-void TestPrintLayoutState::failedCompositionKeepsThePreviousSheet() {
-    Harness h(3);
-    QVERIFY(h.loaded());
-    h.state->toggle(h.photos[0]);
-    QVERIFY(h.composed());
-    const QByteArray before = *h.state->sheet();
-    QVERIFY(QFile::remove(h.photos[1]));
-    h.state->toggle(h.photos[1]);
-    QVERIFY(QTest::qWaitFor([&] { return h.state->error().has_value(); }, 30000));
-    QCOMPARE(*h.state->error(), QStringLiteral("排版失败：无法读取照片 证件照_001.jpg"));
-    QVERIFY(!h.state->busy());
-    QCOMPARE(*h.state->sheet(), before);
-    QVERIFY(h.state->canOutput());
-}
-
 void TestPrintLayoutState::newerRequestWinsOverALateResult() {
     Harness h(49);
     QVERIFY(h.loaded());
@@ -232,14 +237,84 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     const QString expected = QDir::toNativeSeparators(
         h.root + "/tmp/Quorvel_排版_" + QString::number(kNow.toMSecsSinceEpoch()) + ".jpg");
     QCOMPARE(h.printed, QStringList{expected});
-    QFile file(expected);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), *h.state->sheet());
-    QVERIFY(h.messages->isEmpty());
+    QCOMPARE(h.printedBytes, *h.state->sheet());
+    QVERIFY(!QFileInfo::exists(expected));  // gone once sent
+    // The system's default printer, one copy, the sheet's paper.
+    QCOMPARE(h.jobs.last().printer, QStringLiteral("照相馆"));
+    QCOMPARE(h.jobs.last().copies, 1);
+    QCOMPARE(h.jobs.last().paperMm, QSizeF(h.state->paper().widthMm, h.state->paper().heightMm));
+    QCOMPARE(h.lastMessage(), QStringLiteral("已发送到打印机：照相馆"));
 
-    h.printFailure = QStringLiteral("打印任务未能提交（lp 退出码 1）：lp: Error - no default destination available.");
+    h.state->setPrinter(QStringLiteral("办公室打印机"));
+    h.state->setPrinter(QStringLiteral("没有这台"));  // not offered: ignored
+    h.state->setCopies(3);
+    h.printFailure = QStringLiteral("打印机 办公室打印机 无法开始打印任务");
     QCoro::waitFor(h.state->print());
+    QCOMPARE(h.jobs.last().printer, QStringLiteral("办公室打印机"));
+    QCOMPARE(h.jobs.last().copies, 3);
     QCOMPARE(h.lastMessage(), QStringLiteral("打印失败：") + h.printFailure);
+    QCOMPARE(QDir(h.root + "/tmp").entryList(QDir::Files), QStringList());
+}
+
+void TestPrintLayoutState::leftoverSheetsAreRemoved() {
+    // A sheet a crashed run left in the temporary folder goes when the screen opens; other
+    // files stay.
+    const QString folder = test::sandboxDir() + "/leftovers";
+    QVERIFY(QDir().mkpath(folder + "/tmp"));
+    for (const char* name : {"Quorvel_排版_1700000000000.jpg", "other.jpg"}) {
+        QFile file(folder + "/tmp/" + QString::fromUtf8(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    PrintLayoutEnvironment env;
+    env.photoFolder = folder + "/photos";
+    env.tempFolder = folder + "/tmp";
+    env.now = [] { return kNow; };
+    PrintLayoutPageState state(env);
+    state.initState();
+    QCOMPARE(QDir(folder + "/tmp").entryList(QDir::Files), QStringList{"other.jpg"});
+}
+
+void TestPrintLayoutState::printingWithoutPrintersOrTwice() {
+    Harness none(1, PrinterChoice{});
+    QVERIFY(none.loaded());
+    QCOMPARE(none.state->printer(), QString());
+    none.state->toggle(none.photos[0]);
+    QVERIFY(none.composed());
+    QCoro::waitFor(none.state->print());
+    QVERIFY(none.printed.isEmpty());
+    QCOMPARE(none.lastMessage(), QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+
+    // A second 打印 while the first is being sent is ignored.
+    Harness h(1);
+    QVERIFY(h.loaded());
+    h.state->toggle(h.photos[0]);
+    QVERIFY(h.composed());
+    h.printMs = 300;
+    QCoro::Task<> first = h.state->print();
+    QTRY_VERIFY(h.state->printing());
+    QCoro::waitFor(h.state->print());
+    QCoro::waitFor(std::move(first));
+    QCOMPARE(h.printed.size(), 1);
+    QVERIFY(!h.state->printing());
+}
+
+void TestPrintLayoutState::failedCompositionStopsOutput() {
+    Harness h(2);
+    QVERIFY(h.loaded());
+    h.state->toggle(h.photos[0]);
+    QVERIFY(h.composed());
+    QVERIFY(h.state->canOutput());
+    // A photo gone after the listing: the sheet shown before is not what is ticked now.
+    QVERIFY(QFile::remove(h.photos[1]));
+    h.state->toggle(h.photos[1]);
+    QVERIFY(QTest::qWaitFor([&] { return !h.state->busy() && h.state->error(); }, 30000));
+    QCOMPARE(*h.state->error(), QStringLiteral("排版失败：无法读取：证件照_001.jpg"));
+    QVERIFY(!h.state->sheet());
+    QVERIFY(!h.state->canOutput());
+    QCoro::waitFor(h.state->print());
+    QCoro::waitFor(h.state->exportSheet());
+    QVERIFY(h.printed.isEmpty());
+    QVERIFY(!QFileInfo::exists(h.root + "/photos/排版"));
 }
 
 void TestPrintLayoutState::exportWritesIntoTheExportFolder() {

@@ -3,6 +3,7 @@
 // and the quoting of print paths for PowerShell.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
 
@@ -69,7 +70,9 @@ private slots:
     void coverCropKeepsTheCentre_data();
     void coverCropKeepsTheCentre();
     void sheetPlacesPhotosInOrderInsideFrames();
-    void undecodablePhotoLeavesAWhiteFramedCell();
+    void undecodablePhotoIsNamed_data();
+    void undecodablePhotoIsNamed();
+    void longPhotosAreCutBeforeTheyAreScaled();
     void photosBeyondThePageAreIgnored();
     void emptyListAndOversizeSpecGiveABlankSheet();
     void unreadablePhotoFailsTheSheet();
@@ -169,7 +172,10 @@ void TestSheetComposition::sheetPlacesPhotosInOrderInsideFrames() {
     for (int paper = 0; paper < 2; ++paper) {
         const Paper& p = papers()[paper];
         const Spec& s = specs()[0];
-        const cv::Mat sheet = decoded(composePage(photos, p, s));
+        const QByteArray jpeg = composePage(photos, p, s);
+        // Printed by any program at its size: the file says 300 dpi.
+        QCOMPARE(qRound(QImage::fromData(jpeg).dotsPerMeterX() * 0.0254), 300);
+        const cv::Mat sheet = decoded(jpeg);
         const SheetGrid grid = sheetGrid(p, s);
         QCOMPARE(sheet.cols, grid.sheetWidth);
         QCOMPARE(sheet.rows, grid.sheetHeight);
@@ -187,18 +193,49 @@ void TestSheetComposition::sheetPlacesPhotosInOrderInsideFrames() {
     }
 }
 
-void TestSheetComposition::undecodablePhotoLeavesAWhiteFramedCell() {
-    QStringList photos = test::writeIdPhotos(test::sandboxDir() + "/corrupt", 3);
+void TestSheetComposition::undecodablePhotoIsNamed_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("broken header")
+        << QByteArray("\xFF\xD8\xFF\xE0 broken in the middle of the header", 40);
+    QTest::newRow("no picture") << QByteArray("just text");
+    // A header claiming more than the picture limit is refused before any decoding.
+    cv::Mat strip(8, 8, CV_8UC3, cv::Scalar(0, 0, 255));
+    QByteArray huge = encodeJpeg95(strip);
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0);
+    huge[sof + 5] = char(0xFF);  // height 65 500 ...
+    huge[sof + 6] = char(0xDC);
+    huge[sof + 7] = char(0xFF);  // ... by 65 500
+    huge[sof + 8] = char(0xDC);
+    QTest::newRow("beyond the picture limit") << huge;
+}
+
+void TestSheetComposition::undecodablePhotoIsNamed() {
+    QFETCH(QByteArray, content);
+    static int serial = 0;
+    QStringList photos =
+        test::writeIdPhotos(test::sandboxDir() + QStringLiteral("/corrupt%1").arg(++serial), 3);
     QFile corrupt(photos[1]);
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
-    corrupt.write(QByteArray("\xFF\xD8\xFF\xE0 broken in the middle of the header", 40));
+    corrupt.write(content);
     corrupt.close();
-    const SheetGrid grid = sheetGrid(papers()[0], specs()[0]);
-    const cv::Mat sheet = decoded(composePage(photos, papers()[0], specs()[0]));
-    QVERIFY(test::near(cellCentre(sheet, grid, 0), test::idPhotoColour(0)));
-    QVERIFY(test::near(cellCentre(sheet, grid, 1), kWhite, 6));
-    QVERIFY(framedAt(sheet, grid, 1));
-    QVERIFY(test::near(cellCentre(sheet, grid, 2), test::idPhotoColour(2)));
+    try {
+        composePage(photos, papers()[0], specs()[0]);
+        QFAIL("a photo that does not decode must fail the sheet, not leave a blank cell");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取：证件照_001.jpg"));
+    }
+}
+
+void TestSheetComposition::longPhotosAreCutBeforeTheyAreScaled() {
+    // Scaled whole, 65 500 × 8 would become 3.4 million × 413 pixels (4.2 GB) for one cell.
+    for (const cv::Size size : {cv::Size(65500, 8), cv::Size(8, 65500), cv::Size(65500, 60)}) {
+        cv::Mat photo(size, CV_8UC3, cv::Scalar(40, 80, 120));
+        const cv::Mat cell = coverCrop(photo, 295, 413);
+        QCOMPARE(cell.cols, 295);
+        QCOMPARE(cell.rows, 413);
+        QVERIFY(test::near(cell.at<cv::Vec3b>(206, 147), cv::Vec3b(40, 80, 120), 2));
+    }
 }
 
 void TestSheetComposition::photosBeyondThePageAreIgnored() {
@@ -229,7 +266,7 @@ void TestSheetComposition::unreadablePhotoFailsTheSheet() {
         composePage(photos, papers()[0], specs()[0]);
         QFAIL("a photo that cannot be read must fail the sheet");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取照片 证件照_001.jpg"));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取：证件照_001.jpg"));
     }
 }
 

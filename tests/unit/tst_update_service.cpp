@@ -8,11 +8,15 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "core/paths.h"
 #include "sandbox.h"
+#include "update/download_cancel.h"
 #include "update/update_service.h"
 #include "update_server.h"
 
@@ -46,6 +50,32 @@ UpdateInfo releaseInfo(const QString& digest) {
     return {true, QStringLiteral("1.41"), {}, digest};
 }
 
+// The download folders in the temporary folder.
+QStringList downloadFolders() {
+    return QDir(tempFolder()).entryList({"Quorvel-update-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Small limits, so that reaching one takes a fraction of a second.
+UpdateLimits quickLimits() {
+    UpdateLimits limits;
+    limits.check = std::chrono::milliseconds(2000);
+    limits.packageHead = std::chrono::milliseconds(2000);
+    limits.stall = std::chrono::milliseconds(300);
+    limits.unannouncedPackageBytes = 1 << 20;
+    return limits;
+}
+
+// A test installer: writes `word` and its arguments into the mark file, whole, and ends.
+QByteArray markingScript(const QString& mark, const QByteArray& word) {
+    const QByteArray m = mark.toUtf8();
+    return "#!/bin/sh\nprintf '%s\\n' " + word + " \"$@\" \"parent=$PPID\" > \"" + m +
+           ".part\"\nmv \"" + m + ".part\" \"" + m + "\"\n";
+}
+
+std::unique_ptr<InstallerFile> download(UpdateService& service, const UpdateInfo& info) {
+    return QCoro::waitFor(service.downloadInstaller(info, {}));
+}
+
 }  // namespace
 
 class TestUpdateService : public QObject {
@@ -60,17 +90,22 @@ private slots:
     void untrustedCertificateFailsTheExchange();
     void redirectToAnUntrustedServerSaysWhy();
     void timeLimits();
+    void stallsAndEndlessAnswers();
+    void cancelStopsTheDownload();
+    void redirectsToPlainHttpAreRefused();
     void downloadVerifies_data();
     void downloadVerifies();
     void downloadReportsProgressOnlyWithALength();
-    void downloadReplacesAnOlderFile();
+    void eachDownloadHasAFreshPrivateFolder();
     void notFoundFailsBeforeAnyFileIsMade();
     void cutOffBodyLeavesNoFile();
-    void installerStaysInTheTemporaryFolder_data();
-    void installerStaysInTheTemporaryFolder();
+    void installerName_data();
+    void installerName();
     void sha256File_data();
     void sha256File();
     void installerStartsDetachedWithItsArguments();
+    void aFileSwappedAfterVerificationNeverRuns();
+    void leftoverFoldersAreRemoved();
     void installerThatCannotStartFailsWithTheReason();
 
 private:
@@ -123,7 +158,26 @@ void TestUpdateService::checkAnswers_data() {
     QTest::newRow("nulls are empty texts")
         << 200 << json
         << QByteArray(R"({"ok":true,"has_update":true,"latest":null,"release_notes":null})")
-        << std::optional(UpdateInfo{true, {}, {}, {}});
+        << std::optional(UpdateInfo{false, {}, {}, {}});
+    // Only a later version is an update: never the running one again, never a downgrade.
+    QTest::newRow("same version")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"1.40"})")
+        << std::optional(UpdateInfo{false, "1.40", {}, {}});
+    QTest::newRow("older version")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"1.39"})")
+        << std::optional(UpdateInfo{false, "1.39", {}, {}});
+    QTest::newRow("shorter but older")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"1.4"})")
+        << std::optional(UpdateInfo{false, "1.4", {}, {}});
+    QTest::newRow("not a version")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"beta"})")
+        << std::optional(UpdateInfo{false, "beta", {}, {}});
+    QTest::newRow("numbers, not text")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"1.100"})")
+        << std::optional(UpdateInfo{true, "1.100", {}, {}});
+    QTest::newRow("a third part")
+        << 200 << json << QByteArray(R"({"ok":true,"has_update":true,"latest":"1.40.1"})")
+        << std::optional(UpdateInfo{true, "1.40.1", {}, {}});
     QTest::newRow("has_update as a string counts as false")
         << 200 << json << QByteArray(R"({"ok":true,"has_update":"true","latest":"1.41"})")
         << std::optional(UpdateInfo{false, "1.41", {}, {}});
@@ -214,7 +268,7 @@ void TestUpdateService::untrustedCertificateFailsTheExchange() {
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
-    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
+    QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(m_server.requests().isEmpty());  // no request left the handshake
 }
 
@@ -230,15 +284,8 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
-    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
+    QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(untrusted.requests().isEmpty());
-
-    // A redirect to plain HTTP is not followed, and says so.
-    moved.location = QByteArray("http://127.0.0.1:9") + kPackage.toUtf8();
-    m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
-                 releaseInfo(hexSha256("package")), {})),
-             QStringLiteral("更新服务器把下载转到了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
@@ -258,15 +305,92 @@ void TestUpdateService::timeLimits() {
     stalled.stallAfter = 5;
     m_server.answer(kCheck, stalled);
     QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+}
 
-    // A package whose body stops coming ends after the same limit without a byte, and
-    // leaves no file.
+void TestUpdateService::stallsAndEndlessAnswers() {
+    UpdateService service(quickLimits());
+    // A body that stops after a few bytes and never goes on.
+    UpdateServer::Answer stalled;
+    stalled.body = randomBytes(100000);
     stalled.contentType = "application/octet-stream";
+    stalled.stallAfter = 5000;
     m_server.answer(kPackage, stalled);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
-             QStringLiteral("下载中断：更新服务器长时间没有发来数据"));
-    QVERIFY(!QFileInfo::exists(UpdateService::installerPath("1.41")));
-    m_server.resumeStalled();
+    QCOMPARE(test::waitForError(service.downloadInstaller(releaseInfo(hexSha256(stalled.body)), {})),
+             QStringLiteral("下载超时"));
+    QCOMPARE(downloadFolders(), QStringList());
+
+    // An endless body without a length ends at the bound, not at a full disk.
+    UpdateServer::Answer endless;
+    endless.bodyFile = QStringLiteral("/dev/zero");
+    endless.contentType = "application/octet-stream";
+    endless.announceLength = false;
+    m_server.answer(kPackage, endless);
+    QCOMPARE(test::waitForError(service.downloadInstaller(releaseInfo("x"), {})),
+             QStringLiteral("安装包大小超出预期"));
+    QCOMPARE(downloadFolders(), QStringList());
+
+    // The check reads 64 KiB at most: an endless answer, and a well-formed one just too long.
+    m_server.answer(kCheck, endless);
+    QVERIFY(!QCoro::waitFor(service.check()));
+    const QByteArray answer = R"({"ok":true,"has_update":true,"latest":"1.41","release_notes":")";
+    for (const int notes : {60 << 10, 70 << 10}) {
+        serveCheck(answer + QByteArray(notes, 'a') + "\"}");
+        QCOMPARE(QCoro::waitFor(service.check()).has_value(), notes < (64 << 10));
+    }
+}
+
+void TestUpdateService::cancelStopsTheDownload() {
+    UpdateServer::Answer stalled;
+    stalled.body = randomBytes(100000);
+    stalled.contentType = "application/octet-stream";
+    stalled.stallAfter = 5000;
+    m_server.answer(kPackage, stalled);
+    UpdateLimits patient = quickLimits();
+    patient.stall = std::chrono::milliseconds(60000);
+    UpdateService waiting(patient);
+    DownloadCancel cancel;
+    QTimer::singleShot(300, &cancel, &DownloadCancel::cancel);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(test::waitForError(waiting.downloadInstaller(releaseInfo("x"), {}, &cancel)),
+             QStringLiteral("已取消下载"));
+    QVERIFY(clock.elapsed() < 30000);
+    QCOMPARE(downloadFolders(), QStringList());
+}
+
+void TestUpdateService::redirectsToPlainHttpAreRefused() {
+    UpdateServer plain;
+    QVERIFY(plain.startPlain());
+    UpdateServer::Answer offer;
+    offer.body = R"({"ok":true,"has_update":true,"latest":"1.41"})";
+    plain.answer(kCheck, offer);
+    plain.answer(kPackage, offer);
+    UpdateServer::Answer away;
+    away.status = 302;
+    away.location = plain.baseUrl().toUtf8() + kCheck.toUtf8();
+    m_server.answer(kCheck, away);
+    away.location = plain.baseUrl().toUtf8() + kPackage.toUtf8();
+    m_server.answer(kPackage, away);
+    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QCOMPARE(test::waitForError(
+                 UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(offer.body)), {})),
+             QStringLiteral("更新服务器转向了不安全的地址"));
+    QCOMPARE(plain.requests().size(), 0);
+
+    // Plain http on the loopback is no exception either once it comes by redirect.
+    qputenv("QUORVEL_UPDATE_URL", plain.baseUrl().toUtf8());
+    away.location = plain.baseUrl().toUtf8() + "/moved";
+    plain.answer(kCheck, away);
+    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QCOMPARE(plain.requests().size(), 1);
+
+    // A redirect that stays on https is followed.
+    qputenv("QUORVEL_UPDATE_URL", m_server.baseUrl().toUtf8());
+    away.location = m_server.baseUrl().toUtf8() + "/moved";
+    m_server.answer(kCheck, away);
+    m_server.answer("/moved", offer);
+    const std::optional<UpdateInfo> moved = QCoro::waitFor(UpdateService::instance().check());
+    QVERIFY(moved && moved->hasUpdate);
 }
 
 void TestUpdateService::downloadVerifies_data() {
@@ -286,17 +410,22 @@ void TestUpdateService::downloadVerifies() {
     QFETCH(QString, error);
     const QByteArray package = randomBytes(300000);
     servePackage(package);
-    const QString path = UpdateService::installerPath("1.41");
-    QFile::remove(path);
-    std::optional<QString> result;
+    std::unique_ptr<InstallerFile> result;
     const QString failure = test::waitForError([&]() -> QCoro::Task<> {
         result = co_await UpdateService::instance().downloadInstaller(releaseInfo(announced), {});
     }());
     QCOMPARE(failure, error);
-    if (error.isEmpty())
-        QCOMPARE(*result, path);
-    // A package that failed verification stays where it was written (and is never started).
-    QCOMPARE(fileBytes(path), package);
+    if (!error.isEmpty()) {
+        // A package that failed verification goes with its folder (and is never started).
+        QVERIFY(!result);
+        QCOMPARE(downloadFolders(), QStringList());
+        return;
+    }
+    QCOMPARE(fileBytes(result->path()), package);
+    const QString path = result->path();
+    result.reset();
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(downloadFolders(), QStringList());
 }
 
 void TestUpdateService::downloadReportsProgressOnlyWithALength() {
@@ -304,9 +433,10 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
     for (const bool announceLength : {true, false}) {
         servePackage(package, announceLength);
         QList<double> reports;
-        const QString path = QCoro::waitFor(UpdateService::instance().downloadInstaller(
-            releaseInfo(hexSha256(package)), [&](double value) { reports << value; }));
-        QCOMPARE(fileBytes(path), package);
+        const std::unique_ptr<InstallerFile> file =
+            QCoro::waitFor(UpdateService::instance().downloadInstaller(
+                releaseInfo(hexSha256(package)), [&](double value) { reports << value; }));
+        QCOMPARE(fileBytes(file->path()), package);
         if (!announceLength) {
             QVERIFY(reports.isEmpty());
             continue;
@@ -318,26 +448,38 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
     }
 }
 
-void TestUpdateService::downloadReplacesAnOlderFile() {
-    const QString path = UpdateService::installerPath("1.41");
-    QFile older(path);
+void TestUpdateService::eachDownloadHasAFreshPrivateFolder() {
+    // What someone left at the old, predictable place is neither reused nor touched.
+    const QString planted = tempFolder() + "/" + UpdateService::installerName("1.41");
+    QFile older(planted);
     QVERIFY(older.open(QIODevice::WriteOnly));
-    older.write(randomBytes(500000));
+    older.write("planted");
     older.close();
-    const QByteArray package = "a much shorter package";
+    const QByteArray package = "a package";
     servePackage(package);
-    QCOMPARE(QCoro::waitFor(
-                 UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(package)), {})),
-             path);
-    QCOMPARE(fileBytes(path), package);
+    const std::unique_ptr<InstallerFile> first = download(UpdateService::instance(),
+                                                          releaseInfo(hexSha256(package)));
+    const std::unique_ptr<InstallerFile> second = download(UpdateService::instance(),
+                                                           releaseInfo(hexSha256(package)));
+    QCOMPARE(fileBytes(planted), QByteArray("planted"));
+    QVERIFY(first->path() != second->path());
+    for (const InstallerFile* file : {first.get(), second.get()}) {
+        const QFileInfo info(file->path());
+        QCOMPARE(info.fileName(), UpdateService::installerName("1.41"));
+        QCOMPARE(QFileInfo(info.absolutePath()).absolutePath(), QDir(tempFolder()).absolutePath());
+        QCOMPARE(fileBytes(file->path()), package);
+#ifndef Q_OS_WIN
+        QCOMPARE(QFileInfo(info.absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+#endif
+    }
+    QCOMPARE(downloadFolders().size(), 2);
+    QFile::remove(planted);
 }
 
 void TestUpdateService::notFoundFailsBeforeAnyFileIsMade() {
-    const QString path = UpdateService::installerPath("1.41");
-    QFile::remove(path);
     QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("下载失败（HTTP 404）"));
-    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(downloadFolders(), QStringList());
 }
 
 void TestUpdateService::cutOffBodyLeavesNoFile() {
@@ -347,14 +489,13 @@ void TestUpdateService::cutOffBodyLeavesNoFile() {
     cut.stallAfter = 50000;
     cut.closeWhenStalled = true;
     m_server.answer(kPackage, cut);
-    const QString path = UpdateService::installerPath("1.41");
     const QString failure = test::waitForError(
         UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(cut.body)), {}));
     QCOMPARE(failure, QStringLiteral("网络连接中断"));
-    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(downloadFolders(), QStringList());
 }
 
-void TestUpdateService::installerStaysInTheTemporaryFolder_data() {
+void TestUpdateService::installerName_data() {
     QTest::addColumn<QString>("latest");
     QTest::addColumn<QString>("expectedName");
     const QString ext =
@@ -381,24 +522,21 @@ void TestUpdateService::installerStaysInTheTemporaryFolder_data() {
                                   << "Quorvel-" + QString(64, QChar(0x7248)) + ext;
 }
 
-void TestUpdateService::installerStaysInTheTemporaryFolder() {
+void TestUpdateService::installerName() {
     QFETCH(QString, latest);
     QFETCH(QString, expectedName);
-    const QString path = UpdateService::installerPath(latest);
-    const QFileInfo info(path);
-    QCOMPARE(info.fileName(), expectedName);
-    QCOMPARE(info.absolutePath(), QDir(tempFolder()).absolutePath());
+    QCOMPARE(UpdateService::installerName(latest), expectedName);
 
-    // A real download lands exactly there.
+    // A real download lands in its own folder under exactly that name.
     const QByteArray package = "installer for " + latest.toUtf8();
     servePackage(package);
     UpdateInfo release = releaseInfo(hexSha256(package));
     release.latest = latest;
-    QCOMPARE(QCoro::waitFor(UpdateService::instance().downloadInstaller(release, {})), path);
-    QCOMPARE(fileBytes(path), package);
-    QVERIFY(QFile::remove(path));
-    QCOMPARE(QDir(tempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter("Quorvel-"),
-             QStringList());
+    const std::unique_ptr<InstallerFile> file = download(UpdateService::instance(), release);
+    const QFileInfo info(file->path());
+    QCOMPARE(info.fileName(), expectedName);
+    QCOMPARE(downloadFolders(), QStringList{QFileInfo(info.absolutePath()).fileName()});
+    QCOMPARE(fileBytes(file->path()), package);
 }
 
 void TestUpdateService::sha256File_data() {
@@ -433,29 +571,71 @@ void TestUpdateService::installerStartsDetachedWithItsArguments() {
     // arguments and its parent process.
     const QString mark = tempFolder() + "/installer-mark.txt";
     QFile::remove(mark);
-    const QString path = UpdateService::installerPath("9.99");
-    QFile script(path);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" \"parent=$PPID\" > \"" + mark.toUtf8() +
-                 ".part\"\n"
-                 "mv \"" +
-                 mark.toUtf8() + ".part\" \"" + mark.toUtf8() + "\"\n");
-    script.close();
-    QVERIFY(!(QFile::permissions(path) & QFile::ExeOwner));
+    const QByteArray script = markingScript(mark, "genuine");
+    servePackage(script);
+    std::unique_ptr<InstallerFile> file =
+        download(UpdateService::instance(), releaseInfo(hexSha256(script)));
+    QVERIFY(!(QFile::permissions(file->path()) & QFile::ExeOwner));
 
-    QCoro::waitFor(UpdateService::instance().launchInstaller(path));
+    QCoro::waitFor(UpdateService::instance().launchInstaller(*file));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
     const QList<QByteArray> lines = fileBytes(mark).trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], "/SILENT");
-    QCOMPARE(lines[1], "/CLOSEAPPLICATIONS");
-    QVERIFY2(lines[2] != "parent=" + QByteArray::number(QCoreApplication::applicationPid()),
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], "genuine");
+    QCOMPARE(lines[1], "/SILENT");
+    QCOMPARE(lines[2], "/CLOSEAPPLICATIONS");
+    QVERIFY2(lines[3] != "parent=" + QByteArray::number(QCoreApplication::applicationPid()),
              "the installer is a child of the station");
 }
 
+void TestUpdateService::aFileSwappedAfterVerificationNeverRuns() {
+#ifdef Q_OS_WIN
+    QSKIP("the test installer is a shell script");
+#endif
+    const QString mark = tempFolder() + "/installer-mark.txt";
+    const QByteArray script = markingScript(mark, "genuine");
+    servePackage(script);
+    for (const bool byRename : {true, false}) {
+        QFile::remove(mark);
+        std::unique_ptr<InstallerFile> file =
+            download(UpdateService::instance(), releaseInfo(hexSha256(script)));
+        // Between the digest and the start, another file takes the verified one's name.
+        const QString impostor = file->path() + ".impostor";
+        QFile other(impostor);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(markingScript(mark, "impostor"));
+        other.close();
+        QFile::setPermissions(impostor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (byRename) {
+            QVERIFY(::rename(QFile::encodeName(impostor).constData(),
+                             QFile::encodeName(file->path()).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(file->path()));
+            QVERIFY(QFile::rename(impostor, file->path()));
+        }
+        QCoro::waitFor(UpdateService::instance().launchInstaller(*file));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
+        QCOMPARE(fileBytes(mark).split('\n').first(), QByteArray("genuine"));
+    }
+}
+
+void TestUpdateService::leftoverFoldersAreRemoved() {
+    const QByteArray package = "a package";
+    servePackage(package);
+    std::unique_ptr<InstallerFile> file =
+        download(UpdateService::instance(), releaseInfo(hexSha256(package)));
+    QCOMPARE(downloadFolders().size(), 1);
+    const QString unrelated = tempFolder() + "/Quorvel-updates-are-not-mine";
+    QVERIFY(QDir().mkpath(unrelated));
+    InstallerFile::removeLeftovers();
+    QCOMPARE(downloadFolders(), QStringList());
+    QVERIFY(QFileInfo::exists(unrelated));
+}
+
 void TestUpdateService::installerThatCannotStartFailsWithTheReason() {
-    const QString missing = tempFolder() + "/no-such-installer";
-    const QString failure = test::waitForError(UpdateService::instance().launchInstaller(missing));
+    InstallerFile unfinished(QStringLiteral("Quorvel-9.99"));
+    const QString failure =
+        test::waitForError(UpdateService::instance().launchInstaller(unfinished));
     QVERIFY2(failure.startsWith("无法启动安装程序："), qPrintable(failure));
     QVERIFY2(failure.size() > QStringLiteral("无法启动安装程序：").size(), qPrintable(failure));
 }

@@ -4,6 +4,8 @@
 //
 // QV_STUB_FAIL=engine|view     makes createEngine or createViewController fail.
 // QV_STUB_EARLY_FRAME=1        draws a frame while the view is created, before any callback.
+// QV_STUB_MAXIMIZE=1           maximizes the host's window before its first frame, as the
+//                              station's show action does.
 // QV_STUB_SCENARIO=messages    after the first frame: resizes, activates, changes fonts, the
 //                              monitor DPI and the app theme, then closes. Without it the stub
 //                              just closes.
@@ -162,11 +164,14 @@ void drawFrame() {
     logHostState(("frame " + std::to_string(theEngine->frames)).c_str());
     if (!theEngine->callback)
         return;
+    HWND host = hostWindow();
+    if (environment("QV_STUB_MAXIMIZE") == "1")
+        ShowWindow(host, SW_MAXIMIZE);
     const QvFrameCallback callback = theEngine->callback;
     theEngine->callback = nullptr;
     callback(theEngine->callbackContext);
     logHostState("after callback");
-    HWND host = hostWindow();
+    logLine(std::string("shown maximized=") + (IsZoomed(host) ? "1" : "0"));
     RECT frame{};
     GetWindowRect(host, &frame);
     logLine("window " + rectText(frame));

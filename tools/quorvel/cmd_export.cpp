@@ -75,7 +75,8 @@ int runExport(const QCommandLineParser& parser) {
         return usageError(
             parser, QStringLiteral("quorvel export: --size and --max-kb are for --preset custom"));
 
-    ExportSpec spec{preset->size, cv::Vec3b(255, 255, 255), preset->window, preset->minQuality};
+    ExportSpec spec{preset->size, cv::Vec3b(255, 255, 255), preset->window, preset->minQuality,
+                    preset->dpi};
     if (parser.isSet(kBackground)) {
         const std::optional<Background> chosen = backgroundByName(parser.value(kBackground));
         const bool allowed =

@@ -3,8 +3,12 @@
 // with its cut-out in DIR/.quorvel/<name>.png as the station keeps it, and/or one contact
 // sheet (staged image, matte and ID photo of each photo in a row). One JSON line per photo:
 // input, output (null without --out), face (in the 7:9 crop's pixels) or null, milliseconds
-// of each step, error or null. Keeps going after a bad photo; exits 1 when any failed or the
-// sheet could not be written, 2 on bad usage.
+// of each step, ok and checks (the finished photo judged as `quorvel check` does), error or
+// null. A photo without a usable face, with several people, or whose finished photo no longer
+// shows the face is refused: error set, no file written. A photo that fails another check is
+// written with its report beside it (.quorvel/<name>.json) and "ok": false. Keeps going after
+// a bad photo; exits 1 when any was refused or failed or the sheet could not be written, 2 on
+// bad usage.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +26,9 @@
 #include "contact_sheet.h"
 #include "core/file_bytes.h"
 #include "core/atomic_file.h"
+#include "compliance/compliance_checker.h"
 #include "inference/face_detector.h"
+#include "storage/compliance_report_file.h"
 #include "storage/cutout_files.h"
 #include "photo/id_photo_pipeline.h"
 #include "imaging/image_codec.h"
@@ -84,6 +90,7 @@ struct PhotoOutcome {
     QString input;
     QString output;  // empty without --out
     IdPhotoRun run;
+    ComplianceReport report;  // the finished photo's checks; empty when it was not made
     double writeMs = 0;
     QString error;   // empty when the photo was made (and written)
 };
@@ -91,18 +98,22 @@ struct PhotoOutcome {
 constexpr int kPhotosInHand = 2;
 
 PhotoOutcome makePhoto(const QString& input, const QString& output, bool clash,
-                       FaceDetector& detector, MattingService& matting) {
-    PhotoOutcome done{input, output, {}, 0, {}};
+                       ComplianceChecker& checker, MattingService& matting) {
+    PhotoOutcome done{input, output, {}, {}, 0, {}};
     try {
         if (clash)
             throw std::runtime_error(
                 (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output)).toStdString());
-        makeIdPhoto(readPhoto(input), detector, matting, done.run);
+        makeIdPhoto(readPhoto(input), checker.detector(), matting, done.run);
+        done.report = checker.checkIdPhoto(decodeImage(done.run.photo.jpeg, cv::IMREAD_COLOR)).report;
+        if (const ComplianceCheck* face = done.report.find(QStringLiteral("face")); !face || !face->ok)
+            throw std::runtime_error(face && face->value > 1 ? kSeveralPeopleText : "成片中未见人脸");
         if (!output.isEmpty()) {
             QElapsedTimer clock;
             clock.start();
             writeFileAtomically(output, done.run.photo.jpeg);
             keepCutout(output, done.run.photo.cutoutPng);
+            keepComplianceReport(output, done.report);
             done.writeMs = double(clock.nsecsElapsed()) / 1e6;
         }
     } catch (const std::exception& e) {
@@ -123,6 +134,8 @@ void printOutcome(const PhotoOutcome& done) {
                            {"stage", ms.stage},
                            {"render", ms.render},
                            {"write", done.writeMs}}},
+        {"ok", done.error.isEmpty() && done.report.ok()},
+        {"checks", done.report.checksJson()},
         {"error", done.error.isEmpty() ? QJsonValue::Null : QJsonValue(done.error)}});
 }
 
@@ -140,10 +153,10 @@ int runIdPhoto(const QCommandLineParser& parser) {
 
     // Two photos are in hand at once, each with a detector of its own: one decodes, levels
     // and renders on one core while the other's matting runs, so both cores stay busy.
-    std::vector<FaceDetector> detectors;
+    std::vector<ComplianceChecker> checkers;
     try {
         for (int i = 0; i < kPhotosInHand; ++i)
-            detectors.push_back(FaceDetector::fromFile(scrfdModelPath()));
+            checkers.push_back(ComplianceChecker::fromAssets());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
@@ -158,9 +171,9 @@ int runIdPhoto(const QCommandLineParser& parser) {
     const auto finishOldest = [&] {
         PhotoOutcome done = inHand.front().get();
         inHand.pop_front();
-        if (!done.error.isEmpty())
+        if (!done.error.isEmpty() || !done.report.ok())
             ++failed;
-        else if (keepRows)
+        if (done.error.isEmpty() && keepRows)
             sheet.push_back(contactRow(done.run));
         printOutcome(done);
     };
@@ -173,10 +186,10 @@ int runIdPhoto(const QCommandLineParser& parser) {
         const bool clash = !output.isEmpty() && outputs.contains(output);
         outputs.insert(output);
         if (inHand.size() == std::size_t(kPhotosInHand))
-            finishOldest();  // frees the detector of photo i - kPhotosInHand
-        FaceDetector& detector = detectors[std::size_t(i % kPhotosInHand)];
-        inHand.push_back(std::async(std::launch::async, [input, output, clash, &detector, &matting] {
-            return makePhoto(input, output, clash, detector, matting);
+            finishOldest();  // frees the checker of photo i - kPhotosInHand
+        ComplianceChecker& checker = checkers[std::size_t(i % kPhotosInHand)];
+        inHand.push_back(std::async(std::launch::async, [input, output, clash, &checker, &matting] {
+            return makePhoto(input, output, clash, checker, matting);
         }));
     }
     while (!inHand.empty())

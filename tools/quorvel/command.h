@@ -4,7 +4,9 @@
 //                                                 nullptr, &run};
 // The syntax shows the subcommand's arguments after its name; setUp (may be null) declares its
 // options on the parser; run gets the parsed command line and returns the exit status: 0 done,
-// 1 failed, 2 wrong arguments (see usageError).
+// 1 failed, 2 wrong arguments (see usageError). A command that paints text (fonts need a GUI
+// application) says so with Needs::Gui; it then runs without a display (offscreen) unless
+// QT_QPA_PLATFORM names one.
 #include <QCommandLineParser>
 #include <QStringList>
 #include <map>
@@ -14,18 +16,22 @@ namespace quorvel::tool {
 using SetUp = void (*)(QCommandLineParser& parser);
 using Run = int (*)(const QCommandLineParser& parser);
 
+enum class Needs { Core, Gui };
+
 struct Command {
     const char* syntax;
     const char* summary;
     SetUp setUp;
     Run run;
+    Needs needs = Needs::Core;
 };
 
 std::map<QString, Command>& commands();
 
 struct Registration {
-    Registration(const char* name, const char* syntax, const char* summary, SetUp setUp, Run run) {
-        commands()[QString::fromLatin1(name)] = {syntax, summary, setUp, run};
+    Registration(const char* name, const char* syntax, const char* summary, SetUp setUp, Run run,
+                 Needs needs = Needs::Core) {
+        commands()[QString::fromLatin1(name)] = {syntax, summary, setUp, run, needs};
     }
 };
 

@@ -1,10 +1,14 @@
 // quorvel COMMAND [OPTIONS] ARGS... — batch tools over the station's own core.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "command.h"
+#include "core/paths.h"
 
 namespace quorvel::tool {
 
@@ -43,11 +47,28 @@ QString commandList() {
     return list;
 }
 
+// The application the command named first on the line needs.
+std::unique_ptr<QCoreApplication> applicationFor(int& argc, char** argv) {
+    const auto& registry = quorvel::tool::commands();
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            continue;
+        const auto it = registry.find(QString::fromLocal8Bit(argv[i]));
+        if (it == registry.end() || it->second.needs != quorvel::tool::Needs::Gui)
+            break;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    const std::unique_ptr<QCoreApplication> app = applicationFor(argc, argv);
+    // The station's names: the tools read the station's own roster and settings.
+    quorvel::nameApplication();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Batch tools over the ID-photo station's own core.\n\n") +
                                      commandList());

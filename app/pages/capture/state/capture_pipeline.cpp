@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "compliance/compliance_checker.h"
+#include "imaging/image_codec.h"
 #include "inference/face_detector.h"
 #include "inference/onnx_env.h"
 #include "inference/scrfd_decoder.h"
@@ -33,9 +35,25 @@ QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<Fa
         [jpeg, box, post] { return prepareStage(MattingService::instance(), jpeg, box, post); });
     const PhotoStage stage = co_await staging;
     status(QStringLiteral("合成证件照…"));
-    QCoro::Task<RenderResult> rendering =
-        runOffThread([stage] { return render(stage); });
+    QCoro::Task<RenderResult> rendering = runOffThread([stage] {
+        RenderResult photo = render(stage);
+        photo.compliance = checkFinishedPhoto(photo.jpeg);
+        return photo;
+    });
     co_return co_await rendering;
+}
+
+std::optional<ComplianceReport> checkFinishedPhoto(const QByteArray& jpeg) {
+    static std::mutex mutex;
+    static std::unique_ptr<ComplianceChecker> checker;
+    const std::lock_guard lock(mutex);
+    try {
+        if (!checker)
+            checker = std::make_unique<ComplianceChecker>(ComplianceChecker::fromAssets());
+        return checker->checkIdPhoto(decodeImage(jpeg, cv::IMREAD_COLOR)).report;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image) {

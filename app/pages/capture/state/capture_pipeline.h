@@ -12,10 +12,16 @@ namespace quorvel {
 // reported there, in order, before anything the work delivers later by another event.
 StatusCallback postedToUiThread(StatusCallback status);
 
-// Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders; returns the
-// ID photo and its cut-out. Throws std::runtime_error with the operator's text.
+// Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders and checks
+// the finished photo; returns the ID photo, its cut-out and its compliance report. Throws
+// std::runtime_error with the operator's text.
 QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
                                              StatusCallback status);
+
+// The compliance checks of a finished ID photo (JPEG), from a checker of its own created on
+// first use and used by one thread at a time. None when its models cannot be loaded or the
+// photo not decoded: the photo is then saved without a report, as before the checks.
+std::optional<ComplianceReport> checkFinishedPhoto(const QByteArray& jpeg);
 
 // The faces of an image for levelling (capture_frame.h FaceFinder), from a detector of its own
 // beside the detection worker's, created on first use and used by one thread at a time. A

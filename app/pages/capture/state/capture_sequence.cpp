@@ -83,7 +83,8 @@ QCoro::Task<std::optional<QString>> CaptureSequence::save(QString name, RenderRe
     QString error;
     try {
         QCoro::Task<QString> saving = m_services.storage->saveImage(
-            std::move(name), std::move(idPhoto.jpeg), existing, std::move(idPhoto.cutoutPng));
+            std::move(name), std::move(idPhoto.jpeg), existing, std::move(idPhoto.cutoutPng),
+            std::move(idPhoto.compliance));
         QString path = co_await saving;
         co_return path;
     } catch (const std::exception& e) {

@@ -54,9 +54,10 @@ DesktopCapturePageState::~DesktopCapturePageState() {
 void DesktopCapturePageState::initState() {
     const AliveGuard guard(this);
     m_review.attach(
-        [guard, this](const std::vector<DetectedFace>& faces, double brightness, double sharpness, int ms) {
+        [guard, this](const std::vector<DetectedFace>& faces, double brightness, double sharpness, int ms,
+                      const std::optional<LiveChecks>& checks) {
             if (guard.alive())
-                startDetached(onReview(faces, brightness, sharpness, ms), QStringLiteral("review answer"));
+                startDetached(onReview(faces, brightness, sharpness, ms, checks), QStringLiteral("review answer"));
         },
         [guard, this](const QString& message) {
             if (guard.alive())
@@ -111,8 +112,8 @@ void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
 }
 
 QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,
-                                                double sharpness, int ms) {
-    if (!m_review.judge(faces, m_previewWidth, m_previewHeight, brightness, sharpness, ms))
+                                                double sharpness, int ms, std::optional<LiveChecks> checks) {
+    if (!m_review.judge(faces, m_previewWidth, m_previewHeight, brightness, sharpness, ms, checks))
         co_return;
     QCoro::Task<> capture = m_sequence.trigger(m_previewWidth);
     co_await capture;

@@ -114,7 +114,7 @@ public:
 
     // A detector answer: judged, then the capture trigger. Installed as the reviewer's handler.
     QCoro::Task<> onReview(std::vector<DetectedFace> faces, double brightness, double sharpness,
-                           int ms);
+                           int ms, std::optional<LiveChecks> checks = std::nullopt);
     void onReviewError(const QString& message) { m_review.fail(message); }
 
     // The guide overlay's colour for a state.

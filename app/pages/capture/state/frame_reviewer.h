@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "compliance/face_checks.h"
 #include "models/detected_face.h"
 
 namespace quorvel {
@@ -14,7 +16,7 @@ namespace quorvel {
 class FrameReviewer {
 public:
     using OnReview = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
-                                        double sharpness, int ms)>;
+                                        double sharpness, int ms, const std::optional<LiveChecks>& checks)>;
     using OnReviewError = std::function<void(const QString& message)>;
 
     virtual ~FrameReviewer() = default;

@@ -3,10 +3,42 @@
 #include <cmath>
 #include <numbers>
 
+#include "compliance/compliance_limits.h"
+
 namespace quorvel {
 
+namespace {
+
+bool failed(const ComplianceReport& report, const char* name) {
+    const ComplianceCheck* check = report.find(QLatin1String(name));
+    return check && !check->ok;
+}
+
+QStringList faceCheckReasons(const LiveChecks& checks) {
+    QStringList reasons;
+    const ComplianceReport& r = checks.report;
+    if (failed(r, "eyesOpen"))
+        reasons << reason::kEyesClosed;
+    if (failed(r, "mouthClosed"))
+        reasons << reason::kMouthOpen;
+    if (failed(r, "gaze"))
+        reasons << reason::kGaze;
+    // The pose check also holds yaw and roll, which have reasons of their own above; only the
+    // pitch beyond its limit says which way to move.
+    if (checks.pitch > limits::kPitchAtMost)
+        reasons << reason::kChinUp;
+    else if (checks.pitch < -limits::kPitchAtMost)
+        reasons << reason::kChinDown;
+    if (failed(r, "lighting"))
+        reasons << reason::kUnevenLight;
+    return reasons;
+}
+
+}  // namespace
+
 QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
-                           double brightness, double sharpness, PreviewSide side) {
+                           double brightness, double sharpness, PreviewSide side,
+                           const std::optional<LiveChecks>& checks) {
     if (faces.empty())
         return {reason::kNoFace};
     QStringList reasons;
@@ -56,6 +88,8 @@ QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, in
     // same faces blurred with σ = 3 at the analysis size 40–90.
     if (sharpness < kBlurredBelow)
         reasons << reason::kBlurred;
+    if (checks)
+        reasons << faceCheckReasons(*checks);
     return reasons;
 }
 

@@ -2,8 +2,10 @@
 // Judging one detector answer: the framing problems in the subject's own words, in the order
 // they are tested. Pure functions; the capture screen's state keeps the counting.
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+#include "compliance/face_checks.h"
 #include "models/detected_face.h"
 
 namespace quorvel {
@@ -22,6 +24,12 @@ inline const QString kTurned = QStringLiteral("请勿侧脸，正对镜头");
 inline const QString kRight = QStringLiteral("请向左移，居中入镜");
 inline const QString kLeft = QStringLiteral("请向右移，居中入镜");
 inline const QString kBlurred = QStringLiteral("画面模糊，请保持清晰");
+inline const QString kEyesClosed = QStringLiteral("请睁开眼睛");
+inline const QString kMouthOpen = QStringLiteral("请闭上嘴巴");
+inline const QString kGaze = QStringLiteral("请正视镜头");
+inline const QString kChinDown = QStringLiteral("请抬头");
+inline const QString kChinUp = QStringLiteral("请低头");
+inline const QString kUnevenLight = QStringLiteral("面部光线不均匀");
 inline const QString kSaved = QStringLiteral("已保存，请下一位");
 inline const QString kNotSaved = QStringLiteral("未能保存，请离座后重新入座");
 }  // namespace reason
@@ -35,9 +43,13 @@ constexpr double kBlurredBelow = 150;
 enum class PreviewSide { AsCamera, Mirrored };
 
 // Reasons for faces (best first) found in a W × H analysis image; `sharpness` is the best
-// face's. Comparisons with values that are not numbers are false and add nothing.
+// face's. Comparisons with values that are not numbers are false and add nothing. The face
+// checks of a frame with one good face add theirs after the framing rules': closed eyes, an
+// open mouth, a gaze aside, the head raised or lowered, uneven light (a turned or tilted head
+// and blur already have theirs).
 QStringList framingReasons(const std::vector<DetectedFace>& faces, int width, int height,
-                           double brightness, double sharpness, PreviewSide side);
+                           double brightness, double sharpness, PreviewSide side,
+                           const std::optional<LiveChecks>& checks = std::nullopt);
 
 bool sameReasons(const QStringList& a, const QStringList& b);
 

@@ -36,7 +36,8 @@ void ReviewHandoff::offer(const cv::Mat& analysis) {
 }
 
 bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int height,
-                          double brightness, double sharpness, int ms) {
+                          double brightness, double sharpness, int ms,
+                          const std::optional<LiveChecks>& checks) {
     m_busy = false;
     if (m_screen.disposed())
         return false;
@@ -71,7 +72,7 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
         m_lastFace = faces.front();
         m_screen.setFace(faces.front());
     }
-    const QStringList r = framingReasons(faces, width, height, brightness, sharpness, m_side);
+    const QStringList r = framingReasons(faces, width, height, brightness, sharpness, m_side, checks);
     m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
     // The first answer ends "准备中…".
     const UiState& now = m_screen.ui();

@@ -44,8 +44,9 @@ public:
 
     // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
     // is gone, or the seat is still taken after a save).
+    // `checks`: the face checks of a frame with one good face, whose failures add reasons.
     bool judge(const std::vector<DetectedFace>& faces, int width, int height, double brightness,
-               double sharpness, int ms);
+               double sharpness, int ms, const std::optional<LiveChecks>& checks = std::nullopt);
     void fail(const QString& message);
 
     // The judged face goes and the pass count starts again.

@@ -1,9 +1,11 @@
 #include "pages/capture/view/capture_bottom_panel.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -58,6 +60,13 @@ void CaptureBottomPanel::setScale(double scale) {
         return;
     m_scale = scale;
     rebuild();
+}
+
+void CaptureBottomPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The saved line fits its type to the width it has.
+    if (event->size().width() != event->oldSize().width() && m_state.ui().waitLeave)
+        rebuild();
 }
 
 int CaptureBottomPanel::px(double base) const {
@@ -118,14 +127,28 @@ void CaptureBottomPanel::rebuild() {
         QLabel* saved = text(QStringLiteral("✓ 已保存：") + ui.savedName.value_or(QString()),
                              kGreen, kHeadlinePx, true);
         saved->setObjectName(QStringLiteral("savedLine"));
-        saved->setWordWrap(false);  // as wide as its text: a wrapped line would not fit its backing
-        saved->setStyleSheet(saved->styleSheet().replace(
-            QStringLiteral("background: transparent;"),
-            QStringLiteral(
-                "background: rgba(0, 0, 0, 170); border-radius: %1px; padding: %2px %3px;")
-                .arg(px(8))
-                .arg(px(4))
-                .arg(px(14))));
+        // One line as wide as its text on its backing; in a narrow view the type shrinks to
+        // the hint's size, and a name still too long takes a second line.
+        const int room = width() - 2 * px(16) - 2 * px(14);
+        int typePx = px(kHeadlinePx);
+        QFont font = saved->font();
+        font.setBold(true);
+        const auto lineWidth = [&](int size) {
+            font.setPixelSize(size);
+            return QFontMetrics(font).horizontalAdvance(saved->text());
+        };
+        while (typePx > px(kHintPx) && lineWidth(typePx) > room) --typePx;
+        saved->setWordWrap(lineWidth(typePx) > room);
+        saved->setStyleSheet(
+            saved->styleSheet()
+                .replace(QStringLiteral("font-size: %1px;").arg(px(kHeadlinePx)),
+                         QStringLiteral("font-size: %1px;").arg(typePx))
+                .replace(QStringLiteral("background: transparent;"),
+                         QStringLiteral("background: rgba(0, 0, 0, 170); border-radius: %1px; "
+                                        "padding: %2px %3px;")
+                             .arg(px(8))
+                             .arg(px(4))
+                             .arg(px(14))));
         column->addWidget(saved, 0, Qt::AlignHCenter);
         column->addWidget(text(QStringLiteral("请下一位坐到镜头前，自动继续拍摄"),
                                QStringLiteral("white"), kHintPx, false));

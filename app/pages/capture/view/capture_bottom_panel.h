@@ -3,8 +3,9 @@
 // is going on: progress, a status line, the saved photo, "ready", or the framing reasons.
 // Rebuilt whenever the capture state's `ui` changes.
 //
-// Legible from the student's chair: its type, pills and spacing have their base sizes at a
-// live view 720 px tall and grow in proportion with a taller view (never below the base).
+// Legible from the student's chair: its type, pills and spacing have their base sizes at the
+// live view of the smallest window (560 px tall) and grow in proportion with a taller view
+// (never below the base): a 1080p screen shows them about 1.4 times as large as a 768 one.
 // It is as tall as its content needs (at least kBaseHeight scaled): the live view places it
 // from the bottom up over the preview after every rebuild (contentChanged).
 #include <QWidget>
@@ -18,7 +19,7 @@ class CaptureBottomPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBaseHeight = 150;
-    static constexpr double kBaseViewHeight = 720;
+    static constexpr double kBaseViewHeight = 560;
 
     CaptureBottomPanel(DesktopCapturePageState& state, QWidget* parent = nullptr);
 
@@ -36,6 +37,7 @@ signals:
     void contentChanged();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

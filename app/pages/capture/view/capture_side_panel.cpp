@@ -1,16 +1,17 @@
 #include "pages/capture/view/capture_side_panel.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "widgets/folder_opening.h"
 #include "widgets/navigation_stack.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/side_panel_pieces.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
-#include "platform/open_folder.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
 #include "storage/storage_service.h"
@@ -124,7 +125,10 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     lines->addWidget(guideLine(QStringLiteral("3. 连续合格约 0.4 秒自动拍摄，无需点击")));
     m_lastGuideLine = guideLine(QString());
     lines->addWidget(m_lastGuideLine);
-    auto* folder = new QLabel(QStringLiteral("照片保存：图片\\Quorvel"));
+    auto* folder = new QLabel(QStringLiteral("照片保存：") +
+                              QDir::toNativeSeparators(m_state.environment().storage->folder()));
+    folder->setObjectName(QStringLiteral("saveFolder"));
+    folder->setWordWrap(true);
     folder->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8;"));
     lines->addWidget(folder);
     column->addWidget(guide);
@@ -199,8 +203,9 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
         co_return;
     const QPointer<CaptureSidePanel> self(this);
     RosterService& store = *m_state.environment().roster;
-    QCoro::Task<std::optional<RosterChoice>> picking =
-        stack->push<RosterChoice>(new RosterPage(RosterSources::station(&m_state.camera()), store));
+    QCoro::Task<std::optional<RosterChoice>> picking = stack->push<RosterChoice>(
+        new RosterPage(RosterSources::station(&m_state.camera()), store,
+                       m_state.environment().storage->folder()));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
@@ -214,7 +219,7 @@ void CaptureSidePanel::openPrintLayout() {
 }
 
 void CaptureSidePanel::openSaveFolder() {
-    openFolder(m_state.environment().storage->folder());
+    showFolder(this, m_state.environment().storage->folder());
 }
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/update/view/automatic_update_check.h"
+#include "core/app_config.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
@@ -27,12 +28,20 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     // Read before the environment moves into the state: the screen lives for the whole run,
     // so a damaged roster or settings file is told exactly once here.
     const QStringList notices =
-        environment.roster ? environment.roster->damageNotices() : QStringList();
+        (environment.roster ? environment.roster->damageNotices() : QStringList()) +
+        AppConfig::notices();
     m_state = new DesktopCapturePageState(std::move(environment), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {}));
+    // Once per start of the screen, a second after it; the title bar asks again on request.
+    UpdateFlow* updates = startAutomaticUpdateCheck(this);
+    QPushButton* checkUpdates = titleBarButton(QStringLiteral("检查更新"));
+    checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
+    connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
+        startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
+    });
+    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {checkUpdates}));
     layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
@@ -53,8 +62,6 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);
     m_state->initState();
-    // Once per start of the screen, a second after it.
-    startAutomaticUpdateCheck(this);
 }
 
 DesktopCapturePage::~DesktopCapturePage() { m_state->dispose(); }

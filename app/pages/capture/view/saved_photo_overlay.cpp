@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "widgets/compliance_mark.h"
 #include "widgets/photo_image.h"
 #include "widgets/photo_viewer.h"
 
@@ -27,7 +28,9 @@ void SavedPhotoOverlay::showPhoto(const QString& path) {
     m_path = path;
     m_name = PhotoViewer::fileNameOf(path);
     m_image = QImage();
+    m_failedChecks = complianceFailuresOf(path);
     setAccessibleName(QStringLiteral("已保存：") + m_name);
+    setAccessibleDescription(complianceFailureText(m_failedChecks));
     decodePhotoAsync(this, path, 0, [this, path](const QImage& image) {
         if (path != m_path)
             return;  // a newer photo came meanwhile
@@ -62,8 +65,23 @@ void SavedPhotoOverlay::paintEvent(QPaintEvent*) {
         const QRectF placed =
             placeImage(m_image.size(), photoBox.adjusted(6, 6, -6, -2), Qt::KeepAspectRatio);
         painter.drawImage(placed, m_image);
-        painter.setPen(QPen(QColor(0x2E, 0xCC, 0x71), 3));
+        // Green for a photo that passed every check, amber with the failures across its foot
+        // for one that did not.
+        const bool failed = !m_failedChecks.isEmpty();
+        painter.setPen(QPen(failed ? kComplianceAmber : QColor(0x2E, 0xCC, 0x71), 3));
         painter.drawRect(placed);
+        if (failed) {
+            paintComplianceMark(painter, placed);
+            QFont small = painter.font();
+            small.setPixelSize(int(std::clamp(placed.width() * 0.06, 11.0, 18.0)));
+            painter.setFont(small);
+            const QString text = complianceFailureText(m_failedChecks);
+            const QRectF band(placed.left(), placed.bottom() - painter.fontMetrics().height() * 2.4,
+                              placed.width(), painter.fontMetrics().height() * 2.4);
+            painter.fillRect(band, kComplianceAmber);
+            painter.setPen(Qt::black);
+            painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+        }
     }
     QFont font = painter.font();
     font.setPixelSize(int(std::clamp(caption * 0.5, 13.0, 24.0)));

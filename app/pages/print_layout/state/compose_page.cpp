@@ -1,6 +1,7 @@
 #include "pages/print_layout/state/compose_page.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
@@ -14,14 +15,23 @@ namespace quorvel {
 namespace {
 
 const cv::Scalar kFrameColour(205, 205, 205);
+constexpr int kSheetDpi = 300;
 
-// The decoded photo, or an empty image when it is refused (too large, incomplete) or does
-// not decode.
-cv::Mat decodePhotoBytes(const QByteArray& bytes) {
+[[noreturn]] void unreadable(const QString& path) {
+    throw std::runtime_error(
+        (QStringLiteral("无法读取：") + QFileInfo(path).fileName()).toStdString());
+}
+
+// The decoded photo; one that cannot be read, is refused by its header (too large,
+// incomplete) or does not decode fails the sheet with its name.
+cv::Mat decodePhotoFile(const QString& path) {
+    const std::optional<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
+        unreadable(path);
     try {
-        return decodePicture(bytes, cv::IMREAD_COLOR);
+        return decodePicture(*bytes, cv::IMREAD_COLOR);
     } catch (const std::runtime_error&) {
-        return {};
+        unreadable(path);
     }
 }
 
@@ -33,10 +43,15 @@ cv::Mat coverCrop(const cv::Mat& photo, int width, int height) {
     const double s = sx > sy ? sx : sy;
     const int rw = std::max(width, int(std::lround(photo.cols * s)));
     const int rh = std::max(height, int(std::lround(photo.rows * s)));
-    cv::Mat scaled;
-    cv::resize(photo, scaled, cv::Size(rw, rh), 0, 0, cv::INTER_AREA);
-    const cv::Rect window((rw - width) / 2, (rh - height) / 2, width, height);
-    return scaled(window).clone();
+    // The window of the scaled photo, taken back into the photo's own pixels and cut there
+    // first: only what lands in the cell is ever scaled, however long the photo's side.
+    const int x = std::min(photo.cols - 1, int(std::floor(((rw - width) / 2) / s)));
+    const int y = std::min(photo.rows - 1, int(std::floor(((rh - height) / 2) / s)));
+    const int w = std::clamp(int(std::lround(width / s)), 1, photo.cols - x);
+    const int h = std::clamp(int(std::lround(height / s)), 1, photo.rows - y);
+    cv::Mat cell;
+    cv::resize(photo(cv::Rect(x, y, w, h)), cell, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    return cell;
 }
 
 QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec& spec) {
@@ -44,20 +59,9 @@ QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec&
     cv::Mat canvas(grid.sheetHeight, grid.sheetWidth, CV_8UC3, cv::Scalar::all(255));
     const int n = std::min(int(paths.size()), grid.perPage());
     for (int i = 0; i < n; ++i) {
-        cv::Mat cell;
-        {
-            const std::optional<QByteArray> bytes = readFileBytes(paths[i]);
-            if (!bytes)
-                throw std::runtime_error(
-                    QStringLiteral("无法读取照片 %1").arg(QFileInfo(paths[i]).fileName()).toStdString());
-            const cv::Mat decoded = decodePhotoBytes(*bytes);
-            if (!decoded.empty())
-                cell = coverCrop(decoded, grid.cellWidth, grid.cellHeight);
-        }
-        if (!cell.empty()) {
-            const QPoint corner = grid.cellOrigin(i);
-            cell.copyTo(canvas(cv::Rect(corner.x(), corner.y(), grid.cellWidth, grid.cellHeight)));
-        }
+        const cv::Mat cell = coverCrop(decodePhotoFile(paths[i]), grid.cellWidth, grid.cellHeight);
+        const QPoint corner = grid.cellOrigin(i);
+        cell.copyTo(canvas(cv::Rect(corner.x(), corner.y(), grid.cellWidth, grid.cellHeight)));
     }
     // The frames come after all photos: each lies one pixel outside its cell, where a
     // neighbour's photo could not reach anyway, and marks where to cut.
@@ -67,7 +71,8 @@ QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec&
                       cv::Rect(corner.x() - 1, corner.y() - 1, grid.cellWidth + 2, grid.cellHeight + 2),
                       kFrameColour, 1, cv::LINE_AA, 0);
     }
-    return encodeJpeg95(canvas);
+    // The density lets any program print the sheet at its size.
+    return withJfifDensity(encodeJpeg95(canvas), kSheetDpi);
 }
 
 }  // namespace quorvel

@@ -11,14 +11,16 @@
 
 namespace quorvel {
 
-// The photo scaled (INTER_AREA) by the larger of the two factors so that it covers
-// width × height, then the centred window of that size cut out (an odd excess loses its extra
-// pixel on the right or at the bottom). A new 3-channel image.
+// The centred window of the photo that, scaled (INTER_AREA) by the larger of the two factors,
+// covers width × height (an odd excess loses its extra pixel on the right or at the bottom):
+// cut first, then scaled, so a photo with one very long side costs no more than its cell.
+// A new 3-channel image.
 cv::Mat coverCrop(const cv::Mat& photo, int width, int height);
 
-// The sheet for the photo files, in their order, as JPEG (quality 95). Only the first perPage
-// paths are placed. A file that does not decode leaves its cell white (still framed); a file
-// that cannot be read throws std::runtime_error with the operator-facing text.
+// The sheet for the photo files, in their order, as JPEG (quality 95) whose JFIF density says
+// 300 dpi. Only the first perPage paths are placed. A file that cannot be read, is refused by
+// its header (beyond the picture limit) or does not decode throws std::runtime_error
+// "无法读取：<file name>".
 QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec& spec);
 
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 #include "pages/print_layout/state/print_layout_page_state.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "pages/print_layout/state/compose_page.h"
@@ -11,8 +13,8 @@
 #include "core/background_pool.h"
 #include "core/off_thread.h"
 #include "platform/open_folder.h"
+#include "platform/own_files.h"
 #include "core/paths.h"
-#include "platform/print_image.h"
 #include "core/tasks.h"
 #include "roster/roster_service.h"
 #include "storage/storage_service.h"
@@ -20,6 +22,9 @@
 namespace quorvel {
 
 namespace {
+
+const QString kSheetPrefix = QStringLiteral("Quorvel_排版_");
+const QString kSheetPattern = kSheetPrefix + QStringLiteral("*.jpg");
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -39,7 +44,6 @@ PrintLayoutEnvironment PrintLayoutEnvironment::station() {
     PrintLayoutEnvironment env;
     env.photoFolder = StorageService::instance().folder();
     env.tempFolder = quorvel::tempFolder();
-    env.printFile = [](QString path) { return printImageFile(std::move(path)); };
     env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
     env.now = [] { return QDateTime::currentDateTime(); };
     env.roster = [] { return RosterService::instance().students(); };
@@ -92,6 +96,13 @@ StandardExportEnvironment PrintLayoutPageState::standardExportEnvironment() cons
 }
 
 void PrintLayoutPageState::initState() {
+    // Sheets are removed once sent; what a crash left behind goes now.
+    for (const QFileInfo& sheet : ownEntries(m_env.tempFolder, kSheetPattern, QDir::Files))
+        QFile::remove(sheet.absoluteFilePath());
+    m_printers = m_env.printers();
+    m_printer = m_printers.names.contains(m_printers.defaultName) ? m_printers.defaultName
+                                                                   : m_printers.names.value(0);
+    emit printChanged();
     startDetached(loadFiles(), QStringLiteral("print photo listing"));
 }
 
@@ -183,34 +194,61 @@ QCoro::Task<> PrintLayoutPageState::compose() {
         if (!guard.alive() || generation != m_generation)
             co_return;
         m_busy = false;
+        m_sheet.reset();  // the sheet shown before is not what is ticked now
         m_error = QStringLiteral("排版失败：") + errorText(e);
     }
     emit previewChanged();
 }
 
+void PrintLayoutPageState::setPrinter(const QString& name) {
+    if (!m_printers.names.contains(name) || name == m_printer)
+        return;
+    m_printer = name;
+    emit printChanged();
+}
+
+void PrintLayoutPageState::setCopies(int copies) {
+    copies = qBound(1, copies, 99);
+    if (copies == m_copies)
+        return;
+    m_copies = copies;
+    emit printChanged();
+}
+
 QCoro::Task<> PrintLayoutPageState::print() {
-    if (!m_sheet)
+    if (!canOutput() || m_printing)
         co_return;
+    if (m_printer.isEmpty()) {
+        emit message(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+        co_return;
+    }
     const AliveGuard guard(this);
+    m_printing = true;
+    emit printChanged();
     const QByteArray sheet = *m_sheet;
-    const QString path = m_env.tempFolder + QDir::separator() + QStringLiteral("Quorvel_排版_") +
-                         QString::number(m_env.now().toMSecsSinceEpoch()) +
-                         QStringLiteral(".jpg");
+    SheetPrintJob job{m_env.tempFolder + QDir::separator() + kSheetPrefix +
+                          QString::number(m_env.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
+                      QSizeF(m_paper->widthMm, m_paper->heightMm), m_printer, m_copies};
     QString failure;
     try {
-        QCoro::Task<bool> writing = runOffThread([path, sheet] {
+        QCoro::Task<bool> writing = runOffThread([path = job.sheetPath, sheet] {
             writeSheet(path, sheet);
             return true;
         });
         co_await writing;
-        QCoro::Task<> printing = m_env.printFile(path);
+        QCoro::Task<> printing = m_env.printSheet(job);
         co_await printing;
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
-    if (!guard.alive() || failure.isNull())
+    // The spooler has its own copy by now: the sheet's file is of no use any more.
+    QFile::remove(job.sheetPath);
+    if (!guard.alive())
         co_return;
-    emit message(QStringLiteral("打印失败：") + failure);
+    m_printing = false;
+    emit printChanged();
+    emit message(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
+                                  : QStringLiteral("打印失败：") + failure);
 }
 
 QCoro::Task<> PrintLayoutPageState::exportSheet() {

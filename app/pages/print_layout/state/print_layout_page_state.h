@@ -17,6 +17,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "models/sheet_print_job.h"
 #include "models/student.h"
 #include "pages/print_layout/state/sheet_sizes.h"
 #include "pages/print_layout/state/standard_export_state.h"
@@ -26,9 +27,12 @@ namespace quorvel {
 // What the state talks to; the defaults are the station's own.
 struct PrintLayoutEnvironment {
     QString photoFolder;  // where photo storage saves the ID photos
-    QString tempFolder;   // where print files go
-    // Hands a file to the printer; throws std::runtime_error with the operator-facing reason.
-    std::function<QCoro::Task<>(QString path)> printFile;
+    QString tempFolder;   // where print files go while they are sent
+    // The system's printers; and sending a sheet to one of them at its true size, which throws
+    // std::runtime_error with the operator-facing reason. The station's own are set by the
+    // print layout screen (printing builds on widgets).
+    std::function<PrinterChoice()> printers = [] { return PrinterChoice(); };
+    std::function<QCoro::Task<>(SheetPrintJob job)> printSheet;
     // Shows a folder in the file manager, silently doing nothing when it cannot.
     std::function<void(QString folder)> openFolder;
     std::function<QDateTime()> now;  // local wall clock
@@ -56,8 +60,17 @@ public:
     const std::optional<QByteArray>& sheet() const { return m_sheet; }
     bool busy() const { return m_busy; }
     const std::optional<QString>& error() const { return m_error; }
-    // Export and print act on the sheet; not while a composition runs.
-    bool canOutput() const { return m_sheet.has_value() && !m_busy; }
+    // Export and print act on the sheet; not while a composition runs or after one failed.
+    bool canOutput() const { return m_sheet.has_value() && !m_busy && !m_error; }
+    // The printers offered, the one chosen (the system's default at first, "" when there is
+    // none) and the number of copies.
+    const QStringList& printers() const { return m_printers.names; }
+    const QString& printer() const { return m_printer; }
+    int copies() const { return m_copies; }
+    void setPrinter(const QString& name);
+    void setCopies(int copies);
+    // A sheet is being sent: another 打印 is ignored meanwhile.
+    bool printing() const { return m_printing; }
 
     int cols() const;
     int rows() const;
@@ -95,6 +108,7 @@ signals:
     void selectionChanged();
     void sizeChanged();     // spec or paper
     void previewChanged();  // sheet, busy or error
+    void printChanged();    // printer, copies or printing
     // A transient message for the bottom of the screen.
     void message(const QString& text);
 
@@ -107,6 +121,10 @@ private:
     std::optional<QByteArray> m_sheet;
     bool m_busy = false;
     std::optional<QString> m_error;
+    PrinterChoice m_printers;
+    QString m_printer;
+    int m_copies = 1;
+    bool m_printing = false;
     QTimer m_debounce;
     quint64 m_generation = 0;  // of the newest composition request
     bool m_disposed = false;

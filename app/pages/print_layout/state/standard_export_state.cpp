@@ -112,7 +112,8 @@ void StandardExportState::setMaxKb(std::optional<int> kb) {
 }
 
 ExportSpec StandardExportState::spec() const {
-    ExportSpec spec{m_size, m_background.bgr, m_preset->window, m_preset->minQuality};
+    ExportSpec spec{m_size, m_background.bgr, m_preset->window, m_preset->minQuality,
+                    m_preset->dpi};
     if (custom())
         spec.window = m_maxKb ? std::optional(SizeWindow{0, *m_maxKb * kKb}) : std::nullopt;
     return spec;

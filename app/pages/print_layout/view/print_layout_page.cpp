@@ -7,11 +7,22 @@
 
 #include "pages/print_layout/view/print_photo_grid.h"
 #include "pages/print_layout/view/print_settings_panel.h"
+#include "printing/sheet_printer.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/line_icons.h"
 #include "widgets/toast.h"
 
 namespace quorvel {
+
+PrintLayoutEnvironment PrintLayoutPage::stationEnvironment() {
+    PrintLayoutEnvironment env = PrintLayoutEnvironment::station();
+    env.printers = [] { return systemPrinters(); };
+    env.printSheet = [](SheetPrintJob job) -> QCoro::Task<> {
+        printSheet(job);
+        co_return;
+    };
+    return env;
+}
 
 PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* parent)
     : QWidget(parent), m_state(new PrintLayoutPageState(std::move(environment), this)) {

@@ -16,8 +16,11 @@ class PrintSettingsPanel;
 class PrintLayoutPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintLayoutPage(PrintLayoutEnvironment environment = PrintLayoutEnvironment::station(),
+    explicit PrintLayoutPage(PrintLayoutEnvironment environment = stationEnvironment(),
                              QWidget* parent = nullptr);
+
+    // The station's own environment with its printers: the system's, at true size.
+    static PrintLayoutEnvironment stationEnvironment();
     ~PrintLayoutPage() override;
 
     PrintLayoutPageState& state() { return *m_state; }

@@ -27,9 +27,11 @@ void PrintPhotoGrid::buildGrid() {
     for (PrintPhotoTile* tile : tiles()) delete tile;
     for (const QString& path : m_state.files()) {
         auto* tile = new PrintPhotoTile(path, m_list);
-        // Queued: toggling rebuilds the ticks of the tile being clicked.
-        connect(tile, &QAbstractButton::clicked, this, [this, path] { m_state.toggle(path); },
-                Qt::QueuedConnection);
+        // A click or a screen reader's toggle asks; the state decides and the ticks show its
+        // answer. Queued: toggling rebuilds the ticks of the tile being asked.
+        const auto ask = [this, path] { m_state.toggle(path); };
+        connect(tile, &QAbstractButton::clicked, this, ask, Qt::QueuedConnection);
+        connect(tile, &PrintPhotoTile::tickAsked, this, ask, Qt::QueuedConnection);
         m_list->layout()->addWidget(tile);
     }
     showTicks();

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "widgets/theme.h"
+#include "widgets/compliance_mark.h"
 #include "widgets/photo_image.h"
 
 namespace quorvel {
@@ -24,7 +25,10 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
     setCheckable(true);
     setText(m_name);
     setAccessibleName(m_name);
-    setToolTip(m_name);
+    m_failedChecks = complianceFailuresOf(m_path);
+    const QString failures = complianceFailureText(m_failedChecks);
+    setAccessibleDescription(failures);
+    setToolTip(failures.isEmpty() ? m_name : m_name + QLatin1Char('\n') + failures);
     setCursor(Qt::PointingHandCursor);
     // The grid gives every tile its size.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -34,9 +38,21 @@ PrintPhotoTile::PrintPhotoTile(QString path, QWidget* parent)
     });
 }
 
+QString PrintPhotoTile::shownName(const QString& name, const QFontMetrics& metrics, int width) {
+    // The station's names share their beginning (证件照_<date>_, the class's seq) and differ at
+    // the end: the time or the student's name. A name too long loses its beginning.
+    return metrics.elidedText(name, Qt::ElideLeft, width);
+}
+
 void PrintPhotoTile::setTicked(bool ticked) {
+    m_showingTick = true;
     setChecked(ticked);
+    m_showingTick = false;
     update();
+}
+
+void PrintPhotoTile::checkStateSet() {
+    if (!m_showingTick) emit tickAsked();
 }
 
 void PrintPhotoTile::paintEvent(QPaintEvent*) {
@@ -61,6 +77,8 @@ void PrintPhotoTile::paintEvent(QPaintEvent*) {
     else
         painter.drawImage(placeImage(m_image.size(), photo, Qt::KeepAspectRatioByExpanding), m_image);
     painter.restore();
+    if (!m_failedChecks.isEmpty())
+        paintComplianceMark(painter, photo);
 
     const QColor primary = primaryColor();
     QFont font = painter.font();
@@ -70,7 +88,7 @@ void PrintPhotoTile::paintEvent(QPaintEvent*) {
     painter.setPen(ticked ? primary : kName);
     const QRectF nameBox(photo.left() + 6, photo.bottom(), photo.width() - 12, kNameHeight);
     painter.drawText(nameBox, Qt::AlignCenter,
-                     painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, int(nameBox.width())));
+                     shownName(m_name, painter.fontMetrics(), int(nameBox.width())));
 
     painter.setPen(QPen(ticked ? primary : kOutline, frameWidth));
     painter.setBrush(Qt::NoBrush);

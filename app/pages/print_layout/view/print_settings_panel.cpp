@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "pages/print_layout/state/print_layout_page_state.h"
@@ -37,6 +38,16 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
     m_preview = new SheetPreview(state);
     layout->addWidget(m_preview, 1);
 
+    m_printer = addCaptionedPicker(layout, QStringLiteral("打印机"));
+    auto* copiesCaption = new QLabel(QStringLiteral("份数"));
+    copiesCaption->setStyleSheet(QStringLiteral("color: #45464F; font-size: 13px;"));
+    m_copies = new QSpinBox;
+    m_copies->setRange(1, 99);
+    m_copies->setAccessibleName(QStringLiteral("份数"));
+    copiesCaption->setBuddy(m_copies);
+    layout->addWidget(copiesCaption);
+    layout->addWidget(m_copies);
+
     const QColor primary = primaryColor();
     m_export = new QPushButton(lineIcon(LineIcon::Save, 18, Qt::white), QStringLiteral("导出到文件夹"));
     m_export->setProperty("filled", true);
@@ -58,6 +69,9 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
             [this](int index) { m_state.setSpec(specs()[index]); });
     connect(m_paper, &QComboBox::activated, this,
             [this](int index) { m_state.setPaper(papers()[index]); });
+    connect(m_printer, &QComboBox::activated, this,
+            [this](int index) { m_state.setPrinter(m_printer->itemText(index)); });
+    connect(m_copies, &QSpinBox::valueChanged, this, [this](int value) { m_state.setCopies(value); });
     connect(m_export, &QPushButton::clicked, this,
             [this] { startDetached(m_state.exportSheet(), QStringLiteral("sheet export")); });
     connect(m_print, &QPushButton::clicked, this,
@@ -72,9 +86,12 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
     connect(&state, &PrintLayoutPageState::sizeChanged, this, &PrintSettingsPanel::showInfo);
     connect(&state, &PrintLayoutPageState::selectionChanged, this, &PrintSettingsPanel::showInfo);
     connect(&state, &PrintLayoutPageState::previewChanged, this, &PrintSettingsPanel::showButtons);
+    connect(&state, &PrintLayoutPageState::printChanged, this, &PrintSettingsPanel::showButtons);
+    connect(&state, &PrintLayoutPageState::printChanged, this, &PrintSettingsPanel::showPrinters);
     showSizes();
     showInfo();
     showButtons();
+    showPrinters();
 }
 
 void PrintSettingsPanel::showSizes() {
@@ -86,7 +103,16 @@ void PrintSettingsPanel::showInfo() { m_info->setText(m_state.infoLine()); }
 
 void PrintSettingsPanel::showButtons() {
     m_export->setEnabled(m_state.canOutput());
-    m_print->setEnabled(m_state.canOutput());
+    m_print->setEnabled(m_state.canOutput() && !m_state.printing());
+}
+
+void PrintSettingsPanel::showPrinters() {
+    if (m_printer->count() != m_state.printers().size()) {
+        m_printer->clear();
+        m_printer->addItems(m_state.printers());
+    }
+    m_printer->setCurrentText(m_state.printer());
+    m_copies->setValue(m_state.copies());
 }
 
 void PrintSettingsPanel::paintEvent(QPaintEvent*) {

@@ -1,13 +1,16 @@
 #pragma once
 // The print layout screen's settings panel, 360 pixels wide with a line on its left: the
-// "证件规格" and "相纸" pickers, the information line, the preview area and the
-// "导出到文件夹" and "打印" buttons (enabled while a sheet exists and none is being composed),
+// "证件规格" and "相纸" pickers, the information line, the preview area, the "打印机" picker
+// (the system's default chosen at first) with the "份数" field, the "导出到文件夹" and "打印"
+// buttons (enabled while a sheet exists and none is being composed; 打印 not while one is
+// being sent),
 // and "按标准导出…" for the ticked photos, or all of them, one file per photo.
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace quorvel {
 
@@ -24,6 +27,8 @@ public:
     QComboBox* specPicker() const { return m_spec; }
     QComboBox* paperPicker() const { return m_paper; }
     QLabel* infoLine() const { return m_info; }
+    QComboBox* printerPicker() const { return m_printer; }
+    QSpinBox* copiesField() const { return m_copies; }
     SheetPreview* preview() const { return m_preview; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* printButton() const { return m_print; }
@@ -36,12 +41,15 @@ private:
     void showSizes();
     void showInfo();
     void showButtons();
+    void showPrinters();
 
     PrintLayoutPageState& m_state;
     QComboBox* m_spec;
     QComboBox* m_paper;
     QLabel* m_info;
     SheetPreview* m_preview;
+    QComboBox* m_printer;
+    QSpinBox* m_copies;
     QPushButton* m_export;
     QPushButton* m_print;
     QPushButton* m_standard;

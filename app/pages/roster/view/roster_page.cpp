@@ -12,6 +12,8 @@
 #include "pages/roster/state/roster_list_model.h"
 #include "pages/roster/state/spreadsheet_import_flow.h"
 #include "pages/roster_review/view/roster_image_reading.h"
+#include "pages/roster/state/check_export_state.h"
+#include "pages/roster/view/check_export_bar.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "core/tasks.h"
@@ -56,10 +58,12 @@ protected:
 
 }  // namespace
 
-RosterPage::RosterPage(RosterSources sources, RosterService& store, QWidget* parent)
+RosterPage::RosterPage(RosterSources sources, RosterService& store, QString photoFolder,
+                       QWidget* parent)
     : QWidget(parent),
       m_store(store),
       m_sources(std::move(sources)),
+      m_photoFolder(std::move(photoFolder)),
       m_state(new RosterPageState(store, this)),
       m_model(new RosterListModel(*m_state, this)) {
     setObjectName(QStringLiteral("rosterPage"));
@@ -153,6 +157,7 @@ QWidget* RosterPage::buildList() {
     connect(pending, &QPushButton::toggled, m_state, &RosterPageState::setOnlyPending);
     filters->addWidget(pending);
     column->addLayout(filters);
+    column->addWidget(new CheckExportBar(new CheckExportState(*m_state, m_photoFolder)));
     m_list = new RosterListView;
     m_list->setModel(m_model);
     connect(m_list, &RosterListView::tapped, this, &RosterPage::openCamera);
@@ -168,15 +173,9 @@ void RosterPage::showState() {
         // The title bar's actions depend on whether there is a roster: a new bar for a change.
         QList<QWidget*> actions;
         if (!empty) {
-            auto* batch =
-                new QPushButton(lineIcon(LineIcon::Sparkle, 18, Qt::white), QStringLiteral("连拍"));
+            QPushButton* batch =
+                titleBarButton(QStringLiteral("连拍"), lineIcon(LineIcon::Sparkle, 18, Qt::white));
             batch->setObjectName(QStringLiteral("batch"));
-            batch->setFlat(true);
-            batch->setCursor(Qt::PointingHandCursor);
-            batch->setStyleSheet(
-                QStringLiteral("QPushButton { color: white; font-size: 15px; padding: 0 12px;"
-                               " border: none; min-height: 56px; }"
-                               " QPushButton:hover { background: rgba(255,255,255,0.2); }"));
             connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
             auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
                 startDetached(confirmClear(), "clear roster");

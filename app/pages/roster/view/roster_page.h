@@ -26,7 +26,9 @@ class RosterListView;
 class RosterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RosterPage(RosterSources sources, RosterService& store, QWidget* parent = nullptr);
+    // `photoFolder` is the storage's: the check sheets and status lists go to its "核对".
+    RosterPage(RosterSources sources, RosterService& store, QString photoFolder,
+               QWidget* parent = nullptr);
 
     RosterPageState& state() { return *m_state; }
     RosterListView* list() const { return m_list; }
@@ -53,6 +55,7 @@ private:
 
     RosterService& m_store;
     RosterSources m_sources;
+    QString m_photoFolder;
     RosterPageState* m_state;
     RosterListModel* m_model;
     QVBoxLayout* m_layout;

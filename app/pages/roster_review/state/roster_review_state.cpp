@@ -54,7 +54,19 @@ void RosterReviewState::setRowText(int position, const QString& text) {
     if (position < 0 || position >= m_rows.size() || m_rows[position] == text)
         return;
     m_rows[position] = text;
-    m_doubtful[position] = false;
+    if (m_doubtful[position]) {
+        m_doubtful[position] = false;
+        emit doubtCleared(position);
+    }
+}
+
+std::optional<int> RosterReviewState::nextDoubtful(int position) const {
+    for (int step = 1; step <= m_doubtful.size(); ++step) {
+        const int at = int((position + step + m_doubtful.size()) % m_doubtful.size());
+        if (m_doubtful[at])
+            return at;
+    }
+    return std::nullopt;
 }
 
 void RosterReviewState::addRow() {

@@ -55,6 +55,10 @@ public:
     // The row's 学号, "" when it has none.
     QString rowStudentId(int position) const { return m_rowIds.value(position); }
     bool rowDoubtful(int position) const { return m_doubtful.value(position); }
+    int doubtfulCount() const { return int(m_doubtful.count(true)); }
+    // The first doubtful row after `position` (from the top for -1), round to the first
+    // again; nothing when no row is doubtful.
+    std::optional<int> nextDoubtful(int position) const;
     // An edit of the row's text; a changed text is no longer doubtful.
     void setRowText(int position, const QString& text);
     void addRow();
@@ -85,6 +89,8 @@ public:
 
 signals:
     void rowsChanged();
+    // An edit took a row's doubtful mark away (rowsChanged covers every other change).
+    void doubtCleared(int position);
     void savingChanged();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "widgets/cover_painter.h"
 #include "widgets/flow_layout.h"
 #include "widgets/ocr_dialogs.h"
+#include "widgets/page_image_viewer.h"
 #include "widgets/toast.h"
 
 namespace quorvel {
@@ -30,12 +32,17 @@ namespace {
 const QString kNoTextAdvice = QStringLiteral(
     "文字识别没识别到任何文字元素。建议：\n让文字占满画面，光线均匀，保持手机平稳对焦清晰后再拍。");
 
-// The photographed page as a strip across the width, scaled to cover it.
-class ImageStrip : public QWidget {
+// The photographed page as a strip across the width, scaled to cover it; a click opens the
+// page over the whole window to be read closely.
+class ImageStrip : public QAbstractButton {
 public:
     explicit ImageStrip(const QString& path) : m_image(path) {
         setFixedHeight(96);
-        setAccessibleName(QStringLiteral("名单照片"));
+        setText(QStringLiteral("名单照片"));
+        setToolTip(QStringLiteral("点击查看原图，可放大、拖动"));
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this,
+                [this] { (new PageImageViewer(this, m_image))->open(); });
     }
 
 protected:
@@ -105,6 +112,7 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
                                       true, actions));
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
@@ -140,6 +148,15 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     flow->addWidget(library);
     flow->addWidget(manual);
     inner->addWidget(buttons);
+    m_doubts = new QPushButton;
+    m_doubts->setObjectName(QStringLiteral("nextDoubt"));
+    m_doubts->setCursor(Qt::PointingHandCursor);
+    m_doubts->setToolTip(QStringLiteral("转到下一个需核对的姓名"));
+    m_doubts->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #8A5A00; background: #FFF4DC; border: 1px solid #FFB300;"
+        " border-radius: 8px; font-size: 14px; padding: 6px 12px; text-align: left; }"));
+    connect(m_doubts, &QPushButton::clicked, this, &RosterReviewPage::goToNextDoubt);
+    inner->addWidget(m_doubts, 0, Qt::AlignLeft);
     m_rows = new ReviewRows(*m_state);
     inner->addWidget(m_rows);
     inner->addStretch(1);
@@ -166,6 +183,9 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
     layout->addWidget(foot);
 
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showSaving);
+    connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showDoubts);
+    connect(m_state, &RosterReviewState::doubtCleared, this, &RosterReviewPage::showDoubts);
+    showDoubts();
     connect(m_state, &RosterReviewState::savingChanged, this, &RosterReviewPage::showSaving);
     showSaving();
 }
@@ -211,6 +231,25 @@ void RosterReviewPage::showCodeMessage() {
     const auto message = RosterReviewState::validateCode(m_code->text());
     m_codeMessage->setText(message.value_or(QString()));
     m_codeMessage->setVisible(message.has_value());
+}
+
+void RosterReviewPage::showDoubts() {
+    const int count = m_state->doubtfulCount();
+    m_doubts->setVisible(count > 0);
+    m_doubts->setText(QStringLiteral("%1 个姓名需核对 ›").arg(count));
+}
+
+void RosterReviewPage::goToNextDoubt() {
+    const QList<QLineEdit*> fields = m_rows->fields();
+    // From the row being edited, else from the one this button went to last (pressing it
+    // takes the focus away from the row).
+    const int focused = int(fields.indexOf(qobject_cast<QLineEdit*>(focusWidget())));
+    const std::optional<int> next = m_state->nextDoubtful(focused >= 0 ? focused : m_doubtAt);
+    if (!next || *next >= fields.size())
+        return;
+    m_doubtAt = *next;
+    m_scroll->ensureWidgetVisible(fields[*next]);
+    fields[*next]->setFocus(Qt::OtherFocusReason);
 }
 
 void RosterReviewPage::showSaving() {

@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -37,12 +38,18 @@ private:
     QWidget* buildCodeField();
     void showCodeMessage();
     void showSaving();
+    // "3 个姓名需核对 ›" while rows are doubtful; a press goes to the next one.
+    void showDoubts();
+    void goToNextDoubt();
 
     RosterReviewState* m_state;
     RosterSources m_sources;
     QLineEdit* m_code;
     QLabel* m_codeMessage;
     ReviewRows* m_rows;
+    QScrollArea* m_scroll;
+    QPushButton* m_doubts;
+    int m_doubtAt = -1;  // the row the doubt button went to last
     QPushButton* m_save;
     BusySpinner* m_spinner;
 };

@@ -1,7 +1,7 @@
 #include "pages/update/state/update_flow.h"
 
-#include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
@@ -11,6 +11,8 @@
 #include "pages/update/state/update_prompts.h"
 #include "core/tasks.h"
 #include "core/app_config.h"
+#include "platform/application_quit.h"
+#include "update/download_cancel.h"
 #include "update/update_service.h"
 
 namespace quorvel {
@@ -22,7 +24,7 @@ constexpr auto kExitDelay = 500ms;
 }  // namespace
 
 UpdateFlow::ExitRequest UpdateFlow::quitApplication() {
-    return [](int code) { QCoreApplication::exit(code); };
+    return [](int code) { quorvel::quitApplication(code); };
 }
 
 UpdateFlow::UpdateFlow(UpdateService& service, UpdatePrompts& prompts, ExitRequest requestExit,
@@ -30,8 +32,11 @@ UpdateFlow::UpdateFlow(UpdateService& service, UpdatePrompts& prompts, ExitReque
     : QObject(screen), m_service(service), m_prompts(prompts), m_requestExit(std::move(requestExit)) {}
 
 void UpdateFlow::scheduleCheck() {
-    QTimer::singleShot(kCheckDelay, this,
-                       [this] { startDetached(checkUpdate(), QStringLiteral("update check")); });
+    QTimer::singleShot(kCheckDelay, this, [this] {
+        // Installers of earlier runs are of no use any more.
+        InstallerFile::removeLeftovers();
+        startDetached(checkUpdate(), QStringLiteral("update check"));
+    });
 }
 
 QCoro::Task<> UpdateFlow::checkUpdate() {
@@ -50,6 +55,14 @@ QCoro::Task<> UpdateFlow::checkUpdate() {
 
 QCoro::Task<> UpdateFlow::showAutoUpdateFlow(std::optional<UpdateInfo> info) {
     const QPointer<UpdateFlow> alive(this);
+    if (m_running)
+        co_return;
+    m_running = true;
+    // Cleared on every way out, unless the flow itself has gone.
+    const auto done = qScopeGuard([alive] {
+        if (alive)
+            alive->m_running = false;
+    });
     if (!info) {
         QCoro::Task<std::optional<UpdateInfo>> check = m_service.check();
         info = co_await check;
@@ -71,20 +84,23 @@ QCoro::Task<> UpdateFlow::showAutoUpdateFlow(std::optional<UpdateInfo> info) {
         co_return;
 
     UpdateProgress progress;
-    m_prompts.openProgress(*info, progress);
+    DownloadCancel cancel;
+    m_prompts.openProgress(*info, progress, cancel);
     const ExitRequest requestExit = m_requestExit;  // the screen may go while the installer starts
     QString failure;
+    std::unique_ptr<InstallerFile> installer;
     try {
-        QCoro::Task<QString> download = m_service.downloadInstaller(
-            *info, [&progress](double value) { progress.setValue(value); });
-        const QString path = co_await download;
-        progress.setValue(1.0);
-        QCoro::Task<> launch = m_service.launchInstaller(path);
+        QCoro::Task<std::unique_ptr<InstallerFile>> download = m_service.downloadInstaller(
+            *info, [&progress](double value) { progress.setValue(value); }, &cancel);
+        installer = co_await download;
+        progress.markVerified();
+        QCoro::Task<> launch = m_service.launchInstaller(*installer);
         co_await launch;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (failure.isEmpty()) {
+        // The installer's file stays until the end: it is being read while the installer starts.
         QCoro::Task<> pause = QCoro::sleepFor(kExitDelay);
         co_await pause;
         requestExit(0);
@@ -93,7 +109,10 @@ QCoro::Task<> UpdateFlow::showAutoUpdateFlow(std::optional<UpdateInfo> info) {
     if (!alive)
         co_return;
     m_prompts.closeProgress();
-    m_prompts.showMessage(failureMessage(failure, AppConfig::vendorSite()));
+    if (cancel.isCancelled())
+        m_prompts.showMessage(QStringLiteral("已取消更新"));
+    else
+        m_prompts.showFailure(failureMessage(failure, AppConfig::vendorSite()));
 }
 
 QString UpdateFlow::failureMessage(const QString& error, const QString& vendorSite) {

@@ -23,15 +23,15 @@ class UpdateService;
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    // Ends the application with this exit code; the station's own quits the event loop, so
-    // the shutdown stays orderly. Tests observe it instead.
+    // Ends the application with this exit code; the station's own quits the event loop (on
+    // Windows the host's too), so the shutdown stays orderly. Tests observe it instead.
     using ExitRequest = std::function<void(int code)>;
     static ExitRequest quitApplication();
 
     UpdateFlow(UpdateService& service, UpdatePrompts& prompts, ExitRequest requestExit,
                QObject* screen);
 
-    // checkUpdate() one second from now.
+    // checkUpdate() one second from now, after removing the download folders of earlier runs.
     void scheduleCheck();
 
     // The silent automatic check: only a reported newer version shows anything (the
@@ -40,8 +40,9 @@ public:
 
     // Asks for consent and, given it, downloads, verifies and starts the installer, then
     // ends the application 500 ms later with exit code 0. Without `info` it checks first and
-    // says when that fails or finds nothing newer. Failures are shown as a transient message
-    // with the vendor's site; the station keeps running.
+    // says when that fails or finds nothing newer. Failures are shown until dismissed, with the
+    // vendor's site; "取消" on the progress dialog stops the download. The station keeps
+    // running. While one flow is under way, another call returns at once.
     QCoro::Task<> showAutoUpdateFlow(std::optional<UpdateInfo> info = std::nullopt);
 
     // "自动更新失败：<error>\n请到 <site> 手动下载安装"
@@ -51,6 +52,7 @@ private:
     UpdateService& m_service;
     UpdatePrompts& m_prompts;
     ExitRequest m_requestExit;
+    bool m_running = false;
 };
 
 }  // namespace quorvel

@@ -12,11 +12,17 @@ void UpdateProgress::setValue(double value) {
     emit changed();
 }
 
-QString UpdateProgress::text(const std::optional<double>& value) {
+void UpdateProgress::markVerified() {
+    m_value = 1.0;
+    m_verified = true;
+    emit changed();
+}
+
+QString UpdateProgress::text(const std::optional<double>& value, bool verified) {
+    if (verified)
+        return QStringLiteral("校验完成，正在启动安装…");
     if (!value)
         return QStringLiteral("正在连接服务器…");
-    if (*value >= 1.0)
-        return QStringLiteral("校验完成，正在启动安装…");
     const int percent = int(std::round(std::clamp(*value * 100.0, 0.0, 100.0)));
     return QStringLiteral("正在下载… %1%").arg(percent);
 }

@@ -8,6 +8,7 @@
 
 namespace quorvel {
 
+class DownloadCancel;
 class UpdateProgress;
 
 class UpdatePrompts {
@@ -20,11 +21,15 @@ public:
     // The consent dialog: true only for "立即更新"; "取消" and a click outside it say no.
     virtual QCoro::Task<bool> askConsent(UpdateInfo info) = 0;
     // Opens the progress dialog, which follows `progress` until closeProgress(); neither a
-    // click outside it nor Escape closes it. Returns at once.
-    virtual void openProgress(const UpdateInfo& info, const UpdateProgress& progress) = 0;
+    // click outside it nor Escape closes it, its "取消" pulls `cancel`. Returns at once.
+    virtual void openProgress(const UpdateInfo& info, const UpdateProgress& progress,
+                              DownloadCancel& cancel) = 0;
     virtual void closeProgress() = 0;
     // A transient message at the bottom of the window for 4 seconds.
     virtual void showMessage(const QString& text) = 0;
+    // A failure that stays until the operator dismisses it, its text selectable so that the
+    // address in it can be copied. Returns at once.
+    virtual void showFailure(const QString& text) = 0;
 };
 
 }  // namespace quorvel

@@ -1,7 +1,12 @@
 #include "pages/update/view/update_dialogs.h"
 
+#include <QLabel>
+
+#include "core/tasks.h"
 #include "pages/update/view/update_notice_dialog.h"
 #include "pages/update/view/update_progress_dialog.h"
+#include "widgets/app_dialog.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/toast.h"
 
 namespace quorvel {
@@ -28,9 +33,10 @@ QCoro::Task<bool> UpdateDialogs::askConsent(UpdateInfo info) {
     return answerOf(new UpdateNoticeDialog(m_screen, UpdateNoticeDialog::Kind::Consent, info));
 }
 
-void UpdateDialogs::openProgress(const UpdateInfo& info, const UpdateProgress& progress) {
+void UpdateDialogs::openProgress(const UpdateInfo& info, const UpdateProgress& progress,
+                                 DownloadCancel& cancel) {
     closeProgress();
-    m_progress = new UpdateProgressDialog(m_screen, info, progress);
+    m_progress = new UpdateProgressDialog(m_screen, info, progress, cancel);
     m_progress->open();
 }
 
@@ -40,5 +46,10 @@ void UpdateDialogs::closeProgress() {
 }
 
 void UpdateDialogs::showMessage(const QString& text) { Toast::showMessage(m_screen, text); }
+
+void UpdateDialogs::showFailure(const QString& text) {
+    QCoro::Task<> shown = AppDialog::inform(m_screen, QStringLiteral("更新失败"), dialogText(text));
+    startDetached(std::move(shown), QStringLiteral("update failure dialog"));
+}
 
 }  // namespace quorvel

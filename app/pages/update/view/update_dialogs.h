@@ -21,9 +21,12 @@ public:
 
     QCoro::Task<bool> announce(UpdateInfo info) override;
     QCoro::Task<bool> askConsent(UpdateInfo info) override;
-    void openProgress(const UpdateInfo& info, const UpdateProgress& progress) override;
+    void openProgress(const UpdateInfo& info, const UpdateProgress& progress,
+                      DownloadCancel& cancel) override;
     void closeProgress() override;
     void showMessage(const QString& text) override;
+    // A dialog titled "更新失败" with the text and one "确定" button.
+    void showFailure(const QString& text) override;
 
 private:
     QCoro::Task<bool> answerOf(ModalOverlay* dialog);

@@ -1,0 +1,22 @@
+#pragma once
+// One print of a composed sheet, and the printers there are to choose from.
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// The printers the system offers, by name, and the one it uses by default ("" when none).
+struct PrinterChoice {
+    QStringList names;
+    QString defaultName;
+};
+
+struct SheetPrintJob {
+    QString sheetPath;  // the sheet as an image file, 300 pixels per inch
+    QSizeF paperMm;     // width × height of the sheet's paper, as laid out
+    QString printer;    // one of PrinterChoice::names
+    int copies = 1;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,88 @@
+// The real station, its camera played by a video of a student with closed eyes or an open
+// mouth: it says so and never takes the photo. A student who sits properly is photographed,
+// and the photo's compliance report is kept beside it.
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <opencv2/imgcodecs.hpp>
+
+#include "compliance/compliance_checker.h"
+#include "compliance_fixtures.h"
+#include "core/paths.h"
+#include "pages/capture/view/desktop_capture_page.h"
+#include "portrait_video.h"
+#include "sandbox.h"
+#include "storage/compliance_report_file.h"
+
+using namespace quorvel;
+
+class TestComplianceStation : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesClosedEyesAndOpenMouth_data();
+    void refusesClosedEyesAndOpenMouth();
+    void keepsTheReportOfAGoodPhoto();
+};
+
+namespace {
+
+// Plays `portrait` as the camera for `seconds` and collects every reason the station shows.
+QStringList reasonsShown(const QString& portrait, int seconds) {
+    const QString video = test::sandboxDir() + "/camera.avi";
+    if (!test::writePortraitVideo(video, portrait, {{true, double(seconds)}}))
+        return {QStringLiteral("no video")};
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    QStringList shown;
+    DesktopCapturePage page;
+    page.resize(1280, 800);
+    page.show();
+    QObject::connect(&page.state(), &DesktopCapturePageState::uiChanged, &page, [&] {
+        for (const QString& r : page.state().ui().reasons)
+            if (!shown.contains(r))
+                shown << r;
+    });
+    QTest::qWait(seconds * 1000);
+    return shown;
+}
+
+}  // namespace
+
+void TestComplianceStation::refusesClosedEyesAndOpenMouth_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("eyes closed") << "eyes closed" << QStringLiteral("请睁开眼睛");
+    QTest::newRow("mouth open") << "mouth open" << QStringLiteral("请闭上嘴巴");
+}
+
+void TestComplianceStation::refusesClosedEyesAndOpenMouth() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const cv::Mat portrait = test::testPortrait("portrait_uniform.jpg");
+    QVERIFY(!portrait.empty());
+    ComplianceChecker checker = ComplianceChecker::fromAssets();
+    const FaceJudgement original = checker.checkPicture(portrait);
+    QVERIFY(original.measures);
+    const cv::Mat fixture = kind == "eyes closed" ? test::withEyesClosed(portrait, *original.measures)
+                                                  : test::withMouthOpen(portrait, *original.measures, 0.5);
+    const QString path = test::sandboxDir() + "/student.png";
+    QVERIFY(cv::imwrite(path.toStdString(), fixture));
+
+    const QStringList shown = reasonsShown(path, 6);
+    QVERIFY2(shown.contains(reason), qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files), QStringList());
+}
+
+void TestComplianceStation::keepsTheReportOfAGoodPhoto() {
+    const QStringList shown = reasonsShown(test::testPhoto("portrait_uniform.jpg"), 6);
+    const QStringList saved = QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    const std::optional<ComplianceReport> report = readComplianceReport(QDir(photoRoot()).filePath(saved.first()));
+    QVERIFY(report);
+    QVERIFY2(report->ok(), report->toJson().constData());
+    for (const char* name : {"face", "eyesOpen", "mouthClosed", "background", "framing"})
+        QVERIFY2(report->find(QLatin1String(name)), name);
+    QVERIFY(!shown.contains(QStringLiteral("请睁开眼睛")));
+}
+
+QUORVEL_TEST_WIDGETS_MAIN(TestComplianceStation)
+#include "tst_compliance_station.moc"
