@@ -1,24 +1,26 @@
 // The update package receiver on any answer: a loopback server in this process answers the
 // package request with the input's bytes as they stand (status line, headers, body) and
-// closes. The download either fails with an operator text and leaves no file (but for a
-// package that failed verification), or gives the package file whose digest was asked for; memory stays bounded (the body goes to disk in
-// chunks) and time within the shortened limits.
+// closes. The download either fails with an operator text and leaves no download folder, or
+// gives the verified package file whose digest was asked for; memory stays bounded (the body
+// goes to disk in chunks) and time within the shortened limits.
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 #include "bounded_run.h"
-#include "core/sha256.h"
 #include "update/update_service.h"
 
 using namespace quorvel;
+using std::chrono::milliseconds;
 
 namespace {
 
@@ -32,7 +34,9 @@ protected:
         auto* socket = new QTcpSocket(this);
         socket->setSocketDescriptor(descriptor);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            if (!socket->property("head").toByteArray().append(socket->readAll()).contains("\r\n\r\n"))
+            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            socket->setProperty("head", head);
+            if (!head.contains("\r\n\r\n"))
                 return;
             socket->write(answer);
             socket->disconnectFromHost();
@@ -41,15 +45,28 @@ protected:
     }
 };
 
-// The download's file, or its failure's text after "!": QCoro::waitFor never returns from a
-// task that throws.
-QCoro::Task<QString> download(UpdateInfo info) {
+// The verified file's bytes, or the failure's text after "!": QCoro::waitFor never returns
+// from a task that throws.
+QCoro::Task<QByteArray> download(UpdateService& service, UpdateInfo info) {
     try {
-        QCoro::Task<QString> downloading = UpdateService::instance().downloadInstaller(info, {});
-        co_return co_await downloading;
+        QCoro::Task<std::unique_ptr<InstallerFile>> downloading = service.downloadInstaller(info, {});
+        const std::unique_ptr<InstallerFile> file = co_await downloading;
+        QFile written(file->path());
+        if (!written.open(QIODevice::ReadOnly))
+            std::abort();
+        co_return written.readAll();
     } catch (const std::runtime_error& e) {
-        co_return QStringLiteral("!") + QString::fromUtf8(e.what());
+        co_return QByteArray("!") + e.what();
     }
+}
+
+UpdateLimits quickLimits() {
+    UpdateLimits limits;
+    limits.check = milliseconds(300);
+    limits.packageHead = milliseconds(600);
+    limits.stall = milliseconds(600);
+    limits.unannouncedPackageBytes = 1 << 20;
+    return limits;
 }
 
 }  // namespace
@@ -58,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir tmp;
     static RawServer* server = [] {
         qputenv("TMPDIR", tmp.path().toUtf8());
-        // A fiftieth of the limits: 0.6 s to the package's head.
-        qputenv("QUORVEL_UPDATE_TIME_SCALE", "0.02");
+        qunsetenv("QUORVEL_UPDATE_TIME_SCALE");
         qunsetenv("QUORVEL_UPDATE_CA");
         static int argc = 1;
         static char name[] = "fuzz_update_package";
@@ -68,35 +84,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* made = new RawServer;
         if (!made->listen(QHostAddress::LocalHost))
             std::abort();
-        qputenv("QUORVEL_UPDATE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(made->serverPort()));
+        qputenv("QUORVEL_UPDATE_URL",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(made->serverPort()));
         return made;
     }();
+    static UpdateService service(quickLimits());
     server->answer = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-    // The digest asked for: of the text after the answer's head, so that a well-formed
+    // The digest asked for: of the bytes after the answer's head, so that a well-formed
     // answer can also succeed.
     const qsizetype head = server->answer.indexOf("\r\n\r\n");
+    const QByteArray body = head < 0 ? QByteArray() : server->answer.mid(head + 4);
     UpdateInfo info;
     info.hasUpdate = true;
     info.latest = QStringLiteral("9.9");
-    info.packageSha256 = QString::fromLatin1(
-        QCryptographicHash::hash(head < 0 ? QByteArray() : server->answer.mid(head + 4),
-                                 QCryptographicHash::Sha256)
-            .toHex());
-    const QString path = UpdateService::installerPath(info.latest);
+    info.packageSha256 =
+        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
     fuzz::runWithinBounds(size, fuzz::kImportBounds, [&] {
-        QFile::remove(path);
-        const QString got = QCoro::waitFor(download(info));
-        // A package that arrived whole but failed verification stays where it was written
-        // (it is never started); any other failure leaves no file.
-        const bool verified = got == QStringLiteral("!安装包校验失败");
-        if (got.startsWith(QLatin1Char('!'))) {
-            if (got.size() < 2 || (!verified && QFile::exists(path)))
-                std::abort();
-        } else {
-            if (got != path || !QFile::exists(got))
-                std::abort();
-            QFile::remove(got);
-        }
+        const QByteArray got = QCoro::waitFor(download(service, info));
+        // A verified package is the body asked for (when it was sent plainly).
+        if (!got.startsWith('!') && QCryptographicHash::hash(got, QCryptographicHash::Sha256).toHex() !=
+                                        info.packageSha256.toLatin1())
+            std::abort();
+        // Every download folder goes with its file, verified or not.
+        if (!QDir(tmp.path()).entryList({InstallerFile::folderPattern()}, QDir::Dirs).isEmpty())
+            std::abort();
     });
     return 0;
 }

@@ -75,8 +75,18 @@ JpegLayout jpegLayout(const Bytes& b) {
         const auto length = b.be16(p + 2);
         if (!marker || !length || *length < 2)
             return layout;
-        if (isStartOfFrame(*marker) && !layout.size)
+        if (isStartOfFrame(*marker) && !layout.size) {
+            // A frame a photo can have: 8- or 12-bit samples, one, three or four components,
+            // and a length that holds exactly them. Any other frame is refused before a
+            // decoder sets up its buffers for it.
+            const auto precision = b.u8(p + 4);
+            const auto components = b.u8(p + 9);
+            if (!precision || !components || (*precision != 8 && *precision != 12) ||
+                (*components != 1 && *components != 3 && *components != 4) ||
+                *length != 8 + 3 * *components)
+                return layout;
             layout.size = sizeOf(b.be16(p + 7), b.be16(p + 5));
+        }
         if (*marker == 0xDA)
             return layout;
         p += 2 + *length;
