@@ -14,7 +14,7 @@ struct PrinterChoice {
 
 struct SheetPrintJob {
     QString sheetPath;  // the sheet as an image file, 300 pixels per inch
-    QSizeF paperMm;     // width × height of the sheet's paper, as laid out
+    QSizeF paperMm;     // width × height of the printer's paper; the sheet is centred on it
     QString printer;    // one of PrinterChoice::names
     int copies = 1;
 };

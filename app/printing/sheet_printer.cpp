@@ -57,9 +57,13 @@ void printSheet(const SheetPrintJob& job) {
     QPainter painter;
     if (!painter.begin(&printer))
         fail(QStringLiteral("打印机 %1 无法开始打印任务").arg(job.printer));
-    // One sheet pixel is one printer dot at 300 dpi: the sheet's millimetres stay millimetres.
+    // One sheet pixel is one printer dot at 300 dpi: the sheet's millimetres stay millimetres,
+    // centred on the paper (a 152 × 102 mm sheet on 4 × 6 inches loses a fraction of a
+    // millimetre of its white margin).
     const double scale = double(printer.resolution()) / kSheetDpi;
-    painter.drawImage(QRectF(0, 0, sheet.width() * scale, sheet.height() * scale), sheet);
+    const QSizeF size(sheet.width() * scale, sheet.height() * scale);
+    const QRectF page = printer.paperRect(QPrinter::DevicePixel);
+    painter.drawImage(QRectF(page.center() - QPointF(size.width(), size.height()) / 2, size), sheet);
     if (!painter.end())
         fail(QStringLiteral("打印任务未能提交到打印机 %1").arg(job.printer));
 }

@@ -10,8 +10,8 @@
 
 namespace quorvel {
 
-PageImageViewer::PageImageViewer(QWidget* anchor, const QImage& image)
-    : ModalOverlay(anchor, QStringLiteral("名单照片"), Dismissal{.outsideClick = true, .escape = true}),
+PageImageViewer::PageImageViewer(QWidget* anchor, const QImage& image, const QString& title)
+    : ModalOverlay(anchor, title, Dismissal{.outsideClick = true, .escape = true}),
       m_image(new ZoomableImage(image)) {
     content()->setContentsMargins(12, 12, 12, 12);
     content()->setSpacing(8);

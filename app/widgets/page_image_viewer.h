@@ -1,7 +1,7 @@
 #pragma once
-// A photographed page looked at closely: over the whole window, the picture fitted and then
-// zoomed and panned (ZoomableImage), with 放大, 缩小, 适应窗口 and 关闭 above it. Escape or a
-// click beside the card closes it. UI thread only.
+// A picture looked at closely (a photographed class list, a composed sheet): over the whole
+// window, fitted and then zoomed and panned (ZoomableImage), with 放大, 缩小, 适应窗口 and 关闭
+// above it. Escape or a click beside the card closes it. UI thread only.
 #include "widgets/modal_overlay.h"
 
 class QImage;
@@ -13,7 +13,8 @@ class ZoomableImage;
 class PageImageViewer : public ModalOverlay {
     Q_OBJECT
 public:
-    PageImageViewer(QWidget* anchor, const QImage& image);
+    // `title` names the viewer for assistive technology.
+    PageImageViewer(QWidget* anchor, const QImage& image, const QString& title);
 
     ZoomableImage* image() const { return m_image; }
 

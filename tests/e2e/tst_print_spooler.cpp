@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -96,7 +97,8 @@ private:
 
 void TestPrintSpooler::initTestCase() {
     for (const char* needed : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp",
-                               "/usr/lib/cups/backend/cups-pdf", kPpd, "/usr/bin/pdftoppm"})
+                               "/usr/lib/cups/backend/cups-pdf", kPpd, "/usr/bin/pdftoppm",
+                               "/usr/bin/pdfinfo"})
         if (!QFile::exists(QString::fromLatin1(needed)))
             QFAIL(qPrintable(QStringLiteral("CUPS cannot be started: %1 is missing (scripts/setup "
                                             "installs cups, printer-driver-cups-pdf and poppler-utils)")
@@ -175,7 +177,7 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     for (const QString& path : page.state().files()) page.state().toggle(path);
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
     QCOMPARE(page.settings()->printerPicker()->currentText(), QString::fromLatin1(kQueue));
-    QSignalSpy said(&page.state(), &PrintLayoutPageState::message);
+    QSignalSpy said(&page.state(), &PrintLayoutPageState::printResult);
     QTest::mouseClick(page.settings()->printButton(), Qt::LeftButton);
 
     QString pdf;
@@ -196,6 +198,12 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(said.first().at(0).toString(), QStringLiteral("已发送到打印机：") + kQueue);
     QVERIFY2(printed, qPrintable("no PDF appeared in " + m_pdfOut));
     m_madePdfs << pdf;
+
+    // The paper is the sheet's own, 4 × 6 inches, not the queue's A4.
+    const ToolResult info = runTool("pdfinfo", {pdf});
+    QVERIFY2(info.ok, qPrintable(info.output));
+    QVERIFY2(info.output.contains(QRegularExpression("Page size:\\s+(432 x 288|288 x 432) pts")),
+             qPrintable(info.output));
 
     const QString pngBase = m_cups->path() + "/page";
     const ToolResult rendered = runTool("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf, pngBase});

@@ -17,6 +17,9 @@
 #include "pages/print_layout/view/print_photo_tile.h"
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "pages/print_layout/view/sheet_preview.h"
+#include "widgets/zoomable_image.h"
+#include "widgets/page_image_viewer.h"
+#include "widgets/notice_banner.h"
 #include "sandbox.h"
 #include "widgets/toast.h"
 
@@ -104,6 +107,8 @@ private slots:
     void controlsHaveAccessibleNames();
     void tilesTickThroughTheirAccessibleAction();
     void tileNamesKeepTheirEnd();
+    void printResultStaysUntilClosed();
+    void previewOpensLargeAndThePanelGrows();
 };
 
 void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
@@ -257,6 +262,50 @@ void TestPrintLayoutPage::tileNamesKeepTheirEnd() {
     QVERIFY(shown.startsWith(QChar(0x2026)));
     QVERIFY2(shown.endsWith(QStringLiteral("112202.jpg")), qPrintable(shown));
     QCOMPARE(PrintPhotoTile::shownName(name, metrics, metrics.horizontalAdvance(name) + 2), name);
+}
+
+// How a print went is read when the operator looks up from the printer: it stays past a
+// toast's time, a newer result replaces it, and 知道了 closes it.
+void TestPrintLayoutPage::printResultStaysUntilClosed() {
+    Screen s(1);
+    QVERIFY(s.loaded());
+    QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    const auto banners = [&] { return s.page->findChildren<NoticeBanner*>(QStringLiteral("printResult")); };
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return banners().size() == 1 && banners()[0]->isVisible(); }, 5000));
+    QVERIFY(banners()[0]->findChild<QLabel*>()->text() == QStringLiteral("已发送到打印机：照相馆"));
+    QTest::qWait(Toast::kShowMs + 500);
+    QVERIFY(banners().size() == 1 && banners()[0]->isVisible());
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return s.printed.size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return banners().size() == 1; }, 2000));
+    QTest::mouseClick(banners()[0]->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return banners().isEmpty(); }, 2000));
+}
+
+// The sheet is judged in the preview: its panel takes a share of a large window, and a click
+// opens the sheet over the window.
+void TestPrintLayoutPage::previewOpensLargeAndThePanelGrows() {
+    Screen s(1);
+    QVERIFY(s.loaded());
+    s.page->resize(960, 700);
+    QTRY_COMPARE(s.settings()->width(), PrintSettingsPanel::kWidth);
+    s.page->resize(1920, 1040);
+    QTRY_VERIFY(s.settings()->width() >= 1920 * 0.3);
+    QTest::mouseClick(s.tiles()[0], Qt::LeftButton);
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QAbstractButton* sheet = nullptr;
+    for (QAbstractButton* b : s.settings()->preview()->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("排版预览图")) sheet = b;
+    QVERIFY(sheet);
+    QTest::mouseClick(sheet, Qt::LeftButton);
+    PageImageViewer* viewer = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        viewer = s.page->window()->findChild<PageImageViewer*>();
+        return viewer && viewer->isVisible();
+    }, 2000));
+    QVERIFY(viewer->image()->width() > 2 * sheet->width());
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestPrintLayoutPage)

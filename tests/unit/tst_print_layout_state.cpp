@@ -39,6 +39,7 @@ struct Harness {
                            QStringLiteral("照相馆")};
     std::unique_ptr<PrintLayoutPageState> state;
     std::unique_ptr<QSignalSpy> messages;
+    std::unique_ptr<QSignalSpy> printResults;
 
     explicit Harness(int count, std::optional<PrinterChoice> offered = std::nullopt) {
         if (offered)
@@ -67,6 +68,7 @@ struct Harness {
         env.now = [] { return kNow; };
         state = std::make_unique<PrintLayoutPageState>(env);
         messages = std::make_unique<QSignalSpy>(state.get(), &PrintLayoutPageState::message);
+        printResults = std::make_unique<QSignalSpy>(state.get(), &PrintLayoutPageState::printResult);
         state->initState();
     }
 
@@ -77,6 +79,9 @@ struct Harness {
     }
     QString lastMessage() const {
         return messages->isEmpty() ? QString() : messages->last().at(0).toString();
+    }
+    QString lastPrintResult() const {
+        return printResults->isEmpty() ? QString() : printResults->last().at(0).toString();
     }
 };
 
@@ -242,8 +247,8 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     // The system's default printer, one copy, the sheet's paper.
     QCOMPARE(h.jobs.last().printer, QStringLiteral("照相馆"));
     QCOMPARE(h.jobs.last().copies, 1);
-    QCOMPARE(h.jobs.last().paperMm, QSizeF(h.state->paper().widthMm, h.state->paper().heightMm));
-    QCOMPARE(h.lastMessage(), QStringLiteral("已发送到打印机：照相馆"));
+    QCOMPARE(h.jobs.last().paperMm, QSizeF(152.4, 101.6));  // 6寸 is 4 × 6 inches
+    QCOMPARE(h.lastPrintResult(), QStringLiteral("已发送到打印机：照相馆"));
 
     h.state->setPrinter(QStringLiteral("办公室打印机"));
     h.state->setPrinter(QStringLiteral("没有这台"));  // not offered: ignored
@@ -252,7 +257,7 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     QCoro::waitFor(h.state->print());
     QCOMPARE(h.jobs.last().printer, QStringLiteral("办公室打印机"));
     QCOMPARE(h.jobs.last().copies, 3);
-    QCOMPARE(h.lastMessage(), QStringLiteral("打印失败：") + h.printFailure);
+    QCOMPARE(h.lastPrintResult(), QStringLiteral("打印失败：") + h.printFailure);
     QCOMPARE(QDir(h.root + "/tmp").entryList(QDir::Files), QStringList());
 }
 
@@ -282,7 +287,7 @@ void TestPrintLayoutState::printingWithoutPrintersOrTwice() {
     QVERIFY(none.composed());
     QCoro::waitFor(none.state->print());
     QVERIFY(none.printed.isEmpty());
-    QCOMPARE(none.lastMessage(), QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+    QCOMPARE(none.lastPrintResult(), QStringLiteral("未找到打印机，请先在系统中添加打印机"));
 
     // A second 打印 while the first is being sent is ignored.
     Harness h(1);

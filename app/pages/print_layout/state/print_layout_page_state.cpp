@@ -219,7 +219,7 @@ QCoro::Task<> PrintLayoutPageState::print() {
     if (!canOutput() || m_printing)
         co_return;
     if (m_printer.isEmpty()) {
-        emit message(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
+        emit printResult(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
         co_return;
     }
     const AliveGuard guard(this);
@@ -228,7 +228,8 @@ QCoro::Task<> PrintLayoutPageState::print() {
     const QByteArray sheet = *m_sheet;
     SheetPrintJob job{m_env.tempFolder + QDir::separator() + kSheetPrefix +
                           QString::number(m_env.now().toMSecsSinceEpoch()) + QStringLiteral(".jpg"),
-                      QSizeF(m_paper->widthMm, m_paper->heightMm), m_printer, m_copies};
+                      QSizeF(m_paper->printWidthMm, m_paper->printHeightMm), m_printer,
+                      m_copies};
     QString failure;
     try {
         QCoro::Task<bool> writing = runOffThread([path = job.sheetPath, sheet] {
@@ -247,8 +248,8 @@ QCoro::Task<> PrintLayoutPageState::print() {
         co_return;
     m_printing = false;
     emit printChanged();
-    emit message(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
-                                  : QStringLiteral("打印失败：") + failure);
+    emit printResult(failure.isNull() ? QStringLiteral("已发送到打印机：") + job.printer
+                                      : QStringLiteral("打印失败：") + failure);
 }
 
 QCoro::Task<> PrintLayoutPageState::exportSheet() {

@@ -111,6 +111,9 @@ signals:
     void printChanged();    // printer, copies or printing
     // A transient message for the bottom of the screen.
     void message(const QString& text);
+    // How a print went ("已发送到打印机：…", "打印失败：…", no printer): shown until the
+    // operator closes it, since the sheet may take a while to come out.
+    void printResult(const QString& text);
 
 private:
     PrintLayoutEnvironment m_env;

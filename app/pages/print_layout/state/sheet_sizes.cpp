@@ -4,8 +4,8 @@ namespace quorvel {
 
 const QList<Paper>& papers() {
     static const QList<Paper> table{
-        {{QStringLiteral("6寸 152×102mm"), 152, 102}},
-        {{QStringLiteral("A4 210×297mm"), 210, 297}},
+        {{QStringLiteral("6寸 152×102mm"), 152, 102}, 6 * 25.4, 4 * 25.4},
+        {{QStringLiteral("A4 210×297mm"), 210, 297}, 210, 297},
     };
     return table;
 }

@@ -17,7 +17,12 @@ struct SheetSize {
     QString shortName() const { return label.section(QLatin1Char(' '), 0, 0); }
 };
 
-struct Paper : SheetSize {};
+// A photo paper: the size the sheet is laid out for, and the printer's paper it goes on, as
+// printers know it (6寸 is 4 × 6 inches; the sheet is centred on it).
+struct Paper : SheetSize {
+    double printWidthMm = 0;
+    double printHeightMm = 0;
+};
 struct Spec : SheetSize {};
 
 // "6寸 152×102mm" (landscape) and "A4 210×297mm" (portrait); sheets are never rotated.

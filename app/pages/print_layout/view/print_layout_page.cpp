@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pages/print_layout/view/print_photo_grid.h"
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "printing/sheet_printer.h"
 #include "widgets/app_title_bar.h"
+#include "widgets/notice_banner.h"
 #include "widgets/line_icons.h"
 #include "widgets/toast.h"
 
@@ -31,6 +33,9 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppTitleBar(QStringLiteral("排版 · 打印 · 导出"), true));
+    m_printResults = new QVBoxLayout;
+    m_printResults->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_printResults);
 
     m_body = new QStackedWidget;
     m_empty = buildEmpty();
@@ -48,12 +53,30 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* pa
 
     connect(m_state, &PrintLayoutPageState::message, this,
             [this](const QString& text) { Toast::showMessage(this, text); });
+    connect(m_state, &PrintLayoutPageState::printResult, this, &PrintLayoutPage::showPrintResult);
     connect(m_state, &PrintLayoutPageState::filesChanged, this, &PrintLayoutPage::showLayout);
     showLayout();
     m_state->initState();
 }
 
 PrintLayoutPage::~PrintLayoutPage() { m_state->dispose(); }
+
+void PrintLayoutPage::showPrintResult(const QString& text) {
+    // The newest result replaces the one before; it stays until 知道了.
+    delete m_printResult;
+    m_printResult = new NoticeBanner({text});
+    m_printResult->setObjectName(QStringLiteral("printResult"));
+    connect(m_printResult, &NoticeBanner::dismissed, m_printResult, &QObject::deleteLater);
+    m_printResults->addWidget(m_printResult);
+}
+
+void PrintLayoutPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The settings and their preview take a share of a larger window: the sheet is judged
+    // there.
+    m_settings->setFixedWidth(
+        std::max(PrintSettingsPanel::kWidth, int(width() * PrintSettingsPanel::kWindowShare)));
+}
 
 bool PrintLayoutPage::showsEmpty() const { return m_body->currentWidget() == m_empty; }
 

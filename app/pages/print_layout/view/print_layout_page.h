@@ -2,13 +2,18 @@
 // The print layout screen, pushed over the capture screen: the title bar with its back arrow,
 // then either the empty state (no photos yet) or the photo grid beside the settings panel;
 // transient messages at its bottom. It owns its state object and disposes it when torn down.
+#include <QPointer>
 #include <QWidget>
 
 #include "pages/print_layout/state/print_layout_page_state.h"
 
 class QStackedWidget;
 
+class QVBoxLayout;
+
 namespace quorvel {
+
+class NoticeBanner;
 
 class PrintPhotoGrid;
 class PrintSettingsPanel;
@@ -28,9 +33,13 @@ public:
     PrintSettingsPanel* settings() const { return m_settings; }
     bool showsEmpty() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static QWidget* buildEmpty();
     void showLayout();
+    void showPrintResult(const QString& text);
 
     PrintLayoutPageState* m_state;
     QStackedWidget* m_body;
@@ -38,6 +47,8 @@ private:
     QWidget* m_working;
     PrintPhotoGrid* m_grid;
     PrintSettingsPanel* m_settings;
+    QVBoxLayout* m_printResults;              // under the title bar
+    QPointer<NoticeBanner> m_printResult;     // the last print's result until it is closed
 };
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "pages/print_layout/view/print_settings_panel.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -38,15 +39,27 @@ PrintSettingsPanel::PrintSettingsPanel(PrintLayoutPageState& state, QWidget* par
     m_preview = new SheetPreview(state);
     layout->addWidget(m_preview, 1);
 
-    m_printer = addCaptionedPicker(layout, QStringLiteral("打印机"));
+    // The printer and the number of copies side by side, each under its caption.
+    auto* printRow = new QHBoxLayout;
+    printRow->setSpacing(8);
+    auto* printerColumn = new QVBoxLayout;
+    printerColumn->setSpacing(8);
+    m_printer = addCaptionedPicker(printerColumn, QStringLiteral("打印机"));
+    m_printer->setPlaceholderText(QStringLiteral("未找到打印机"));
+    auto* copiesColumn = new QVBoxLayout;
+    copiesColumn->setSpacing(8);
     auto* copiesCaption = new QLabel(QStringLiteral("份数"));
-    copiesCaption->setStyleSheet(QStringLiteral("color: #45464F; font-size: 13px;"));
+    copiesCaption->setStyleSheet(QStringLiteral("color: #44474F; font-size: 13px;"));
     m_copies = new QSpinBox;
     m_copies->setRange(1, 99);
+    m_copies->setMinimumSize(72, 36);
     m_copies->setAccessibleName(QStringLiteral("份数"));
     copiesCaption->setBuddy(m_copies);
-    layout->addWidget(copiesCaption);
-    layout->addWidget(m_copies);
+    copiesColumn->addWidget(copiesCaption);
+    copiesColumn->addWidget(m_copies);
+    printRow->addLayout(printerColumn, 1);
+    printRow->addLayout(copiesColumn);
+    layout->addLayout(printRow);
 
     const QColor primary = primaryColor();
     m_export = new QPushButton(lineIcon(LineIcon::Save, 18, Qt::white), QStringLiteral("导出到文件夹"));

@@ -20,7 +20,8 @@ class SheetPreview;
 class PrintSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 360;
+    static constexpr int kWidth = 360;  // at least; a larger window gives it its share
+    static constexpr double kWindowShare = 0.36;
 
     explicit PrintSettingsPanel(PrintLayoutPageState& state, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "pages/print_layout/view/sheet_preview.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "widgets/theme.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/page_image_viewer.h"
 #include "widgets/photo_image.h"
 
 namespace quorvel {
@@ -21,10 +23,18 @@ constexpr qreal kCorner = 12;
 constexpr int kPadding = 12;
 
 // Paints the sheet scaled to fit, centred, with a faint shadow line so white paper shows on
-// the white box.
-class SheetImageView : public QWidget {
+// the white box; a click opens it over the window, to be zoomed and panned.
+class SheetImageView : public QAbstractButton {
 public:
-    explicit SheetImageView(const QImage& image) : m_image(image) {}
+    explicit SheetImageView(const QImage& image) : m_image(image) {
+        setText(QStringLiteral("排版预览图"));
+        setToolTip(QStringLiteral("点击放大查看"));
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (!m_image.isNull())
+                (new PageImageViewer(this, m_image, QStringLiteral("排版预览")))->open();
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -66,7 +76,6 @@ SheetPreview::SheetPreview(PrintLayoutPageState& state, QWidget* parent)
     m_error->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 14px;"));
 
     m_sheetPage = new SheetImageView(m_sheetImage);
-    m_sheetPage->setAccessibleName(QStringLiteral("排版预览图"));
 
     m_hint = new QLabel(QStringLiteral("勾选左侧照片后自动生成预览"));
     m_hint->setAlignment(Qt::AlignCenter);

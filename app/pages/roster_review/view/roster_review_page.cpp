@@ -42,7 +42,7 @@ public:
         setToolTip(QStringLiteral("点击查看原图，可放大、拖动"));
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this,
-                [this] { (new PageImageViewer(this, m_image))->open(); });
+                [this] { (new PageImageViewer(this, m_image, QStringLiteral("名单照片")))->open(); });
     }
 
 protected:
