@@ -58,6 +58,7 @@ bool isStartOfFrame(std::uint32_t marker) {
 // Walks the JPEG's segments up to its first scan: the frame size.
 struct JpegLayout {
     std::optional<cv::Size> size;
+    bool cutShort = false;  // the bytes ended before a frame
 };
 
 JpegLayout jpegLayout(const Bytes& b) {
@@ -69,11 +70,13 @@ JpegLayout jpegLayout(const Bytes& b) {
         // bytes (several 0xFF in a row) may stand before a marker too.
         while (p < b.size() && (b.u8(p) != 0xFFu || b.u8(p + 1) == 0xFFu || b.u8(p + 1) == 0u))
             ++p;
-        if (p >= b.size())
-            return layout;
         const auto marker = b.u8(p + 1);
         const auto length = b.be16(p + 2);
-        if (!marker || !length || *length < 2)
+        if (p >= b.size() || !marker || !length || p + 2 + qsizetype(*length) > b.size()) {
+            layout.cutShort = true;
+            return layout;
+        }
+        if (*length < 2)
             return layout;
         if (isStartOfFrame(*marker) && !layout.size) {
             // A frame a photo can have: 8- or 12-bit samples, one, three or four components,
@@ -139,7 +142,7 @@ std::optional<std::uint32_t> tiffBitsPerSample(const Bytes& b, qsizetype entry, 
 
 DeclaredPicture tiffPicture(const Bytes& b) {
     // Pictures in layouts OpenCV has no direct path for go through a four-byte RGBA buffer.
-    DeclaredPicture picture{PictureFormat::Tiff, std::nullopt, 4};
+    DeclaredPicture picture{PictureFormat::Tiff, std::nullopt, false, 4};
     const bool little = b.u8(0) == 0x49u;
     const auto u16 = [&](qsizetype at) { return little ? b.le16(at) : b.be16(at); };
     const auto u32 = [&](qsizetype at) { return little ? b.le32(at) : b.be32(at); };
@@ -220,8 +223,10 @@ std::optional<cv::Size> webpSize(const Bytes& b) {
 
 std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes) {
     const Bytes b(bytes);
-    if (isJpeg(b))
-        return DeclaredPicture{PictureFormat::Jpeg, jpegLayout(b).size};
+    if (isJpeg(b)) {
+        const JpegLayout layout = jpegLayout(b);
+        return DeclaredPicture{PictureFormat::Jpeg, layout.size, layout.cutShort};
+    }
     if (b.startsWith(0, "\x89PNG\r\n\x1a\n", 8)) {
         if (!b.startsWith(12, "IHDR", 4) || !pngChunksFit(b))
             return DeclaredPicture{PictureFormat::Png, std::nullopt};

@@ -16,6 +16,9 @@ struct DeclaredPicture {
     PictureFormat format;
     // Nothing when the header is too short or does not say.
     std::optional<cv::Size> size;
+    // With no size: true when the bytes end before the header could tell it (a file cut
+    // short), false when the header is malformed.
+    bool cutShort = false;
     // The most bytes one pixel takes while the decoder works on it: 3 for the 8-bit colour
     // pictures, more for a TIFF with wide or many samples.
     int bytesPerPixel = 3;
