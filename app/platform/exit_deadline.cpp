@@ -42,6 +42,9 @@ void armExitDeadline(std::chrono::milliseconds limit) {
     }).detach();
 }
 
-void setClosingStep(const char* step) { closingStep.store(step); }
+void setClosingStep(const char* step) {
+    closingStep.store(step);
+    bootLog(QStringLiteral("closing: ") + QString::fromUtf8(step));
+}
 
 }  // namespace quorvel

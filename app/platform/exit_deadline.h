@@ -12,7 +12,8 @@ namespace quorvel {
 void armExitDeadline(std::chrono::milliseconds limit);
 
 // Names the step of the closing that runs now ("roster saves", "screens: camera, detection,
-// speech", ...), for the watcher's log line. A text that lives as long as the process. UI thread.
+// speech", ...) in the boot log and for the watcher's line. A text that lives as long as the
+// process. UI thread.
 void setClosingStep(const char* step);
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "core/paths.h"
 #include "core/sha256.h"
 #include "core/app_config.h"
+#include "core/boot_log.h"
 #include "update/download_cancel.h"
 
 namespace quorvel {
@@ -359,13 +361,25 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::check() {
     QNetworkReply* reply = http.get(request);
     refuseInsecureRedirects(reply);
     CheckReader reader(reply, m_limits.checkAnswerBytes);
+    // Why a certificate was refused is said only here; the reply's error just says that it was.
+    QStringList refusals;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&refusals](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            refusals << error.errorString();
+    });
     // The limit covers the whole exchange, body included.
     QTimer::singleShot(scaled(m_limits.check), reply, &QNetworkReply::abort);
     QCoro::Task<> end = finished(reply);
     co_await end;
     const std::optional<QByteArray> body = reader.body();
-    if (reply->error() != QNetworkReply::NoError || statusOf(reply) != 200 || !body)
+    if (reply->error() != QNetworkReply::NoError || statusOf(reply) != 200 || !body) {
+        // The station says only that the check failed; the boot log keeps the reason.
+        bootLog(QStringLiteral("update check failed: HTTP %1, %2%3")
+                    .arg(statusOf(reply))
+                    .arg(body ? reply->errorString() : QStringLiteral("answer too long"),
+                         refusals.isEmpty() ? QString() : QStringLiteral(" (") + refusals.join(QStringLiteral("; ")) + ')'));
         co_return std::nullopt;
+    }
     std::optional<UpdateInfo> info =
         UpdateInfo::fromCheckAnswer(*body, reply->rawHeader("Content-Type"));
     if (info && !isNewer(info->latest, QString::fromLatin1(kAppVersion)))

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "widgets/captioned_picker_accessible.h"
+
 namespace quorvel {
 
 namespace {
@@ -55,6 +57,7 @@ QComboBox* addCaptionedPicker(QBoxLayout* layout, const QString& caption) {
     auto* label = new QLabel(caption);
     label->setStyleSheet(QStringLiteral("color: #44474F; font-size: 13px;"));
     auto* picker = new QComboBox;
+    markCaptionedPicker(picker);
     picker->setAccessibleName(caption);
     picker->setMinimumHeight(36);
     label->setBuddy(picker);

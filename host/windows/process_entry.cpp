@@ -22,17 +22,23 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     EngineProject project{dataPath(L"assets"), dataPath(L"icudtl.dat"), dataPath(kModuleFileName), {}, {}};
     project.arguments = startArguments();
 
-    HostWindow window(std::move(project));
-    if (!window.Create(L"tarnavo", {10, 10}, {1280, 720}))
-        return EXIT_FAILURE;
-    window.SetQuitOnClose(true);
+    {
+        HostWindow window(std::move(project));
+        if (!window.Create(L"tarnavo", {10, 10}, {1280, 720}))
+            return EXIT_FAILURE;
+        window.SetQuitOnClose(true);
 
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }  // the view, the engine and with it the station are released here
 
     CoUninitialize();
+    // The station has closed in order. Returning would run the libraries' teardown after
+    // ExitProcess has stopped every other thread, and a library that waits there for one of
+    // its threads waits for ever: the process ends here instead.
+    TerminateProcess(GetCurrentProcess(), EXIT_SUCCESS);
     return EXIT_SUCCESS;
 }

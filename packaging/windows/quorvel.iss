@@ -1,4 +1,4 @@
-﻿; The station's Windows installer, compiled by scripts/build-windows with Inno Setup:
+; The station's Windows installer, compiled by scripts/build-windows with Inno Setup:
 ;   ISCC /DAppVersion=<version> /DDistDir=<dist\windows> quorvel.iss
 ; Installs per user without administrator rights. The update flow runs it with /SILENT
 ; /CLOSEAPPLICATIONS: the running station is closed through the Restart Manager first.
@@ -31,6 +31,14 @@ OutputBaseFilename=Quorvel-{#AppVersion}-setup
 Compression=lzma2
 SolidCompression=yes
 WizardStyle=modern
+; The language of Windows' own interface chooses; asked only when neither matches.
+ShowLanguageDialog=auto
+
+; The wizard speaks Simplified Chinese, or English on a Windows in another language; the
+; Chinese file is the station's own (Inno Setup carries none).
+[Languages]
+Name: "chinesesimplified"; MessagesFile: "ChineseSimplified.isl"
+Name: "english"; MessagesFile: "compiler:Default.isl"
 
 [Files]
 Source: "{#DistDir}\*"; DestDir: "{app}"; Flags: ignoreversion recursesubdirs createallsubdirs
@@ -38,6 +46,14 @@ Source: "{#DistDir}\*"; DestDir: "{app}"; Flags: ignoreversion recursesubdirs cr
 [Icons]
 Name: "{group}\Quorvel"; Filename: "{app}\tarnavo.exe"; WorkingDir: "{app}"
 Name: "{group}\{cm:UninstallProgram,Quorvel}"; Filename: "{uninstallexe}"
+
+; What the station leaves in the user's temporary folder: the download folders of updates
+; (and the installers that earlier versions downloaded into the folder itself) and the sheets
+; sent to the printer. The boot log stays, as a record of the station's starts.
+[UninstallDelete]
+Type: filesandordirs; Name: "{%TEMP}\Quorvel-update-*"
+Type: files; Name: "{%TEMP}\Quorvel-*.exe"
+Type: files; Name: "{%TEMP}\Quorvel_排版_*.jpg"
 
 [Run]
 Filename: "{app}\tarnavo.exe"; Description: "{cm:LaunchProgram,Quorvel}"; Flags: nowait postinstall skipifsilent

@@ -268,9 +268,11 @@ void TestWindowsHost::closingEndsWithCodeZeroAfterTheViewIsReleased() {
     const int close = run.line("message 0x0010");
     const int released = run.line("destroyViewController");
     const int engine = run.line("destroyEngine");
-    const int unloading = run.line("unloading classRegistered=0");
-    QVERIFY2(loop >= 0 && close > 0 && close < released && released < engine && engine < unloading, run.text());
+    QVERIFY2(loop >= 0 && close > 0 && close < released && released < engine, run.text());
     QCOMPARE(run.log.filter("destroyEngine").size(), 1);
+    // Once the station has closed the process ends without the libraries' teardown, which
+    // could wait for ever for threads that ExitProcess has stopped.
+    QVERIFY2(run.log.filter("unloading").isEmpty(), run.text());
 }
 
 void TestWindowsHost::hostMessagesReachTheView() {

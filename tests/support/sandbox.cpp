@@ -1,11 +1,14 @@
 #include "sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "core/boot_log.h"
 
 namespace quorvel::test {
 
@@ -43,6 +46,16 @@ QString sandboxDir() { return enterSandbox(); }
 QString testPhoto(const QString& name) {
     const QString path = QStringLiteral(QUORVEL_TESTDATA) + QLatin1Char('/') + name;
     return QFileInfo::exists(path) ? path : QString();
+}
+
+QStringList bootLogMessages() {
+    QFile file(bootLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        messages << line.section(QLatin1Char(' '), 1);
+    return messages;
 }
 
 QString binDir() {

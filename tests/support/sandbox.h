@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -21,6 +22,9 @@ QString testPhoto(const QString& name);
 
 // Folder of the built programs (bin/).
 QString binDir();
+
+// The boot log's messages, without their time stamps, in order.
+QStringList bootLogMessages();
 
 // One run of the quorvel tool: its exit status (-1 when it did not finish within two
 // minutes), each line it printed as a JSON object, and what it wrote to stderr.

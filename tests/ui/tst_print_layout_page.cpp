@@ -3,6 +3,7 @@
 // with the buttons' enabled rule, and the accessible names screen readers find.
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -218,6 +219,15 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QCOMPARE(labels(s.settings()->specPicker()), QStringList{QStringLiteral("证件规格")});
     QCOMPARE(labels(s.settings()->paperPicker()), QStringList{QStringLiteral("相纸")});
     QCOMPARE(s.settings()->specPicker()->accessibleName(), QStringLiteral("证件规格"));
+    // Found by their captions, their entries as their values, opened by their action.
+    QCOMPARE(accessibleName(s.settings()->specPicker()), QStringLiteral("证件规格"));
+    QCOMPARE(accessibleName(s.settings()->paperPicker()), QStringLiteral("相纸"));
+    QAccessibleInterface* spec = QAccessible::queryAccessibleInterface(s.settings()->specPicker());
+    QCOMPARE(spec->role(), QAccessible::ComboBox);
+    QCOMPARE(spec->text(QAccessible::Value), s.settings()->specPicker()->currentText());
+    spec->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(s.settings()->specPicker()->view()->isVisible());
+    s.settings()->specPicker()->hidePopup();
     QCOMPARE(accessibleName(s.settings()->exportButton()), QStringLiteral("导出到文件夹"));
     QCOMPARE(accessibleName(s.settings()->printButton()), QStringLiteral("打印"));
     QCOMPARE(s.settings()->printerPicker()->accessibleName(), QStringLiteral("打印机"));

@@ -58,17 +58,6 @@ struct Station {
     }
 };
 
-// The boot log's messages without their time stamps.
-QStringList bootLogMessages() {
-    QFile file(bootLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList messages;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-        messages << line.section(' ', 1);
-    return messages;
-}
-
 }  // namespace
 
 class TestCameraRecovery : public QObject {
@@ -113,7 +102,7 @@ void TestCameraRecovery::absentAtStartThenPluggedIn() {
     s.devices.plugIn(0);
     QTRY_VERIFY(s.previews > 0);
     QCOMPARE(s.status(), QString());
-    QCOMPARE(bootLogMessages().filter(QRegularExpression("^camera|^capture start")),
+    QCOMPARE(test::bootLogMessages().filter(QRegularExpression("^camera|^capture start")),
              (QStringList{"capture start: opening camera 0", "camera0 opened=false", "camera0 opened=true"}));
 }
 

@@ -22,8 +22,9 @@ void TestExitDeadline::closingEndsWithinTheLimit_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("logged");
     QTest::newRow("stuck") << "stuck"
-                           << QStringList{"closing", "closing took over 400 ms, still running: a thread that "
-                                                     "never ends; process ended"};
+                           << QStringList{"closing", "closing: a thread that never ends",
+                                          "closing took over 400 ms, still running: a thread that never ends; "
+                                          "process ended"};
     QTest::newRow("in time") << "prompt" << QStringList{"closing"};
 }
 
@@ -44,12 +45,7 @@ void TestExitDeadline::closingEndsWithinTheLimit() {
     QCOMPARE(closing.exitCode(), 0);
     if (mode == "stuck")
         QVERIFY(clock.elapsed() >= 400);
-    QFile log(bootLogPath());
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QStringList messages;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts))
-        messages << line.section(' ', 1);
-    QCOMPARE(messages, logged);
+    QCOMPARE(test::bootLogMessages(), logged);
 }
 
 int main(int argc, char** argv) {
