@@ -221,8 +221,15 @@ std::optional<cv::Size> webpSize(const Bytes& b) {
 
 }  // namespace
 
+// A DICOM file is known by "DICM" after a 128-byte preamble, whatever the preamble holds;
+// OpenCV's DICOM decoder looks there first, so such bytes never count as the format their
+// first bytes name (a JPEG-looking file with DICM at 128 went to it and aborted the process).
+bool isDicom(const Bytes& b) { return b.startsWith(128, "DICM", 4); }
+
 std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes) {
     const Bytes b(bytes);
+    if (isDicom(b))
+        return std::nullopt;
     if (isJpeg(b)) {
         const JpegLayout layout = jpegLayout(b);
         return DeclaredPicture{PictureFormat::Jpeg, layout.size, layout.cutShort};
@@ -271,7 +278,7 @@ bool isOtherPictureFormat(const QByteArray& bytes) {
         ((bytes[1] >= '1' && bytes[1] <= '7') || bytes[1] == 'F' || bytes[1] == 'f') &&
         QByteArrayView(" \t\r\n").contains(bytes[2]))
         return true;
-    return b.startsWith(4, "ftyp", 4);  // ISO media files: HEIF, AVIF
+    return isDicom(b) || b.startsWith(4, "ftyp", 4);  // ISO media files: HEIF, AVIF
 }
 
 std::optional<cv::Size> declaredImageSize(const QByteArray& bytes) {

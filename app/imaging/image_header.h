@@ -29,8 +29,8 @@ struct DeclaredPicture {
 std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes);
 
 // True for the signature of a picture format the station does not decode: GIF, the PNM
-// family (PAM, PFM), Radiance HDR, JPEG 2000, Sun raster, OpenEXR, BigTIFF, and the HEIF
-// and AVIF files of phones. Such files are told apart from bytes that are no picture.
+// family (PAM, PFM), Radiance HDR, JPEG 2000, Sun raster, OpenEXR, BigTIFF, DICOM, and the
+// HEIF and AVIF files of phones. Such files are told apart from bytes that are no picture.
 bool isOtherPictureFormat(const QByteArray& bytes);
 
 // The width and height declaredPicture finds; nothing for other formats or a header too

@@ -194,6 +194,11 @@ private slots:
                                  << unsupported;
         QTest::newRow("heic") << QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 0)
                               << unsupported;
+        // A JPEG's first bytes with DICOM's mark at 128: OpenCV would hand it to its DICOM
+        // decoder, whose library aborts the process on a malformed file (found by fuzzing).
+        QByteArray dicom = jpeg;
+        dicom.replace(128, 4, "DICM");
+        QTest::newRow("dicom mark in a jpeg") << dicom << unsupported;
         QTest::newRow("not an image") << QByteArray("junk") << unreadable;
         QTest::newRow("empty") << QByteArray() << unreadable;
         QTest::newRow("png cut") << png.left(png.size() / 2) << unreadable;
