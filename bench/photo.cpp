@@ -75,7 +75,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     if (faces.empty())
         throw std::runtime_error("bench_photo: no face in the portrait");
     const FaceBox face{faces.front().x, faces.front().y, faces.front().w, faces.front().h};
-    const PhotoStage faceStage{stage.imagePng, stage.alphaPng, face};
+    const PhotoStage faceStage{stage.image, stage.alpha, face};
 
     report("decode", timeIt(samples, [&] {
                decodeImage(jpeg, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
@@ -95,10 +95,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     report("rvm", timeIt(samples, [&] { matting.inferRvm(image); }));
     report("modnet_fallback", timeIt(samples, [&] { matting.inferModnet(image); }));
     report("refine", timeIt(samples, [&] { refine(image, raw); }));
-    report("staging_png", timeIt(samples, [&] {
-               encodeImage(".png", image);
-               encodeImage(".png", raw);
-           }));
+    report("refine_with_face", timeIt(samples, [&] { refine(image, raw, face); }));
     report("render", timeIt(samples, [&] { render(stage); }));
     report("subject_matte", timeIt(samples, [&] { subjectMatte(image, raw, face); }));
     report("render_with_face", timeIt(samples, [&] { render(faceStage); }));

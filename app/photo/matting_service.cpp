@@ -22,7 +22,7 @@ MattingService::MattingService(QString rvmModelPath, QString modnetModelPath) {
 
 MattingService::~MattingService() = default;
 
-cv::Mat MattingService::inferAlpha(const cv::Mat& image) {
+cv::Mat MattingService::inferAlpha(const cv::Mat& image, const std::optional<FaceBox>& face) {
     cv::Mat raw;
     try {
         raw = inferRvm(image);
@@ -34,7 +34,7 @@ cv::Mat MattingService::inferAlpha(const cv::Mat& image) {
         raw = inferModnet(image);
     }
     try {
-        return refine(image, raw);
+        return refine(image, raw, face);
     } catch (const std::exception&) {
         return raw;
     }

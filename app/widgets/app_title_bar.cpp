@@ -106,11 +106,11 @@ QColor WindowButton::highlight() const {
 
 void WindowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_hovered)
+    if (m_hovered && isEnabled())
         painter.fillRect(rect(), highlight());
     QRectF icon(0, 0, m_iconSize, m_iconSize);
     icon.moveCenter(QRectF(rect()).center());
-    paintLineIcon(painter, m_icon, icon, Qt::white);
+    paintLineIcon(painter, m_icon, icon, isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90));
 }
 
 void WindowButton::enterEvent(QEnterEvent*) {
@@ -135,9 +135,12 @@ AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, 
     WindowManager& windows = WindowManager::instance();
     if (showBack) {
         auto* back = new WindowButton(LineIcon::Back, 20, [this] {
-            if (NavigationStack* stack = NavigationStack::of(this))
+            if (m_leave)
+                m_leave();
+            else if (NavigationStack* stack = NavigationStack::of(this))
                 stack->popTop();
         });
+        m_back = back;
         back->setObjectName(QStringLiteral("back"));
         back->setLabel(QStringLiteral("返回"));
         row->addWidget(back);
@@ -177,6 +180,11 @@ void AppTitleBar::onWindowUnmaximize() {
 void AppTitleBar::showMaximizeState() {
     m_maximize->setIcon(m_maximized ? LineIcon::Restore : LineIcon::Maximize, 17);
     m_maximize->setLabel(m_maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
+}
+
+void AppTitleBar::setBackEnabled(bool enabled) {
+    if (m_back)
+        m_back->setEnabled(enabled);
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {

@@ -68,12 +68,21 @@ public:
     QString title() const { return m_title; }
     bool maximized() const { return m_maximized; }
 
+    // A screen that must ask before it is left: the back arrow runs `leave` instead of popping
+    // the screen itself.
+    void setBackAction(std::function<void()> leave) { m_leave = std::move(leave); }
+    // The back arrow is greyed out and does nothing while disabled.
+    void setBackEnabled(bool enabled);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void onWindowMaximize();
     void onWindowUnmaximize();
+
+    std::function<void()> m_leave;
+    QWidget* m_back = nullptr;
     void showMaximizeState();
 
     QString m_title;

@@ -177,7 +177,7 @@ void TestLevelling::uncoveredCornersLeaveNoCut() {
     QVERIFY2(std::abs(captured.tiltDegrees - 6.0) < 1.5, qPrintable(QString::number(captured.tiltDegrees)));
     const PhotoStage stage =
         prepareStage(MattingService::instance(), captured.jpeg, captured.face, [](const QString&) {});
-    const cv::Mat matte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+    const cv::Mat& matte = stage.alpha;
 
     // Turning a box about its own centre keeps the centre: the face's centre is the turn's.
     const Levelling levelling{{captured.face->x + captured.face->w / 2, captured.face->y + captured.face->h / 2},

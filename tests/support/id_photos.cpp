@@ -53,7 +53,7 @@ PhotoStage paintedStage(bool withFace) {
     std::optional<FaceBox> face;
     if (withFace)
         face = FaceBox{370, 280, 220, 270};
-    return {encodeImage(".png", image), encodeImage(".png", matte), face};
+    return {image, matte, face};
 }
 
 QString writeSavedPhoto(const QString& path, bool keepTheCutout) {

@@ -22,7 +22,9 @@
 #include "pages/capture/view/side_panel_pieces.h"
 #include "core/paths.h"
 #include "core/window_size.h"
+#include "roster_fill.h"
 #include "roster_screen_fakes.h"
+#include "spoken_lines.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
 #include "storage/storage_service.h"
@@ -131,6 +133,7 @@ private slots:
     void noCamera();
     void statusHidesTheReasons();
     void progressIsShownWhileProcessing();
+    void rosterModeIsShownOnTheLiveView();
     void aRefusedPhotoStaysOnScreen();
     void sameThumbnailTwiceOpensAndCloses();
     void aReplacedPhotoGetsANewTile();
@@ -176,6 +179,33 @@ void TestCapturePage::progressIsShownWhileProcessing() {
     h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
     QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
     QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")), 5000);
+}
+
+void TestCapturePage::rosterModeIsShownOnTheLiveView() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    TtsService::instance().setEngineForTesting(std::move(engine));
+    test::fillRoster(1, 0);
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
+    auto* subject = h.liveView()->findChild<QLabel*>("liveSubject");
+    QVERIFY(subject && !subject->isVisible());
+    h.page->state().chooseFromRoster(RosterService::instance().students()[0], true);
+    // Number and name large in the box, readable from the chair.
+    QTRY_VERIFY(subject->isVisible());
+    QCOMPARE(subject->text(), QStringLiteral("001  学生1"));
+    QVERIFY(h.box().contains(QRect(subject->pos(), subject->size())));
+    QVERIFY(subject->font().pixelSize() >= 30 || subject->height() >= 36);
+    // Speech works: the side panel says nothing about it.
+    auto* speech = h.page->findChild<QLabel*>("speechUnavailable");
+    QVERIFY(speech && !speech->isVisible());
+
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    // The last student of the batch: the end is shown, not only spoken.
+    QTRY_COMPARE(h.panelTexts().value(0), QStringLiteral("名单全部拍摄完成"));
+    QVERIFY(h.panelTexts().value(1).startsWith(QStringLiteral("✓ 已保存：001_学生1.jpg")));
+    QVERIFY(!subject->isVisible());
+    RosterService::instance().waitForSaves();
 }
 
 void TestCapturePage::aRefusedPhotoStaysOnScreen() {

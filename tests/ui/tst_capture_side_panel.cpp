@@ -93,6 +93,7 @@ private slots:
     void freeModeSilencesTheCall();
     void nothingWhileACaptureRuns();
     void controlsHaveAccessibleNames();
+    void speechThatDoesNotWorkIsSaid();
     void saveFolderIsShownAsItIs();
 };
 
@@ -179,7 +180,7 @@ void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     const StudentPtr chosen = store().students()[2];
-    QCoro::waitFor(h.page->state().chooseFromRoster(chosen, false));
+    h.page->state().chooseFromRoster(chosen, false);
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
     QTRY_VERIFY(h.rosterPage());
     QTest::mouseClick(h.rosterPage()->findChild<QWidget*>("back"), Qt::LeftButton);
@@ -194,20 +195,23 @@ void TestCaptureSidePanel::freeModeSilencesTheCall() {
     test::fillRoster(5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
-    QCoro::Task<> calling = h.page->state().chooseFromRoster(store().students()[0], true);
+    // A call that takes its time: it is still being spoken when free mode is chosen.
+    auto slow = std::make_unique<test::SpokenLines>(5000);
+    h.speech = slow.get();
+    TtsService::instance().setEngineForTesting(std::move(slow));
+    h.page->state().chooseFromRoster(store().students()[0], true);
     QTRY_VERIFY(h.speech->said() == QStringList{"请拍摄 学生1"});
     QTest::mouseClick(h.card("立即拍照"), Qt::LeftButton);
     QVERIFY(!h.page->state().subject());
     QTRY_COMPARE(h.speech->calls().last(), QString("stop"));
     QTRY_VERIFY(h.card("立即拍照")->selected());
-    QTRY_VERIFY(calling.isReady());
 }
 
 void TestCaptureSidePanel::nothingWhileACaptureRuns() {
     test::fillRoster(5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
-    QCoro::waitFor(h.page->state().chooseFromRoster(store().students()[0], false));
+    h.page->state().chooseFromRoster(store().students()[0], false);
     h.processingMs = 1500;
     // Two passing answers start a capture, which takes its time.
     QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
@@ -229,6 +233,35 @@ void TestCaptureSidePanel::controlsHaveAccessibleNames() {
     QCOMPARE(name(h.card("名单拍照")), QString("名单拍照"));
     QCOMPARE(name(test::buttonNamed(h.panel(), "打开保存文件夹")), QString("打开保存文件夹"));
     QCOMPARE(name(h.panel()->findChildren<SideInfoRow*>().first()), QString("采集分辨率"));
+}
+
+namespace {
+// An engine that takes the text and never reports its end: no audio output.
+class SilentLines : public test::SpokenLines {
+public:
+    bool say(const QString&) override { return true; }
+};
+}  // namespace
+
+void TestCaptureSidePanel::speechThatDoesNotWorkIsSaid() {
+    test::fillRoster(3, 0);
+    PanelHarness h({0});
+    TtsService& tts = TtsService::instance();
+    tts.setEngineForTesting(std::make_unique<SilentLines>());
+    tts.setWaitLimitForTesting(std::chrono::milliseconds(100), std::chrono::milliseconds(0));
+    auto* unavailable = h.panel()->findChild<QLabel*>("speechUnavailable");
+    QVERIFY(unavailable && !unavailable->isVisible());
+    h.page->state().chooseFromRoster(store().students()[0], true);
+    QTRY_VERIFY(unavailable->isVisible());
+    QCOMPARE(unavailable->text(), QStringLiteral("语音不可用"));
+    // A working engine again: the line goes with the first utterance that ends.
+    h.page->state().switchToFree();
+    tts.setEngineForTesting(std::make_unique<test::SpokenLines>(0));
+    tts.setWaitLimitForTesting(std::chrono::milliseconds(5000), std::chrono::milliseconds(500));
+    QVERIFY(!unavailable->isVisible());
+    h.page->state().chooseFromRoster(store().students()[1], true);
+    QTRY_VERIFY(tts.available());
+    QVERIFY(!unavailable->isVisible());
 }
 
 // The guide names the real photo folder; where no program opens folders (the offscreen

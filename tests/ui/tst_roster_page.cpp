@@ -100,6 +100,7 @@ private slots:
     void batch();
     void swipeDeletesAndUpdatesTheStatisticsAtOnce();
     void shortSwipeDeletesNothing();
+    void marksMadeUnderneathShowAtOnce();
     void clearAsksFirst();
     void failedDeleteAndClearAreShown();
     void addSheetEntries();
@@ -244,6 +245,20 @@ void TestRosterPage::shortSwipeDeletesNothing() {
     QTest::qWait(100);
     QCOMPARE(h.rows(), 3);
     QVERIFY2(!h.closed->isReady(), "a swipe is not a tap");
+}
+
+void TestRosterPage::marksMadeUnderneathShowAtOnce() {
+    test::fillRoster(3, 0);
+    QCoro::waitFor(store().addNames("72", {"赵六"}, {"2024017"}));
+    RosterHarness h;
+    QCOMPARE(h.stats(), QString("共 4 人\u3000已拍 0 人\u3000未拍 4 人"));
+    // The batch running under the roster screen marks a student.
+    QCoro::waitFor(store().markPhotoed(store().students()[0], "/photos/001.jpg"));
+    QTRY_COMPARE(h.stats(), QString("共 4 人\u3000已拍 1 人\u3000未拍 3 人"));
+    // The 学号 is shown under the name.
+    QCOMPARE(h.list()->model()->index(3, 0).data(RosterListModel::SubtitleRole).toString(),
+             QStringLiteral("年班级 72　学号 2024017"));
+    store().waitForSaves();
 }
 
 void TestRosterPage::clearAsksFirst() {

@@ -3,6 +3,7 @@
 // writes, duplicates), and the roster screen's search, filter, statistics and batch start.
 #include <qcoro/qcorotask.h>
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 
 #include "pages/roster/state/roster_page_state.h"
@@ -69,6 +70,7 @@ private slots:
     void filterAndStatistics();
     void batchStartsAtTheFirstPendingOfTheWholeRoster();
     void failedDeleteAndClearAreReported();
+    void followsTheStoreAndFindsStudentNumbers();
 };
 
 void TestRosterScreenRules::codeEdits_data() {
@@ -346,6 +348,22 @@ void TestRosterScreenRules::failedDeleteAndClearAreReported() {
     state.rebuild();
     QCOMPARE(QCoro::waitFor(state.deleteStudent(state.students()[0])), std::optional<QString>());
     QCOMPARE(seqs(state.students()), (QList<qint64>{2}));
+}
+
+void TestRosterScreenRules::followsTheStoreAndFindsStudentNumbers() {
+    fillStore(3);
+    RosterPageState state(store());
+    QSignalSpy changed(&state, &RosterPageState::changed);
+    // A batch underneath marks a student: the statistics follow without a rebuild call.
+    QCoro::waitFor(store().markPhotoed(store().students()[1], "/photos/002.jpg"));
+    QCOMPARE(state.photographedCount(), 1);
+    QCOMPARE(state.statsText(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
+    QVERIFY(changed.count() >= 1);
+    QCoro::waitFor(store().addNames("72", {"甲", "乙"}, {"2024017", "2024018"}));
+    QCOMPARE(state.students().size(), 5);
+    state.setQuery("2024018");
+    QCOMPARE(seqs(state.visible()), (QList<qint64>{5}));
+    store().waitForSaves();
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestRosterScreenRules)

@@ -44,6 +44,7 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });
     connect(&m_camera, &CameraSession::fpsChanged, this, &DesktopCapturePageState::pushStats);
     connect(&m_camera, &CameraSession::statusChanged, this, &DesktopCapturePageState::onCameraStatus);
+    connect(m_env.tts, &TtsService::availableChanged, this, &DesktopCapturePageState::speechChanged);
 }
 
 DesktopCapturePageState::~DesktopCapturePageState() {
@@ -76,6 +77,8 @@ void DesktopCapturePageState::dispose() {
     m_env.tts->stop();
 }
 
+bool DesktopCapturePageState::speechAvailable() const { return m_env.tts->available(); }
+
 void DesktopCapturePageState::switchToFree() {
     if (!m_subject || m_ui.processing)
         return;
@@ -83,15 +86,9 @@ void DesktopCapturePageState::switchToFree() {
     clearStudent();
 }
 
-QCoro::Task<> DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
-    if (m_ui.processing || m_disposed)
-        co_return;
-    const QString call = QStringLiteral("请拍摄 ") + student->name;
-    chooseStudent(std::move(student), batch);
-    if (batch) {
-        QCoro::Task<> speaking = m_env.tts->speak(call);
-        co_await speaking;
-    }
+void DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
+    if (!m_disposed)
+        chooseStudent(std::move(student), batch);
 }
 
 void DesktopCapturePageState::processFrame(const CameraFrame& frame) {

@@ -68,6 +68,8 @@ public:
     int passCount() const { return m_review.passCount(); }
     bool reviewBusy() const { return m_review.busy(); }
     bool disposed() const override { return m_disposed; }
+    // Whether the voice calls can be heard, as far as the station can tell (speechChanged).
+    bool speechAvailable() const;
     // How the live view shows the camera's picture (and its face); the reasons' left and
     // right follow it.
     PreviewSide previewSide() const { return m_env.previewSide; }
@@ -80,15 +82,16 @@ public:
 
     void switchDevice() { m_camera.switchDevice(); }
 
-    // Roster mode: the chosen student (batch: call every unphotographed one in turn), or back
-    // to free mode. Choosing does nothing while a capture runs.
+    // Roster mode: the chosen student (batch: called by voice, then every unphotographed one
+    // in turn), or back to free mode. A choice made while a capture runs is taken up when it
+    // has finished.
     void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
     void clearStudent() { m_sequence.clearStudent(); }
     // The side panel's mode actions. Free mode: only while a student is current and no
-    // capture runs; silences a call still being spoken. A student from the roster screen: it
-    // becomes the subject, and a batch calls it ("请拍摄 " + name) and waits for the call.
+    // capture runs; silences a call still being spoken. A student from the roster screen, also
+    // one chosen while a capture ran underneath: as chooseStudent.
     void switchToFree();
-    QCoro::Task<> chooseFromRoster(StudentPtr student, bool batch);
+    void chooseFromRoster(StudentPtr student, bool batch);
 
     // The side panel's view of what the screen runs on: the camera session (whose frames the
     // image picker shows), the roster, the photo folder.
@@ -132,6 +135,7 @@ signals:
     void faceChanged();
     void thumbsChanged();
     void viewingChanged();
+    void speechChanged();
     void devicesChanged();  // probing found the cameras; the view may show the switch button
     // A capture has written its ID photo to `path` (the view shows it for a moment).
     void photoSaved(const QString& path);

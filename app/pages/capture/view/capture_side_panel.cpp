@@ -87,6 +87,13 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     subject->addWidget(m_subjectSeq);
     subject->addWidget(m_subjectName);
     column->addWidget(m_subjectCard);
+    m_speechUnavailable = new QLabel(QStringLiteral("语音不可用"));
+    m_speechUnavailable->setObjectName(QStringLiteral("speechUnavailable"));
+    m_speechUnavailable->setToolTip(QStringLiteral("语音叫号听不到：照常拍照，请口头叫号"));
+    m_speechUnavailable->setStyleSheet(
+        QStringLiteral("font-size: 13px; font-weight: bold; color: #B26A00; background: #FFF4E0;"
+                       " border-radius: 8px; padding: 6px 10px;"));
+    column->addWidget(m_speechUnavailable);
 
     column->addWidget(new SectionTitle(QStringLiteral("排版 · 打印 · 导出")));
     column->addWidget(new PanelButton(LineIcon::Grid, QStringLiteral("排版打印证件照"),
@@ -147,6 +154,8 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
             &CaptureSidePanel::buildSubjectCard);
     connect(&m_state, &DesktopCapturePageState::devicesChanged, this,
             &CaptureSidePanel::showDevices);
+    connect(&m_state, &DesktopCapturePageState::speechChanged, this, &CaptureSidePanel::showSpeech);
+    showSpeech();
     buildStats();
     buildSubjectCard();
     showDevices();
@@ -191,6 +200,10 @@ void CaptureSidePanel::buildGuideText() {
                                  : QStringLiteral("4. 拍完离开画面，自动准备下一位"));
 }
 
+void CaptureSidePanel::showSpeech() {
+    m_speechUnavailable->setVisible(!m_state.speechAvailable());
+}
+
 void CaptureSidePanel::showDevices() {
     m_switchCamera->setVisible(m_state.devices().size() > 1);
 }
@@ -209,8 +222,7 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
-    QCoro::Task<> choosing = m_state.chooseFromRoster(choice->student, choice->batch);
-    co_await choosing;
+    m_state.chooseFromRoster(choice->student, choice->batch);
 }
 
 void CaptureSidePanel::openPrintLayout() {

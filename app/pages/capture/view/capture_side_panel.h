@@ -1,8 +1,9 @@
 #pragma once
 // The capture screen's right-hand column, 280 pixels wide: the two mode cards, the current
 // roster student, the print layout and the photo folder, the camera switch, the frame loop's
-// figures and a short guide, with a foot line. Follows the state's stats (the roster figures
-// are read again on every change), subject, devices and ui. UI thread only.
+// figures and a short guide, with a foot line, and "语音不可用" while the voice calls cannot be
+// heard. Follows the state's stats (the roster figures are read again on every change),
+// subject, devices, speech and ui. UI thread only.
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,7 @@ private:
     void buildSubjectCard();
     void buildGuideText();
     void showDevices();
+    void showSpeech();
 
     DesktopCapturePageState& m_state;
     ModeCard* m_freeCard;
@@ -42,6 +44,7 @@ private:
     QWidget* m_subjectCard;
     QLabel* m_subjectSeq;
     QLabel* m_subjectName;
+    QLabel* m_speechUnavailable;  // shown while speech does not work
     PanelButton* m_switchCamera;
     QList<SideInfoRow*> m_stats;
     QLabel* m_lastGuideLine;

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class AppTitleBar;
 class BusySpinner;
 class ReviewRows;
 
@@ -33,6 +34,9 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> appendFromSource(ImageSource source);
     QCoro::Task<> showRawTextDialog();
+    // The back arrow: asks "放弃未保存的名单？" (取消 / 放弃) when the rows were changed; does
+    // nothing while a save runs.
+    QCoro::Task<> leave();
 
 private:
     QWidget* buildCodeField();
@@ -44,6 +48,7 @@ private:
 
     RosterReviewState* m_state;
     RosterSources m_sources;
+    AppTitleBar* m_titleBar;
     QLineEdit* m_code;
     QLabel* m_codeMessage;
     ReviewRows* m_rows;
