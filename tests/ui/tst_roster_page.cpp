@@ -67,6 +67,13 @@ struct RosterHarness {
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(dx, 0));
     }
+    // The class-list file the picker will hand over: `name` in the sandbox, holding `bytes`.
+    void chooseSpreadsheet(const QString& name, const QByteArray& bytes) {
+        fakes.spreadsheet = test::sandboxDir() + "/" + name;
+        QFile file(*fakes.spreadsheet);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
     // Picks an entry of the add sheet by its title.
     void addThrough(const QString& title) {
         QTest::mouseClick(fab(), Qt::LeftButton);
@@ -442,11 +449,8 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
 void TestRosterPage::spreadsheetIsReviewedClassByClass() {
     test::fillRoster(store(), 1);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/名单.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("学号,姓名,班级\n2024001,李明,71\n2024002,王芳,72\n2024003,赵强,71\n2024004,孙丽,73\n");
-    file.close();
+    h.chooseSpreadsheet("名单.csv",
+                        "学号,姓名,班级\n2024001,李明,71\n2024002,王芳,72\n2024003,赵强,71\n2024004,孙丽,73\n");
     h.addThrough("从表格导入");
     // One review per class code, in the order the codes first appear.
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
@@ -484,16 +488,13 @@ void TestRosterPage::spreadsheetIsReviewedClassByClass() {
 void TestRosterPage::spreadsheetReadingCanBeCancelled() {
     test::fillRoster(store(), 2);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/大名单.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Large enough to be still reading when the operator cancels.
-    file.write("姓名,班级,学号,备注一,备注二,备注三,备注四,备注五\n");
+    QByteArray rows("姓名,班级,学号,备注一,备注二,备注三,备注四,备注五\n");
     for (int i = 0; i < 19999; ++i)
-        file.write(QStringLiteral("学生%1,71,%1,一二三四五,一二三四五,一二三四五,一二三四五,一二三四五\n")
-                       .arg(i)
-                       .toUtf8());
-    file.close();
+        rows += QStringLiteral("学生%1,71,%1,一二三四五,一二三四五,一二三四五,一二三四五,一二三四五\n")
+                    .arg(i)
+                    .toUtf8();
+    h.chooseSpreadsheet("大名单.csv", rows);
     h.addThrough("从表格导入");
     QPointer<QWidget> busy;
     QTRY_VERIFY((busy = h.page->window()->findChild<QWidget*>("ocrProgress")));
@@ -511,11 +512,7 @@ void TestRosterPage::spreadsheetReadingCanBeCancelled() {
 void TestRosterPage::badSpreadsheetChangesNothing() {
     test::fillRoster(store(), 2);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/没有姓名.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("学号,班级\n2024001,71\n");
-    file.close();
+    h.chooseSpreadsheet("没有姓名.csv", "学号,班级\n2024001,71\n");
     h.addThrough("从表格导入");
     QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "无法导入表格");
     QVERIFY(test::busyDialogGone(h.page));

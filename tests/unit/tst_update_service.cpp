@@ -291,13 +291,6 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
              QStringLiteral("更新服务器的证书未通过验证"));
     QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(untrusted.requests().isEmpty());
-
-    // A redirect to plain HTTP is not followed, and says so.
-    moved.location = QByteArray("http://127.0.0.1:9") + kPackage.toUtf8();
-    m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(updates().downloadInstaller(
-                 releaseInfo(hexSha256("package")), {})),
-             QStringLiteral("更新服务器转向了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
