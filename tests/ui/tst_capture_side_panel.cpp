@@ -270,10 +270,10 @@ void TestCaptureSidePanel::speechThatDoesNotWorkIsSaid() {
     h.page->state().switchToFree();
     silentLines->silent = false;
     tts.setWaitLimit({std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
-    QVERIFY(!unavailable->isVisible());
+    QVERIFY(unavailable->isVisible());  // until a line ends properly
     h.page->state().chooseFromRoster(store().students()[1], true);
     QTRY_VERIFY(tts.available());
-    QVERIFY(!unavailable->isVisible());
+    QTRY_VERIFY(!unavailable->isVisible());
 }
 
 // The guide names the real photo folder; where no program opens folders (the offscreen
