@@ -83,7 +83,9 @@ QString withoutWindowsRefusals(QString safe) {
 }  // namespace
 
 QString StorageService::sanitize(const QString& name) {
-    QString safe = withoutWhiteSpace(withSafeCharacters(name)).trimmed();
+    // Refused names are mended before the cut (a device name's "_" must not push the name
+    // past 80 units) and once more after it (the cut may end on a dot).
+    QString safe = withoutWindowsRefusals(withoutWhiteSpace(withSafeCharacters(name)).trimmed());
     if (safe.size() > 80) {
         // The sequence number in front ("007_") and the extension stay; the name between them
         // is cut, never inside a surrogate pair.

@@ -87,6 +87,9 @@ void TestStorageService::sanitize_data() {
     QTest::newRow("device name alone") << "nul" << "_nul";
     QTest::newRow("longer than a device name") << "CONSOLE.jpg" << "CONSOLE.jpg";
     QTest::newRow("trailing dots") << "a.jpg..." << "a.jpg";
+    QTest::newRow("long device name")
+        << QStringLiteral("CON.") + QString(100, 'a') + QStringLiteral(".jpg")
+        << QStringLiteral("_CON.") + QString(71, 'a') + QStringLiteral(".jpg");
 }
 
 void TestStorageService::sanitize() {
@@ -95,6 +98,7 @@ void TestStorageService::sanitize() {
     const QString safe = StorageService::sanitize(name);
     QCOMPARE(safe, expected);
     QVERIFY(safe.size() <= 80);
+    QCOMPARE(StorageService::sanitize(safe), safe);  // a sanitized name stays as it is
 }
 
 void TestStorageService::emptyNameGetsAStampedName() {
