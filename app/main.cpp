@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "station/station_services.h"
 #include "station/station_claim.h"
 #include "station/station_start.h"
 #include "platform/termination.h"
@@ -18,8 +19,9 @@ int quorvelAppMain(int argc, char** argv) {
     if (!claim)
         return 1;
     quitOnTerminationSignals();
-    startStation();
+    StationServices services;
+    startStation(services);
     const int code = app.exec();
-    finishStation();
+    finishStation(services);
     return code;
 }

@@ -1,7 +1,10 @@
 #include "bench_util.h"
 
 #include "pages/capture/state/desktop_capture_page_state.h"
+#include "pages/capture/view/desktop_capture_page.h"
 #include "portrait_video.h"
+#include "station/station_services.h"
+#include "storage/storage_service.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -76,6 +79,27 @@ bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize) {
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     return true;
 }
+
+StationScreen::StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes) {
+    const QString video = folder + QStringLiteral("/camera.avi");
+    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), scenes)) {
+        std::fprintf(stderr, "cannot write the test video\n");
+        return;
+    }
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    m_storage = std::make_unique<StorageService>(folder + QStringLiteral("/photos"));
+    m_services = std::make_unique<StationServices>();
+    CaptureEnvironment env = m_services->captureEnvironment();
+    env.storage = m_storage.get();
+    m_page = std::make_unique<DesktopCapturePage>(env, m_services->windows(), m_services->thumbs());
+    m_page->resize(1280, 800);
+    m_page->show();
+    m_ready = true;
+}
+
+StationScreen::~StationScreen() = default;
+
+DesktopCapturePageState& StationScreen::state() { return m_page->state(); }
 
 cv::Mat portraitFrame(cv::Size size, bool noiseBehind) {
     const cv::Mat photo = cv::imread(QUORVEL_TESTDATA "/portrait_uniform.jpg");

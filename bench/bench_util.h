@@ -5,11 +5,16 @@
 #include <QMetaObject>
 #include <QString>
 #include <opencv2/core.hpp>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
+class DesktopCapturePage;
 class DesktopCapturePageState;
+class StationServices;
+class StorageService;
 }
 
 namespace quorvel::bench {
@@ -33,6 +38,27 @@ void resetPeakResident();
 // into `folder` (QUORVEL_CAMERA), `frameSize` pixels. False, with a message on stderr, when the
 // video cannot be written.
 bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize = {1280, 720});
+
+// The capture screen as the operator has it, shown 1280 × 800, saving into `folder`, camera 0
+// a 30 fps 1280 × 720 video written there of `scenes` (seconds of the student sitting at the
+// right distance, true, or of the empty seat, false; it loops). ready() is false, with a
+// message on stderr, when the video cannot be written.
+class StationScreen {
+public:
+    StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes);
+    ~StationScreen();
+    StationScreen(const StationScreen&) = delete;
+    StationScreen& operator=(const StationScreen&) = delete;
+
+    bool ready() const { return m_ready; }
+    DesktopCapturePageState& state();
+
+private:
+    bool m_ready = false;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<StationServices> m_services;  // before the page, which uses them
+    std::unique_ptr<DesktopCapturePage> m_page;
+};
 
 // A camera frame of `size` with the test portrait standing on its bottom edge in the middle,
 // 17/18 of the frame's height (a student at the right distance), in front of random noise

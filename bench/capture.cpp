@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "bench_util.h"
+#include "station/station_services.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "storage/storage_service.h"
 #include "inference/onnx_env.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     qputenv("QUORVEL_CAMERA", video.toUtf8());
 
     StorageService storage(dir.path());
-    CaptureEnvironment env = CaptureEnvironment::station();
+    StationServices services;
+    CaptureEnvironment env = services.captureEnvironment();
     env.storage = &storage;
     DesktopCapturePageState state(env);
     const bench::CaptureTimes times(state);

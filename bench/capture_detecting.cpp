@@ -19,13 +19,16 @@
 #include "photo/capture_frame.h"
 #include "imaging/crop_geometry.h"
 #include "detection/scrfd_service.h"
+#include "inference/face_detector.h"
+#include "photo/matting_service.h"
 
 using namespace quorvel;
 
 namespace {
 
 // One capture as the capture sequence runs it after the grab; its milliseconds.
-QCoro::Task<double> capture(cv::Mat frame, int previewWidth, std::optional<DetectedFace> face) {
+QCoro::Task<double> capture(MattingService& matting, cv::Mat frame, int previewWidth,
+                            std::optional<DetectedFace> face) {
     QElapsedTimer clock;
     clock.start();
     const StatusCallback silent = [](const QString&) {};
@@ -33,7 +36,7 @@ QCoro::Task<double> capture(cv::Mat frame, int previewWidth, std::optional<Detec
         return prepareCapturedFrame(frame, previewWidth, face, silent, &findFacesForLevelling);
     });
     const CapturedFrame captured = co_await preparing;
-    QCoro::Task<RenderResult> processing = processCapturedPhoto(captured.jpeg, captured.face, silent);
+    QCoro::Task<RenderResult> processing = processCapturedPhoto(matting, captured.jpeg, captured.face, silent);
     const RenderResult photo = co_await processing;
     if (photo.jpeg.isEmpty())
         throw std::runtime_error("no ID photo");
@@ -58,7 +61,8 @@ int main(int argc, char** argv) {
                            qsizetype(analysis.total() * analysis.elemSize()));
 
     // The detector as the capture screen drives it: one frame at a time, 200 ms apart.
-    ScrfdService& detector = ScrfdService::instance();
+    ScrfdService detector(scrfdModelPath());
+    MattingService matting;
     std::optional<DetectedFace> face;
     std::vector<double> detectorMs;
     bool capturing = false;
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= captures; ++i) {
             capturing = i > 0;
             try {
-                QCoro::Task<double> one = capture(frame, analysis.cols, face);
+                QCoro::Task<double> one = capture(matting, frame, analysis.cols, face);
                 const double ms = co_await one;
                 if (i > 0)
                     samples.push_back(ms);

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
                            qsizetype(analysis.total() * analysis.elemSize()));
 
     using Clock = std::chrono::steady_clock;
-    ScrfdService& service = ScrfdService::instance();
+    ScrfdService service(scrfdModelPath());
     std::vector<double> workerMs, roundTripMs, addedMs;
     std::size_t faces = 0;
     int answered = 0;

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
+    MattingService matting;
     QList<RenderResult> portraits;
     for (const char* name :
          {"portrait_office.jpg", "portrait_uniform.jpg", "portrait_standing.jpg"}) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         IdPhotoRun run;
-        makeIdPhoto(*bytes, detector, MattingService::instance(), run);
+        makeIdPhoto(*bytes, detector, matting, run);
         portraits.append(run.photo);
     }
     QStringList photos;

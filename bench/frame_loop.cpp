@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "bench_util.h"
+#include "station/station_services.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "storage/storage_service.h"
 #include "inference/onnx_env.h"
@@ -47,7 +48,8 @@ QString sizeText(cv::Size size) {
 void iterationCost(cv::Size size) {
     AnsweringReviewer reviewer;
     qint64 now = 0;
-    CaptureEnvironment env = CaptureEnvironment::station();
+    StationServices services;
+    CaptureEnvironment env = services.captureEnvironment();
     env.reviewer = &reviewer;
     env.openCamera = [](int, bool) -> std::unique_ptr<Camera> { return nullptr; };
     env.nowMicros = [&now] { return now; };
@@ -79,7 +81,8 @@ void stationFrameRate(cv::Size size) {
         return;
     const int seconds = bench::benchSeconds(12);
     StorageService storage(dir.path());
-    CaptureEnvironment env = CaptureEnvironment::station();
+    StationServices services;
+    CaptureEnvironment env = services.captureEnvironment();
     env.storage = &storage;
     DesktopCapturePageState state(env);
     // Frames previewed in each whole second after a 3 s warm-up (start-up opens the model and

@@ -54,8 +54,8 @@ QByteArray photoOfSize(const cv::Mat& portrait, cv::Size size) {
     return encodeJpeg95(scaled);
 }
 
-void benchSize(const QByteArray& jpeg, const QString& input, int samples, int threads) {
-    MattingService& matting = MattingService::instance();
+void benchSize(MattingService& matting, const QByteArray& jpeg, const QString& input, int samples,
+               int threads) {
     const auto silent = [](const QString&) {};
     const auto report = [&](const QString& name, const std::vector<double>& ms) {
         bench::report(name, ms, QStringLiteral("ms"), threads, input,
@@ -75,7 +75,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     if (faces.empty())
         throw std::runtime_error("bench_photo: no face in the portrait");
     const FaceBox face{faces.front().x, faces.front().y, faces.front().w, faces.front().h};
-    const PhotoStage faceStage{stage.imagePng, stage.alphaPng, face};
+    const PhotoStage faceStage{stage.image, stage.alpha, face};
 
     report("decode", timeIt(samples, [&] {
                decodeImage(jpeg, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
@@ -95,10 +95,7 @@ void benchSize(const QByteArray& jpeg, const QString& input, int samples, int th
     report("rvm", timeIt(samples, [&] { matting.inferRvm(image); }));
     report("modnet_fallback", timeIt(samples, [&] { matting.inferModnet(image); }));
     report("refine", timeIt(samples, [&] { refine(image, raw); }));
-    report("staging_png", timeIt(samples, [&] {
-               encodeImage(".png", image);
-               encodeImage(".png", raw);
-           }));
+    report("refine_with_face", timeIt(samples, [&] { refine(image, raw, face); }));
     report("render", timeIt(samples, [&] { render(stage); }));
     report("subject_matte", timeIt(samples, [&] { subjectMatte(image, raw, face); }));
     report("render_with_face", timeIt(samples, [&] { render(faceStage); }));
@@ -121,8 +118,9 @@ int main(int argc, char** argv) {
     }
     // What a 1280 × 720 camera gives after the 7:9 crop, and a full photo.
     const cv::Size camera = cropGuideRect(cv::Size(1280, 720)).size();
-    benchSize(photoOfSize(portrait, camera), QStringLiteral("560x720"), samples, threads);
-    benchSize(photoOfSize(portrait, cv::Size(960, 1280)), QStringLiteral("960x1280"), samples,
+    MattingService matting;
+    benchSize(matting, photoOfSize(portrait, camera), QStringLiteral("560x720"), samples, threads);
+    benchSize(matting, photoOfSize(portrait, cv::Size(960, 1280)), QStringLiteral("960x1280"), samples,
               threads);
     return 0;
 }

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
         }
 
     // The first call loads the models; it is not timed.
-    QCoro::waitFor(RosterOcrService::instance().recognize(sheets.first().path));
+    RosterOcrService recognizer;
+    QCoro::waitFor(recognizer.recognize(sheets.first().path));
 
     std::vector<Tally> tallies(size_t(kinds.size()));
     for (int round = 0; round < rounds; ++round)
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             const OcrRosterResult result =
-                QCoro::waitFor(RosterOcrService::instance().recognize(sheet.path));
+                QCoro::waitFor(recognizer.recognize(sheet.path));
             Tally& tally = tallies[size_t(sheet.kind)];
             tally.samples.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (round == 0)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "bench_util.h"
+#include "widgets/window_manager.h"
 #include "widgets/navigation_stack.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster/view/roster_page.h"
@@ -25,8 +26,7 @@ double msSince(const QElapsedTimer& clock) {
     return clock.nsecsElapsed() / 1e6;
 }
 
-void resetRoster() {
-    RosterService& store = RosterService::instance();
+void resetRoster(RosterService& store) {
     store.waitForSaves();
     QFile::remove(store.file());
     QCoro::waitFor(store.load());
@@ -48,13 +48,14 @@ int main(int argc, char** argv) {
     test::enterSandbox();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
-    RosterService& store = RosterService::instance();
+    RosterService store;
+    WindowManager windows;
 
     // Saving one page of 45 names into an empty roster.
     const QStringList page = test::commonNames(45, 7);
     std::vector<double> saves;
     for (int i = 0; i < rounds; ++i) {
-        resetRoster();
+        resetRoster(store);
         QElapsedTimer clock;
         clock.start();
         QCoro::waitFor(store.addNames(QStringLiteral("71"), page));
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     bench::report("roster_save_page", saves, "ms", 1, "45 names, empty roster");
 
     // 3 000 students of classes 71…79 (about 67 pages).
-    resetRoster();
+    resetRoster(store);
     const QStringList names = test::commonNames(300, 11);
     for (int batch = 0; batch < 10; ++batch)
         QCoro::waitFor(store.addNames(QString::number(71 + batch % 9), names));
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         bigSaves.push_back(msSince(clock));
     }
     bench::report("roster_save_page_large", bigSaves, "ms", 1, "45 names onto 3000 students");
-    resetRoster();
+    resetRoster(store);
     for (int batch = 0; batch < 10; ++batch)
         QCoro::waitFor(store.addNames(QString::number(71 + batch % 9), names));
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
-        screen = new RosterPage(noSources(), store, photoRoot());
+        screen = new RosterPage(noSources(), std::make_unique<RosterPageState>(store), photoRoot(), windows);
         stack.push(screen);
         screen->repaint();
         opens.push_back(msSince(clock));

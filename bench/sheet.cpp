@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include "bench_util.h"
+#include "station/station_services.h"
 #include "id_photos.h"
 #include "inference/onnx_env.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
@@ -94,7 +95,8 @@ void captureFrameRate(const QString& photoFolder, const QString& temp) {
         return;
     const int seconds = bench::benchSeconds(8);
     StorageService storage(dir.path());
-    CaptureEnvironment capture = CaptureEnvironment::station();
+    StationServices services;
+    CaptureEnvironment capture = services.captureEnvironment();
     capture.storage = &storage;
     DesktopCapturePageState camera(capture);
     int frames = 0;

@@ -16,9 +16,6 @@
 #include "bench_util.h"
 #include "inference/onnx_env.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
-#include "pages/capture/view/desktop_capture_page.h"
-#include "portrait_video.h"
-#include "storage/storage_service.h"
 
 using namespace quorvel;
 
@@ -58,22 +55,11 @@ int main(int argc, char** argv) {
     qputenv("QUORVEL_UPDATE_URL", "https://127.0.0.1:9");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString video = dir.filePath("camera.avi");
-    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
-                                  {{true, 2.5}, {false, 1.5}})) {
-        std::fprintf(stderr, "cannot write the test video\n");
+    bench::StationScreen screen(dir.path(), {{true, 2.5}, {false, 1.5}});
+    if (!screen.ready())
         return 1;
-    }
-    qputenv("QUORVEL_CAMERA", video.toUtf8());
     const int seconds = bench::benchSeconds(120);
-
-    StorageService storage(dir.filePath("photos"));
-    CaptureEnvironment env = CaptureEnvironment::station();
-    env.storage = &storage;
-    DesktopCapturePage page(env);
-    page.resize(1280, 800);
-    page.show();
-    DesktopCapturePageState& state = page.state();
+    DesktopCapturePageState& state = screen.state();
 
     const bench::CaptureTimes times(state);
     const std::vector<double>& samples = times.samples();

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     qputenv("QUORVEL_UPDATE_URL", server->baseUrl().toUtf8());
     qputenv("QUORVEL_UPDATE_CA", server->caFile().toUtf8());
 
-    UpdateService& service = UpdateService::instance();
+    UpdateService service;
     const UpdateInfo info{true, QStringLiteral("1.41"), {}, digest};
     std::vector<double> total, download, verify, growth;
     for (int i = 0; i < samples; ++i) {

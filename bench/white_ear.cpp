@@ -32,6 +32,7 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 
+#include "feature_match.h"
 #include "inference/face_detector.h"
 #include "imaging/crop_geometry.h"
 #include "photo/id_photo_pipeline.h"
@@ -101,25 +102,11 @@ std::optional<cv::Matx23d> sourceToPhoto(FaceDetector& detector, const cv::Mat& 
                           int(3.3 * face.h * s));
     mask(around & cv::Rect(0, 0, scaled.cols, scaled.rows)).setTo(255);
 
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(4000);
-    std::vector<cv::KeyPoint> k1, k2;
-    cv::Mat d1, d2;
-    orb->detectAndCompute(scaled, mask, k1, d1);
-    orb->detectAndCompute(photo, cv::noArray(), k2, d2);
-    if (d1.empty() || d2.empty())
-        return std::nullopt;
-    cv::BFMatcher matcher(cv::NORM_HAMMING, true);
-    std::vector<cv::DMatch> matches;
-    matcher.match(d1, d2, matches);
-    std::vector<cv::Point2f> p1, p2;
-    for (const cv::DMatch& m : matches) {
-        p1.push_back(k1[size_t(m.queryIdx)].pt);
-        p2.push_back(k2[size_t(m.trainIdx)].pt);
-    }
-    if (p1.size() < size_t(kMinInliers))
+    const test::MatchedPoints points = test::matchFeatures(scaled, mask, photo, 4000);
+    if (points.from.size() < size_t(kMinInliers))
         return std::nullopt;
     std::vector<uchar> kept;
-    const cv::Mat fit = cv::estimateAffinePartial2D(p1, p2, kept, cv::RANSAC, 3.0);
+    const cv::Mat fit = cv::estimateAffinePartial2D(points.from, points.to, kept, cv::RANSAC, 3.0);
     inliers = cv::countNonZero(kept);
     if (fit.empty() || inliers < kMinInliers)
         return std::nullopt;
@@ -236,7 +223,7 @@ int main(int argc, char** argv) {
         QDir().mkpath(parser.value(dump));
 
     FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
-    MattingService& matting = MattingService::instance();
+    MattingService matting;
     int failures = 0;
     double worst = -1, worstPerson = -1;
     QJsonObject worstLine, worstPersonLine;

@@ -3,21 +3,26 @@
 # module of its own belongs to that one). At configure time quorvel_check_layers() reads every
 # quoted #include of every module and fails when a file includes a header of a module that its
 # own module does not build on, directly or through others: a wrong-way include is a configure
-# error, not a convention.
+# error, not a convention. A module that holds a service of the process (SERVICE) is reached by
+# widgets only where they name it themselves: views get their screen's state, never a service.
 
 set(QUORVEL_APP_DIR ${PROJECT_SOURCE_DIR}/app)
 
-# quorvel_module(NAME [WIDGETS] SOURCES file... [DEPENDS module...] [LINKS library...])
+# quorvel_module(NAME [WIDGETS] [SERVICE] SOURCES file... [DEPENDS module...] [LINKS library...])
 # WIDGETS: the module may link Qt Widgets; a module without it may neither link Widgets nor
-# build on a module that does.
+# build on a module that does. SERVICE: the module holds a service of the process; a WIDGETS
+# module includes its headers only when it names it in its own DEPENDS.
 function(quorvel_module name)
-  cmake_parse_arguments(M "WIDGETS" "" "SOURCES;DEPENDS;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(M "WIDGETS;SERVICE" "" "SOURCES;DEPENDS;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} STATIC ${M_SOURCES})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC ${QUORVEL_APP_DIR})
   target_include_directories(${name} SYSTEM PUBLIC ${OpenCV_INCLUDE_DIRS})
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} ${M_LINKS} PRIVATE ${M_PRIVATE_LINKS} quorvel_warnings)
   quorvel_register_module(${name} DEPENDS ${M_DEPENDS})
+  if(M_SERVICE)
+    set_property(TARGET ${name} PROPERTY QUORVEL_SERVICE ON)
+  endif()
   if(M_WIDGETS)
     set_property(TARGET ${name} PROPERTY QUORVEL_WIDGETS ON)
   elseif("Qt6::Widgets" IN_LIST M_LINKS OR "Qt6::Widgets" IN_LIST M_PRIVATE_LINKS)
@@ -95,6 +100,8 @@ function(quorvel_check_layers)
       continue()
     endif()
     quorvel_module_closure(${module} closure)
+    get_property(widgets TARGET ${module} PROPERTY QUORVEL_WIDGETS)
+    get_property(direct TARGET ${module} PROPERTY QUORVEL_DEPENDS)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
@@ -102,10 +109,18 @@ function(quorvel_check_layers)
         continue()
       endif()
       quorvel_owner(${QUORVEL_APP_DIR}/${header} owner)
-      if(owner STREQUAL module OR owner IN_LIST closure)
+      file(RELATIVE_PATH shown ${QUORVEL_APP_DIR} ${file})
+      if(owner STREQUAL module)
         continue()
       endif()
-      file(RELATIVE_PATH shown ${QUORVEL_APP_DIR} ${file})
+      if(owner IN_LIST closure)
+        get_property(service TARGET ${owner} PROPERTY QUORVEL_SERVICE)
+        if(NOT (widgets AND service) OR owner IN_LIST direct)
+          continue()
+        endif()
+        list(APPEND errors "app/${shown} (${module}, widgets) includes ${header} of the service module ${owner}, which it does not name")
+        continue()
+      endif()
       list(APPEND errors "app/${shown} (${module}) includes ${header} (${owner})")
     endforeach()
   endforeach()

@@ -21,8 +21,9 @@ struct Bounds {
     double fixedSeconds;              // … plus this (the sanitizers slow everything 2–5 times)
 };
 
-// The import targets: 64 × input + 32 MB, and a second plus 10 s per megabyte.
-inline constexpr Bounds kImportBounds{64, std::uint64_t(32) << 20, 10.0, 1.0};
+// The import targets: 64 × input + 32 MB, and 3 s (five fuzzers share four cores) plus 10 s per
+// megabyte.
+inline constexpr Bounds kImportBounds{64, std::uint64_t(32) << 20, 10.0, 3.0};
 
 namespace detail {
 

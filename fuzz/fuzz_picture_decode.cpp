@@ -16,7 +16,7 @@ using namespace quorvel;
 namespace {
 
 // Decoded 8-bit colour pixels (3 bytes), a working copy of them and the codec's buffers.
-constexpr fuzz::Bounds kDecodeBounds{4 * kMaxPictureExpansion, std::uint64_t(64) << 20, 20.0, 1.0};
+constexpr fuzz::Bounds kDecodeBounds{4 * kMaxPictureExpansion, std::uint64_t(64) << 20, 20.0, 3.0};
 
 const bool quiet = [] {
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);

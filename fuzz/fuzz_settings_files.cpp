@@ -50,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* content = reinterpret_cast<const char*>(data) + 1;
     fuzz::runWithinBounds(size - 1, fuzz::kImportBounds, [&] {
         if (data[0] & 1) {
-            QFile::remove(RosterService::instance().file());
-            write(RosterService::instance().settingsFile(), content, size - 1);
-            QCoro::waitFor(RosterService::instance().load());
-            RosterService::instance().dismissDamageNotices();
+            static RosterService roster;  // the station's store, over the fuzzer's own folder
+            QFile::remove(roster.file());
+            write(roster.settingsFile(), content, size - 1);
+            QCoro::waitFor(roster.load());
+            roster.dismissDamageNotices();
         } else {
             write(AppConfig::filePath(), content, size - 1);
             AppConfig::updateBaseUrl();

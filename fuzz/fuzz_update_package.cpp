@@ -52,8 +52,8 @@ struct Outcome {
 
 QCoro::Task<Outcome> download(UpdateInfo info) {
     try {
-        QCoro::Task<std::unique_ptr<InstallerFile>> downloading =
-            UpdateService::instance().downloadInstaller(info, {});
+        static UpdateService service;
+        QCoro::Task<std::unique_ptr<InstallerFile>> downloading = service.downloadInstaller(info, {});
         const std::unique_ptr<InstallerFile> installer = co_await downloading;
         QFile file(installer->path());
         if (!file.open(QIODevice::ReadOnly))

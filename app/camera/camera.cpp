@@ -7,6 +7,8 @@
 #include <opencv2/videoio.hpp>
 #include <thread>
 
+#include "core/app_config.h"
+
 namespace quorvel {
 
 namespace {
@@ -110,7 +112,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Camera> openCamera(int index, bool configured) {
-    const QString source = index == 0 ? qEnvironmentVariable("QUORVEL_CAMERA") : QString();
+    const QString source = index == 0 ? AppConfig::cameraSource() : QString();
     bool isIndex = true;
     const int device = source.isEmpty() ? index : source.toInt(&isIndex);
     auto capture = std::make_unique<cv::VideoCapture>();

@@ -11,7 +11,7 @@ namespace quorvel {
 struct CameraFrame {
     cv::Mat full;      // the frame as read (B, G, R), for a capture
     cv::Mat analysis;  // analysisImage(cropGuideRatio(full)); may be a view on `full`
-    QImage preview;    // `analysis` as ARGB32, an image of its own
+    QImage preview;    // `analysis` as RGB32, an image of its own
 };
 
 // Prepares a B, G, R frame. Any thread; the frame is kept (shared, not copied), so the caller

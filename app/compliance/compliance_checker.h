@@ -26,6 +26,7 @@ public:
     // report holds the failed face check alone.
     FaceJudgement checkIdPhoto(const cv::Mat& photo);
 
+    // Its detector, for a caller that runs the photo pipeline on the same thread.
     FaceDetector& detector() { return m_detector; }
 
 private:

@@ -30,7 +30,8 @@ inline constexpr double kMouthGapAtMost = 0.08;
 
 // headPose, in degrees. Roll from the eye line is exact (the portraits turned by 20° in the
 // picture read 17–23, by 5° 3–8); yaw from the depth of the eye corners reads 0.2–3.2 on the
-// frontal portraits (the model's figure: 53 on a side view); pitch from the forehead–chin
+// frontal portraits, 21.8 on the standing portrait whose head is turned aside (the model's
+// figure: 53 on a side view); a picture merely distorted in perspective still reads 2.5; pitch from the forehead–chin
 // line reads −2.5 and −3.4 on the two level portraits and −11.5 on the astronaut, who looks
 // slightly down: kPitchLevel is the model's offset, taken off before the limit. Registration
 // photos ask for a frontal head; 15° of yaw or pitch is plainly visible, 10° of roll too.

@@ -16,6 +16,9 @@ const Setting kVendorSite{QStringLiteral("vendorSite"), "QUORVEL_VENDOR_SITE",
 const Setting kUpdateCaFile{QStringLiteral("updateCaFile"), "QUORVEL_UPDATE_CA", QString()};
 const Setting kUpdateTimeScale{QString(), "QUORVEL_UPDATE_TIME_SCALE", 1.0};
 const Setting kMirroredPreview{QStringLiteral("mirroredPreview"), "QUORVEL_MIRRORED_PREVIEW", true};
+const Setting kCameraSource{QString(), "QUORVEL_CAMERA", QString()};
+const Setting kOnnxThreads{QString(), "QUORVEL_THREADS", QString()};
+
 // The switches of the file, for the notices about values that are neither on nor off.
 const Setting* const kSwitches[] = {&kMirroredPreview};
 
@@ -93,6 +96,17 @@ QStringList AppConfig::notices() {
                                                                   : QStringLiteral("false"));
     }
     return notices;
+}
+
+QString AppConfig::cameraSource() {
+    return value(kCameraSource).toString();
+}
+
+std::optional<int> AppConfig::onnxThreads() {
+    bool ok = false;
+    // Base 0, as the variable was always read: "0x4" and "010" count too.
+    const int wanted = value(kOnnxThreads).toString().toInt(&ok, 0);
+    return ok && wanted > 0 ? std::optional(wanted) : std::nullopt;
 }
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace quorvel {
 
@@ -44,6 +45,12 @@ public:
     // the file or the environment says 0, false, no or off (1, true, yes and on say on; any
     // other value counts as the default and is named by notices()).
     static bool mirroredPreview();
+    // What replaces camera 0 (a device index, or a path or address OpenCV opens); empty for
+    // camera 0 itself. Environment only.
+    static QString cameraSource();
+    // The threads asked for the neural networks' pool: a positive number, or nothing when
+    // none is asked for. Environment only.
+    static std::optional<int> onnxThreads();
 
     // What the operator must hear about the file, once at start: a damaged file is copied
     // aside ("设置文件 quorvel.ini 已损坏，已另存为 …，已使用默认设置"), and every switch whose

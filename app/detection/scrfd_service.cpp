@@ -1,6 +1,5 @@
 #include "detection/scrfd_service.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <exception>
 
@@ -12,19 +11,6 @@
 #include "core/boot_log.h"
 
 namespace quorvel {
-
-ScrfdService& ScrfdService::instance() {
-    static ScrfdService service(scrfdModelPath(), faceMeshModelPath(), irisModelPath());
-    static const bool stopsWithApplication = [] {
-        // Post routines run at the start of ~QCoreApplication, while answers can still be
-        // posted; a process without one stops the worker in the destructor.
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { instance().stop(); });
-        return true;
-    }();
-    Q_UNUSED(stopsWithApplication);
-    return service;
-}
 
 ScrfdService::ScrfdService(QString modelPath, QString meshPath, QString irisPath)
     : m_modelPath(std::move(modelPath)), m_meshPath(std::move(meshPath)), m_irisPath(std::move(irisPath)) {

@@ -27,10 +27,6 @@ public:
                                               double sharpness, int ms, const std::optional<LiveChecks>& checks)>;
     using ReviewErrorCallback = std::function<void(const QString& text)>;
 
-    // The station's service over the shipped model (scrfdModelPath()), created on first use
-    // on the UI thread. Its worker is stopped while the QCoreApplication goes down.
-    static ScrfdService& instance();
-
     // A service over the detector model file at `modelPath` (tests use their own) and, when
     // given, the landmark models of the live face checks.
     explicit ScrfdService(QString modelPath, QString meshPath = {}, QString irisPath = {});

@@ -22,8 +22,12 @@ public:
         try {
             // The lone detector on its steady 200 ms pace: the one session whose threads spin.
             m_detector = std::make_unique<FaceDetector>(message.modelBytes, OrtThreading::OwnSpinning);
+            // The landmark models on the worker's own thread alone: right after the detector its
+            // spinning pool still holds the cores, and a second pool beside it made each answer
+            // 40 ms later instead of 17 (bench_compliance, 2 cores).
             if (!message.meshBytes.isEmpty() && !message.irisBytes.isEmpty())
-                m_analyser = std::make_unique<FaceAnalyser>(message.meshBytes, message.irisBytes);
+                m_analyser = std::make_unique<FaceAnalyser>(message.meshBytes, message.irisBytes,
+                                                            OrtThreading::CallerOnly);
             return std::nullopt;
         } catch (const std::exception& e) {
             return ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())};

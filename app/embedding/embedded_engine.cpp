@@ -45,12 +45,14 @@ std::unique_ptr<EmbeddedEngine> EmbeddedEngine::create(const QvEngineProject& pr
     engine->m_claim = StationClaim::take();
     if (!engine->m_claim)
         return nullptr;
+    engine->m_services = std::make_unique<StationServices>();
     return engine;
 }
 
 EmbeddedEngine::~EmbeddedEngine() {
     if (m_application && m_claim)
-        finishStation();
+        finishStation(*m_services);
+    m_services.reset();
 }
 
 PluginRegistrar* EmbeddedEngine::registrar(const char* pluginName) {

@@ -11,6 +11,7 @@
 
 #include "embedding/quorvel_embedding.h"
 #include "station/station_claim.h"
+#include "station/station_services.h"
 
 namespace quorvel {
 
@@ -42,6 +43,9 @@ public:
     // Installed fonts were added or removed: text is laid out again with the new set.
     void reloadSystemFonts();
 
+    // The station's services, made with the application and let go before it.
+    StationServices& services() const { return *m_services; }
+
 private:
     EmbeddedEngine() = default;
 
@@ -52,6 +56,7 @@ private:
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<StationServices> m_services;
     // After the application: goes before it.
     std::unique_ptr<StationClaim> m_claim;
     std::map<std::string, PluginRegistrar> m_registrars;

@@ -6,18 +6,17 @@
 
 #include "station/station_start.h"
 #include "embedding/native_window.h"
-#include "widgets/window_manager.h"
 
 namespace quorvel {
 
 EmbeddedView::EmbeddedView(int width, int height, std::unique_ptr<EmbeddedEngine> engine)
-    : m_engine(std::move(engine)), m_window(WindowManager::instance().window()) {
+    : m_engine(std::move(engine)), m_window(m_engine->services().windows().window()) {
     m_window->resize(width, height);
     prepareEmbeddedWindow(m_window);
     m_window->installEventFilter(this);
     m_engine->setView(this);
     // The entry point runs inside the host's message loop, after the plug-ins are registered.
-    QTimer::singleShot(0, this, [] { startStation(); });
+    QTimer::singleShot(0, this, [this] { startStation(m_engine->services()); });
 }
 
 EmbeddedView::~EmbeddedView() {

@@ -6,7 +6,6 @@
 #include "embedding/embedded_view.h"
 #include "embedding/quorvel_embedding.h"
 #include "embedding/native_window.h"
-#include "speech/tts_service.h"
 
 using namespace quorvel;
 
@@ -71,9 +70,9 @@ void resyncOutputStreams() { std::ios::sync_with_stdio(true); }
 // the host opened: nothing to set up.
 void registerFileSelectorPlugin(QvPluginRegistrar*) {}
 
-// The voice prompts' service exists before the first screen asks for it; it makes the
-// platform's speech engine (the system's voices on Windows) on its first prompt.
-void registerTextToSpeechPlugin(QvPluginRegistrar*) { TtsService::instance(); }
+// The voice prompts' service is made with the station's services when the engine starts; it
+// makes the platform's speech engine (the system's voices on Windows) on its first prompt.
+void registerTextToSpeechPlugin(QvPluginRegistrar*) {}
 
 // A desktop grants the camera and the files without asking: nothing to set up.
 void registerPermissionPlugin(QvPluginRegistrar*) {}

@@ -124,10 +124,10 @@ uint32_t monitorDpi(void* monitor) {
 void bindWindowManagerToHost(EmbeddedView& view) {
     auto frame = std::make_unique<HostWindowFrame>(view);
     boundFrame = frame.get();
-    WindowManager::instance().bindHostFrame(std::move(frame));
+    view.engine().services().windows().bindHostFrame(std::move(frame));
 }
 
-bool handleHostWindowMessage(EmbeddedView&, void* window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+bool handleHostWindowMessage(EmbeddedView& view, void* window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                              intptr_t* result) {
     if (!boundFrame)
         return false;
@@ -156,7 +156,7 @@ bool handleHostWindowMessage(EmbeddedView&, void* window, uint32_t message, uint
     }
     case WM_SIZE:
         if (wParam == SIZE_MAXIMIZED || wParam == SIZE_RESTORED)
-            WindowManager::instance().hostMaximizedChanged(wParam == SIZE_MAXIMIZED);
+            view.engine().services().windows().hostMaximizedChanged(wParam == SIZE_MAXIMIZED);
         return false;  // the host still fits its child to the new client area
     default:
         return false;

@@ -41,7 +41,8 @@ cv::Mat analysisImage(const cv::Mat& crop) {
         return crop;
     cv::Mat scaled;
     const int height = int(std::lround(crop.rows * double(kAnalysisWidth) / crop.cols));
-    cv::resize(crop, scaled, cv::Size(kAnalysisWidth, height), 0, 0, cv::INTER_AREA);
+    const int interpolation = crop.cols < 2 * kAnalysisWidth ? cv::INTER_LINEAR : cv::INTER_AREA;
+    cv::resize(crop, scaled, cv::Size(kAnalysisWidth, height), 0, 0, interpolation);
     return scaled;
 }
 

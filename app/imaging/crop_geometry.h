@@ -20,7 +20,10 @@ cv::Rect cropGuideRectAround(cv::Size image, const cv::Rect2d& face);
 // The 7:9 crop as a view on the image's pixels (no copy).
 cv::Mat cropGuideRatio(const cv::Mat& image);
 
-// The crop scaled to 500 pixels wide (INTER_AREA) when it is wider, otherwise the crop itself.
+// The crop scaled to 500 pixels wide when it is wider, otherwise the crop itself. Made for
+// every camera frame: a crop less than twice as wide is scaled bilinearly (each output pixel
+// still draws on the source pixels around it; area averaging costs 9-13 ms a 720p frame at
+// such a ratio against under 1 ms), a wider one by area averaging.
 cv::Mat analysisImage(const cv::Mat& crop);
 
 }  // namespace quorvel

@@ -35,10 +35,13 @@ cv::Mat decodePicture(const QByteArray& bytes, int flags) {
         if (pixels * 3 > kMaxPictureExpansion * qint64(bytes.size()) + (qint64(1) << 20))
             throw std::runtime_error("图片不完整，请换一张");
     }
+    // Without a size nothing decodes: a decoder reading on past what the header check saw
+    // could allocate for a frame it finds later.
+    if (!declared->size)
+        throw std::runtime_error(declared->cutShort ? "图片不完整，请换一张"
+                                                    : "无法读取该图片，请换一张");
     if (declared->format == PictureFormat::Jpeg && jpegEndsEarly(bytes))
         throw std::runtime_error("图片不完整，请换一张");
-    if (!declared->size)
-        throw std::runtime_error("无法读取该图片，请换一张");
     cv::Mat image;
     try {
         image = decodeImage(bytes, flags);

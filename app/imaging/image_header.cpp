@@ -58,23 +58,38 @@ bool isStartOfFrame(std::uint32_t marker) {
 // Walks the JPEG's segments up to its first scan: the frame size.
 struct JpegLayout {
     std::optional<cv::Size> size;
+    bool cutShort = false;  // the bytes ended before a frame
 };
 
 JpegLayout jpegLayout(const Bytes& b) {
     JpegLayout layout;
     qsizetype p = 2;
     while (true) {
-        // Fill bytes (several 0xFF in a row) may stand before a marker.
-        while (b.u8(p) == 0xFFu && b.u8(p + 1) == 0xFFu)
+        // Stray bytes before a marker are skipped, as libjpeg skips them (it warns and reads
+        // on), so that the frame found here is the one the decoder will allocate for; fill
+        // bytes (several 0xFF in a row) may stand before a marker too.
+        while (p < b.size() && (b.u8(p) != 0xFFu || b.u8(p + 1) == 0xFFu || b.u8(p + 1) == 0u))
             ++p;
-        if (b.u8(p) != 0xFFu)
-            return layout;
         const auto marker = b.u8(p + 1);
         const auto length = b.be16(p + 2);
-        if (!marker || !length || *length < 2)
+        if (p >= b.size() || !marker || !length || p + 2 + qsizetype(*length) > b.size()) {
+            layout.cutShort = true;
             return layout;
-        if (isStartOfFrame(*marker) && !layout.size)
+        }
+        if (*length < 2)
+            return layout;
+        if (isStartOfFrame(*marker) && !layout.size) {
+            // A frame a photo can have: 8- or 12-bit samples, one, three or four components,
+            // and a length that holds exactly them. Any other frame is refused before a
+            // decoder sets up its buffers for it.
+            const auto precision = b.u8(p + 4);
+            const auto components = b.u8(p + 9);
+            if (!precision || !components || (*precision != 8 && *precision != 12) ||
+                (*components != 1 && *components != 3 && *components != 4) ||
+                *length != 8 + 3 * *components)
+                return layout;
             layout.size = sizeOf(b.be16(p + 7), b.be16(p + 5));
+        }
         if (*marker == 0xDA)
             return layout;
         p += 2 + *length;
@@ -127,7 +142,7 @@ std::optional<std::uint32_t> tiffBitsPerSample(const Bytes& b, qsizetype entry, 
 
 DeclaredPicture tiffPicture(const Bytes& b) {
     // Pictures in layouts OpenCV has no direct path for go through a four-byte RGBA buffer.
-    DeclaredPicture picture{PictureFormat::Tiff, std::nullopt, 4};
+    DeclaredPicture picture{PictureFormat::Tiff, std::nullopt, false, 4};
     const bool little = b.u8(0) == 0x49u;
     const auto u16 = [&](qsizetype at) { return little ? b.le16(at) : b.be16(at); };
     const auto u32 = [&](qsizetype at) { return little ? b.le32(at) : b.be32(at); };
@@ -206,10 +221,19 @@ std::optional<cv::Size> webpSize(const Bytes& b) {
 
 }  // namespace
 
+// A DICOM file is known by "DICM" after a 128-byte preamble, whatever the preamble holds;
+// OpenCV's DICOM decoder looks there first, so such bytes never count as the format their
+// first bytes name (a JPEG-looking file with DICM at 128 went to it and aborted the process).
+bool isDicom(const Bytes& b) { return b.startsWith(128, "DICM", 4); }
+
 std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes) {
     const Bytes b(bytes);
-    if (isJpeg(b))
-        return DeclaredPicture{PictureFormat::Jpeg, jpegLayout(b).size};
+    if (isDicom(b))
+        return std::nullopt;
+    if (isJpeg(b)) {
+        const JpegLayout layout = jpegLayout(b);
+        return DeclaredPicture{PictureFormat::Jpeg, layout.size, layout.cutShort};
+    }
     if (b.startsWith(0, "\x89PNG\r\n\x1a\n", 8)) {
         if (!b.startsWith(12, "IHDR", 4) || !pngChunksFit(b))
             return DeclaredPicture{PictureFormat::Png, std::nullopt};
@@ -254,7 +278,7 @@ bool isOtherPictureFormat(const QByteArray& bytes) {
         ((bytes[1] >= '1' && bytes[1] <= '7') || bytes[1] == 'F' || bytes[1] == 'f') &&
         QByteArrayView(" \t\r\n").contains(bytes[2]))
         return true;
-    return b.startsWith(4, "ftyp", 4);  // ISO media files: HEIF, AVIF
+    return isDicom(b) || b.startsWith(4, "ftyp", 4);  // ISO media files: HEIF, AVIF
 }
 
 std::optional<cv::Size> declaredImageSize(const QByteArray& bytes) {

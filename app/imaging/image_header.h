@@ -16,6 +16,9 @@ struct DeclaredPicture {
     PictureFormat format;
     // Nothing when the header is too short or does not say.
     std::optional<cv::Size> size;
+    // With no size: true when the bytes end before the header could tell it (a file cut
+    // short), false when the header is malformed.
+    bool cutShort = false;
     // The most bytes one pixel takes while the decoder works on it: 3 for the 8-bit colour
     // pictures, more for a TIFF with wide or many samples.
     int bytesPerPixel = 3;
@@ -26,8 +29,8 @@ struct DeclaredPicture {
 std::optional<DeclaredPicture> declaredPicture(const QByteArray& bytes);
 
 // True for the signature of a picture format the station does not decode: GIF, the PNM
-// family (PAM, PFM), Radiance HDR, JPEG 2000, Sun raster, OpenEXR, BigTIFF, and the HEIF
-// and AVIF files of phones. Such files are told apart from bytes that are no picture.
+// family (PAM, PFM), Radiance HDR, JPEG 2000, Sun raster, OpenEXR, BigTIFF, DICOM, and the
+// HEIF and AVIF files of phones. Such files are told apart from bytes that are no picture.
 bool isOtherPictureFormat(const QByteArray& bytes);
 
 // The width and height declaredPicture finds; nothing for other formats or a header too

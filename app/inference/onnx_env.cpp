@@ -3,6 +3,9 @@
 #include <QThread>
 #include <QtGlobal>
 #include <algorithm>
+#include <opencv2/core/utility.hpp>
+
+#include "core/app_config.h"
 
 namespace quorvel {
 
@@ -13,9 +16,9 @@ constexpr int kMostThreads = 4;
 int ortThreads() {
     // idealThreadCount() counts the cores the process may run on (taskset, containers).
     const int cores = std::max(1, QThread::idealThreadCount());
-    bool ok = false;
-    const int wanted = qEnvironmentVariableIntValue("QUORVEL_THREADS", &ok);
-    return std::min(cores, ok && wanted > 0 ? wanted : kMostThreads);
+    if (const std::optional<int> wanted = AppConfig::onnxThreads(); wanted && *wanted > 0)
+        return std::min(cores, *wanted);
+    return std::clamp(cores - 1, 1, kMostThreads);
 }
 
 Ort::Env& ortEnv() {
@@ -32,6 +35,7 @@ Ort::Env& ortEnv() {
         threading.SetGlobalInterOpNumThreads(1);
         // Idle threads sleep instead of spinning: the cores go to whoever has work.
         threading.SetGlobalSpinControl(0);
+        cv::setNumThreads(ortThreads());
         Ort::Env made(threading, ORT_LOGGING_LEVEL_ERROR, "quorvel");
         // The events of the sessions (Windows' event tracing) are off as well.
         made.DisableTelemetryEvents();
@@ -44,9 +48,12 @@ Ort::SessionOptions cpuSessionOptions(OrtThreading threading) {
     Ort::SessionOptions options;
     if (threading == OrtThreading::Shared) {
         options.DisablePerSessionThreads();
+    } else if (threading == OrtThreading::CallerOnly) {
+        options.SetIntraOpNumThreads(1);
     } else {
         options.SetIntraOpNumThreads(ortThreads());
         options.AddConfigEntry("session.intra_op.allow_spinning", "1");
+        options.AddConfigEntry("session.force_spinning_stop", "1");
     }
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     options.EnableCpuMemArena();

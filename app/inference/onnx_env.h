@@ -13,22 +13,32 @@
 namespace quorvel {
 
 // Threads of the shared pool (the thread that runs a session counts as one of them):
-// QUORVEL_THREADS when set to a positive number, otherwise the cores this process may run on,
-// at most 4 (the station's models gain nothing beyond); never more than those cores.
+// QUORVEL_THREADS when set to a positive number, never more than the cores this process may
+// run on. Otherwise one core is left to the camera, the preview and the detector: those cores
+// less one, at least 1 and at most 4 (the station's models gain nothing beyond). On two cores
+// that is one thread: a second one only waits for a core another thread holds (a capture with
+// one core busy took 164-171 ms on two threads, 131 ms on one).
 int ortThreads();
 
 // The process-wide ONNX Runtime environment (logging level error) with the shared pool,
 // created on first use. ONNX Runtime keeps one environment per process; every session is
-// created against it.
+// created against it. Creating it also sizes OpenCV's own pool to ortThreads(), so that
+// image work beside the models competes for no more cores than they do.
 Ort::Env& ortEnv();
 
 // Where a session does its intra-op work.
 enum class OrtThreading {
     Shared,  // the shared pool
     // A pool of the session's own, ortThreads() threads that spin briefly while waiting for
-    // work. For the detection worker alone: a small model run every 200 ms on a thread of its
-    // own, whose many short parallel steps each wait for a sleeping thread to wake otherwise.
+    // work during a run and stop spinning when the run returns. For the detection worker
+    // alone: a small model run every 200 ms on a thread of its own, whose many short parallel
+    // steps each wait for a sleeping thread to wake otherwise; between its runs the pool
+    // sleeps, so an empty seat costs no spinning core.
     OwnSpinning,
+    // No pool: the calling thread alone runs the session. For the small landmark models the
+    // detection worker runs right after its detector, whose spinning pool would otherwise
+    // fight a second pool for the same cores.
+    CallerOnly,
 };
 
 // CPU session options: the pool as chosen, all graph optimisations, memory arena on.

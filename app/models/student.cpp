@@ -10,23 +10,6 @@ namespace quorvel {
 
 namespace {
 
-const QString kChineseDigits = QStringLiteral("一二三四五六七八九");
-
-// The digit for an ASCII 1–9 or a Chinese numeral 一 … 九; null otherwise.
-QChar digit(QChar c) {
-    if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
-        return c;
-    const auto index = kChineseDigits.indexOf(c);
-    return index < 0 ? QChar() : QChar(QLatin1Char(char('1' + index)));
-}
-
-QChar firstDigit(const QString& text) {
-    for (QChar c : text)
-        if (QChar d = digit(c); !d.isNull())
-            return d;
-    return {};
-}
-
 QString stringMember(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
@@ -57,7 +40,7 @@ QByteArray Student::toJson() const {
            (studentId ? ",\"studentId\":" + text(*studentId) : QByteArray()) + "}";
 }
 
-Student Student::fromJson(const QJsonObject& object) {
+Student Student::fromJson(const QJsonObject& object, const LegacyClassCode& legacyCode) {
     Student student;
     const QJsonValue seq = object.value(QLatin1String("seq"));
     if (!seq.isUndefined() && !seq.isNull()) {
@@ -86,24 +69,6 @@ Student Student::fromJson(const QJsonObject& object) {
     if (id.isString())
         student.studentId = id.toString();
     return student;
-}
-
-QString legacyCode(const QString& grade, const QString& className) {
-    QChar gradeDigit;
-    static const QString junior = QStringLiteral("一二三");
-    for (qsizetype i = 0; i + 1 < grade.size() && gradeDigit.isNull(); ++i) {
-        if (grade[i] == QChar(0x521D) /* 初 */) {
-            const auto year = junior.indexOf(grade[i + 1]);
-            if (year >= 0)
-                gradeDigit = QLatin1Char(char('7' + year));
-        }
-    }
-    if (gradeDigit.isNull())
-        gradeDigit = firstDigit(grade);
-    const QChar classDigit = firstDigit(className);
-    if (gradeDigit.isNull() || classDigit.isNull())
-        return {};
-    return QString(gradeDigit) + classDigit;
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 // hold a student see later changes (a new photoLabel) through the same record.
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,13 +26,14 @@ struct Student {
     // The compact JSON object {"seq":…,"classCode":…,"name":…,"photoLabel":…}, members in
     // this order (QJsonObject would sort them), then "studentId" only when it is known.
     QByteArray toJson() const;
-    // Throws std::runtime_error when a member has the wrong JSON type.
-    static Student fromJson(const QJsonObject& object);
+    // A record written before class codes existed has its code made from its "grade" and
+    // "className" texts by legacyCode. Throws std::runtime_error when a member has the wrong
+    // JSON type.
+    using LegacyClassCode = std::function<QString(const QString& grade, const QString& className)>;
+    static Student fromJson(const QJsonObject& object, const LegacyClassCode& legacyCode);
 };
 
 using StudentPtr = std::shared_ptr<Student>;
 
-// Class code from the grade and class texts of records written before class codes existed.
-QString legacyCode(const QString& grade, const QString& className);
 
 }  // namespace quorvel

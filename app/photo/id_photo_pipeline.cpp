@@ -20,7 +20,7 @@ double lap(QElapsedTimer& clock) {
 }  // namespace
 
 void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
-                 IdPhotoRun& run) {
+                 IdPhotoRun& run, People people) {
     const auto silent = [](const QString&) {};
     QElapsedTimer clock;
     clock.start();
@@ -33,11 +33,11 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService
     {
         // The whole picture first: who is in it, and where the 7:9 cut goes.
         const cv::Mat whole = analysisImage(frame);
-        const std::vector<DetectedFace> people = detector.detect(whole);
-        const std::optional<DetectedFace> subject = subjectFace(people);
+        const std::vector<DetectedFace> found = detector.detect(whole);
+        const std::optional<DetectedFace> subject = subjectFace(found);
         if (!subject)
             throw std::runtime_error(kNoFaceText);
-        if (peopleIn(people) > 1)
+        if (people == People::One && peopleIn(found) > 1)
             throw std::runtime_error(kSeveralPeopleText);
         const double up = double(frame.cols) / whole.cols;
         frame = frame(cropGuideRectAround(frame.size(), cv::Rect2d(subject->x * up, subject->y * up,

@@ -35,13 +35,18 @@ struct IdPhotoRun {
 inline constexpr const char* kNoFaceText = "未检测到人脸，请换一张";
 inline constexpr const char* kSeveralPeopleText = "画面中有多人";
 
+// Who may be in the picture: anyone (the face chosen is the widest; the station's own rule),
+// or one person alone (`quorvel idphoto`, where nobody chose a face).
+enum class People { Any, One };
+
 // Runs the steps on an encoded photo. `run` is filled as the steps finish, so that a caller
 // that catches the exception still has the timings and face of the steps before it. Throws
 // std::runtime_error("无法读取该图片，请换一张") for bytes that do not decode, kNoFaceText when
-// the detector finds no face in the whole picture, kSeveralPeopleText when it finds more than
-// one person (faces of similar size: compliance/face_checks.h); failures of the later steps
+// the detector finds no face in the whole picture, with People::One kSeveralPeopleText when
+// it finds more than one person (faces of similar size: compliance/face_checks.h); failures of
+// the later steps
 // propagate unchanged. The 7:9 cut is placed on the face (cropGuideRectAround).
 void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService& matting,
-                 IdPhotoRun& run);
+                 IdPhotoRun& run, People people = People::Any);
 
 }  // namespace quorvel

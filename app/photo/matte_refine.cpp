@@ -3,16 +3,47 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 
-// 255 on the largest 8-connected region of the mask (lowest label on equal areas), or on
-// everything that is label 0 when the mask has no region at all.
-cv::Mat largestRegion(const cv::Mat& mask) {
+// The face's middle: the half of the box around its centre, which is the person's own skin
+// wherever the box's corners fall (on hair, on background, on a neighbour's shoulder).
+cv::Rect faceMiddle(const FaceBox& face, cv::Size image) {
+    const cv::Rect middle(int(std::floor(face.x + 0.25 * face.w)), int(std::floor(face.y + 0.25 * face.h)),
+                          int(std::ceil(0.5 * face.w)), int(std::ceil(0.5 * face.h)));
+    return middle & cv::Rect(cv::Point(), image);
+}
+
+// 255 on the person's region of the mask: every 8-connected region that reaches into the
+// middle of the face, when a face is known and some region does; otherwise the largest region
+// (lowest label on equal areas), or everything that is label 0 when the mask has no region
+// at all. A neighbour larger than the student, standing apart, is not the student.
+cv::Mat personRegion(const cv::Mat& mask, const std::optional<FaceBox>& face) {
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    if (face) {
+        std::vector<uchar> holds(size_t(count), 0);
+        const cv::Rect middle = faceMiddle(*face, mask.size());
+        bool any = false;
+        for (int r = middle.y; r < middle.y + middle.height; ++r) {
+            const int* l = labels.ptr<int>(r);
+            for (int c = middle.x; c < middle.x + middle.width; ++c)
+                if (l[c] != 0)
+                    holds[size_t(l[c])] = 255, any = true;
+        }
+        if (any) {
+            cv::Mat region(mask.size(), CV_8U);
+            for (int r = 0; r < mask.rows; ++r) {
+                const int* l = labels.ptr<int>(r);
+                uchar* out = region.ptr<uchar>(r);
+                for (int c = 0; c < mask.cols; ++c) out[c] = holds[size_t(l[c])];
+            }
+            return region;
+        }
+    }
     int picked = 0;
     int pickedArea = -1;
     for (int label = 1; label < count; ++label) {
@@ -104,8 +135,8 @@ cv::Mat keptBand(const cv::Mat& region) {
 
 }  // namespace
 
-cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte) {
-    cv::Mat region = largestRegion(filledPersonMask(rawMatte));
+cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte, const std::optional<FaceBox>& face) {
+    cv::Mat region = personRegion(filledPersonMask(rawMatte), face);
 
     cv::Mat grey, guide, p;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);

@@ -9,11 +9,11 @@
 
 namespace quorvel {
 
-MattingService& MattingService::instance() {
-    static MattingService service(assetPath(QStringLiteral("models/rvm_mobilenetv3_fp32.onnx")),
-                                  assetPath(QStringLiteral("models/modnet_int8.onnx")));
-    return service;
+QString MattingService::shippedRvmModelPath() {
+    return assetPath(QStringLiteral("models/rvm_mobilenetv3_fp32.onnx"));
 }
+
+QString MattingService::shippedModnetModelPath() { return assetPath(QStringLiteral("models/modnet_int8.onnx")); }
 
 MattingService::MattingService(QString rvmModelPath, QString modnetModelPath) {
     m_rvm.path = std::move(rvmModelPath);
@@ -22,7 +22,7 @@ MattingService::MattingService(QString rvmModelPath, QString modnetModelPath) {
 
 MattingService::~MattingService() = default;
 
-cv::Mat MattingService::inferAlpha(const cv::Mat& image) {
+cv::Mat MattingService::inferAlpha(const cv::Mat& image, const std::optional<FaceBox>& face) {
     cv::Mat raw;
     try {
         raw = inferRvm(image);
@@ -34,7 +34,7 @@ cv::Mat MattingService::inferAlpha(const cv::Mat& image) {
         raw = inferModnet(image);
     }
     try {
-        return refine(image, raw);
+        return refine(image, raw, face);
     } catch (const std::exception&) {
         return raw;
     }

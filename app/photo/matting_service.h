@@ -3,8 +3,8 @@
 //
 // The robust video matting model (inference/rvm_matting.h) is tried first; the portrait model
 // (inference/modnet_matting.h) takes over when RVM fails or finds almost no person. The raw
-// matte is then refined to the largest person region with edges that follow the photo's own
-// edges.
+// matte is then refined to the person region holding the chosen face (the largest one when
+// no face is known) with edges that follow the photo's own edges.
 //
 // Threads: every operation may be called from any thread (the station runs matting through
 // QtConcurrent). Each ONNX Runtime session is created on first use from the model file's
@@ -18,25 +18,26 @@
 #include <optional>
 
 #include "inference/modnet_matting.h"
+#include "models/face_box.h"
 #include "inference/rvm_matting.h"
 
 namespace quorvel {
 
 class MattingService {
 public:
-    // The process-wide service over the shipped models, created on first use.
-    static MattingService& instance();
-
-    // A service over the given model files (tests point it at missing or late files).
-    MattingService(QString rvmModelPath, QString modnetModelPath);
+    // A service over the given model files: the station's are the shipped ones (tests point
+    // it at missing or late files).
+    MattingService(QString rvmModelPath = shippedRvmModelPath(),
+                   QString modnetModelPath = shippedModnetModelPath());
     virtual ~MattingService();
     MattingService(const MattingService&) = delete;
     MattingService& operator=(const MattingService&) = delete;
 
     // The refined matte (photo/matte_refine.h) of a B, G, R image, same size. RVM first; MODNet
     // when RVM fails in any way or covers less than 2 % of the picture; the raw matte when
-    // refinement fails. Throws only what the MODNet run throws.
-    cv::Mat inferAlpha(const cv::Mat& image);
+    // refinement fails. `face`, in the image's pixels, picks the person region that is kept.
+    // Throws only what the MODNet run throws.
+    cv::Mat inferAlpha(const cv::Mat& image, const std::optional<FaceBox>& face = std::nullopt);
 
     // Creates both sessions now where they do not exist yet, and runs RVM once on a plain
     // image of `stage` size: a session's first run also sets up its buffers, so the first
@@ -49,6 +50,10 @@ public:
     // Virtual so that a test can script the model answers.
     virtual cv::Mat inferRvm(const cv::Mat& image);
     virtual cv::Mat inferModnet(const cv::Mat& image);
+
+    // The model files shipped in the asset folder.
+    static QString shippedRvmModelPath();
+    static QString shippedModnetModelPath();
 
 private:
     // A model's wrapper, created from its file on first use.

@@ -235,13 +235,6 @@ std::optional<cv::Rect> alphaBBox(const cv::Mat& matte) {
     return cv::Rect(covered.x, covered.y, covered.width - 1, covered.height - 1);
 }
 
-std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng) {
-    const cv::Mat matte = decodeImage(mattePng, cv::IMREAD_GRAYSCALE);
-    if (matte.empty())
-        return std::nullopt;
-    return alphaBBox(matte);
-}
-
 void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
                          const OutputMapping& mapping, const cv::Mat& person) {
     if (!face)
@@ -285,9 +278,9 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
 }
 
 RenderResult render(const PhotoStage& stage) {
-    const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
-    cv::Mat rawMatte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
-    if (image.empty() || rawMatte.size() != image.size())
+    const cv::Mat& image = stage.image;
+    cv::Mat rawMatte = stage.alpha;
+    if (image.empty() || image.type() != CV_8UC3 || rawMatte.type() != CV_8UC1 || rawMatte.size() != image.size())
         throw std::runtime_error("无法读取该图片，请换一张");
     // Only the student whose face was chosen stays; neighbours and the queue behind go.
     if (stage.face)

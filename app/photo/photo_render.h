@@ -15,13 +15,12 @@
 
 namespace quorvel {
 
-// The finished ID photo of a stage. Writes no file; every failure propagates (a stage whose
-// PNGs do not decode throws std::runtime_error("无法读取该图片，请换一张")).
+// The finished ID photo of a stage. Writes no file; every failure propagates (a stage without
+// a colour image and a matte of its size throws std::runtime_error("无法读取该图片，请换一张")).
 RenderResult render(const PhotoStage& stage);
 
 // Bounding box of the matte's pixels above 24 (width = last − first column), or none when it
 // would be empty in either direction.
-std::optional<cv::Rect> alphaBBox(const QByteArray& mattePng);
 std::optional<cv::Rect> alphaBBox(const cv::Mat& matte);
 
 // Where a staged-image pixel lands in the output photo: x' = (x − cropLeft + offsetX) · scaleX,

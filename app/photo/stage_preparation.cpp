@@ -66,14 +66,10 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
     enhanceIfDark(image);
 
     status(QStringLiteral("AI 抠图中（本地推理）…"));
-    cv::Mat matte = matting.inferAlpha(image);
+    cv::Mat matte = matting.inferAlpha(image, face);
 
     status(QStringLiteral("暂存处理结果…"));
-    // Stored, not deflated: the stage lives only until render decodes it, and deflating and
-    // inflating a 1280-pixel photo with its matte costs about 20 ms for bytes nobody keeps.
-    const std::vector<int> stored{cv::IMWRITE_PNG_COMPRESSION, 0};
-    PhotoStage stage{encodeImage(".png", image, stored), encodeImage(".png", matte, stored), face};
-    return stage;
+    return PhotoStage{image, matte, face};
 }
 
 }  // namespace quorvel

@@ -2,14 +2,14 @@
 
 #include <QRegularExpression>
 
-#include "models/student.h"
+#include "roster/class_code_grammar.h"
 #include "core/white_space.h"
 
 namespace quorvel {
 
 namespace {
 
-const QString kDigit = QStringLiteral("[1-9一二三四五六七八九]");
+const QString kDigit = classDigitPattern();
 
 QRegularExpression whole(const QString& pattern) {
     return QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$"));
@@ -37,11 +37,11 @@ QString classCodeFromText(const QString& gradeText, const QString& classText) {
         return c;
     for (const QRegularExpression* both : {&markedGrade, &bracketedClass})
         if (const QRegularExpressionMatch m = both->match(c); m.hasMatch())
-            return legacyCode(m.captured(1), m.captured(2));
+            return legacyClassCode(m.captured(1), m.captured(2));
     const QRegularExpressionMatch gm = grade.match(g);
     const QRegularExpressionMatch cm = klass.match(c);
     if (gm.hasMatch() && cm.hasMatch())
-        return legacyCode(gm.captured(1), cm.captured(1));
+        return legacyClassCode(gm.captured(1), cm.captured(1));
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <stdexcept>
 
+#include "roster/class_code_grammar.h"
+
 namespace quorvel {
 
 std::vector<StudentPtr> rosterFromJson(const QJsonDocument& roster) {
@@ -13,7 +15,7 @@ std::vector<StudentPtr> rosterFromJson(const QJsonDocument& roster) {
     for (const QJsonValue& element : roster.array()) {
         if (!element.isObject())
             throw std::runtime_error("roster element is not an object");
-        students.push_back(std::make_shared<Student>(Student::fromJson(element.toObject())));
+        students.push_back(std::make_shared<Student>(Student::fromJson(element.toObject(), &legacyClassCode)));
     }
     return students;
 }

@@ -53,11 +53,6 @@ bool namesPhoto(const Student& student, const QString& path) {
 
 }  // namespace
 
-RosterService& RosterService::instance() {
-    static RosterService service;
-    return service;
-}
-
 RosterService::RosterService() { m_writer.setMaxThreadCount(1); }
 
 QString RosterService::file() const { return appSupportDir() + QStringLiteral("/roster.json"); }
@@ -85,6 +80,7 @@ QCoro::Task<> RosterService::load() {
         if (m_students[i]->seq < 1)
             m_students[i]->seq = i + 1;
     sortBySeq();
+    emit changed();
 
     const StoredJson settings = readJson(settingsFile());
     const QJsonValue code = settings.doc.object().value(QLatin1String("lastClassCode"));
@@ -126,6 +122,7 @@ QCoro::Task<int> RosterService::addNames(QString classCode, QStringList names,
     }
     m_students.append(added);
     sortBySeq();
+    emit changed();
     const QString previousCode = std::exchange(m_lastClassCode, code);
     // Futures are named locals: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<QString> saved = persist();
@@ -151,12 +148,14 @@ void RosterService::undoAdd(const QList<StudentPtr>& added, const QString& previ
     // Only the batch's own records go: marks made meanwhile on the others stay.
     m_students.removeIf([&](const StudentPtr& s) { return added.contains(s); });
     m_lastClassCode = previousCode;
+    emit changed();
 }
 
 QCoro::Task<> RosterService::markPhotoed(StudentPtr student, QString label) {
     if (!student || !m_students.contains(student))
         co_return;
     student->photoLabel = label;
+    emit changed();
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
 }
@@ -171,6 +170,7 @@ QCoro::Task<QList<StudentPtr>> RosterService::forgetPhoto(QString path) {
     }
     if (forgotten.isEmpty())
         co_return forgotten;
+    emit changed();
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
     co_return forgotten;
@@ -183,15 +183,16 @@ StudentPtr RosterService::studentWithPhoto(const QString& path) const {
     return nullptr;
 }
 
-QCoro::Task<> RosterService::deleteStudent(Student student) {
-    const QString key = student.key();
-    m_students.removeIf([&](const StudentPtr& s) { return s->key() == key; });
+QCoro::Task<> RosterService::deleteStudent(StudentPtr student) {
+    m_students.removeOne(student);
+    emit changed();
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
 }
 
 QCoro::Task<> RosterService::clear() {
     m_students.clear();
+    emit changed();
     QFuture<QString> saved = persist();
     throwIfFailed(co_await saved);
 }

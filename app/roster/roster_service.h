@@ -5,8 +5,11 @@
 // UI thread only. Saves are queued on one writer thread and run in the order they were
 // requested; each writes the list as it stood when the save was requested, through a
 // temporary file renamed over the target, so the file always holds one complete list.
+// `changed` fires on the UI thread after every change of the list in memory (before its save
+// is done), so that every screen showing the roster can read it again.
 #include <QFuture>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -16,9 +19,10 @@
 
 namespace quorvel {
 
-class RosterService {
+class RosterService : public QObject {
+    Q_OBJECT
 public:
-    static RosterService& instance();
+    RosterService();
 
     // Reads both files. A missing or damaged roster gives an empty roster, a damaged
     // settings file leaves lastClassCode as it is. A damaged file is first copied aside
@@ -56,8 +60,9 @@ public:
     // The first record whose photoLabel names the photo at `path`, or null.
     StudentPtr studentWithPhoto(const QString& path) const;
 
-    // Remove every record with the student's key / all records, then save (throws on failure).
-    QCoro::Task<> deleteStudent(Student student);
+    // Removes this record (the live one the operator chose, not every one sharing its key) /
+    // all records, then saves (throws on failure).
+    QCoro::Task<> deleteStudent(StudentPtr student);
     QCoro::Task<> clear();
 
     QString lastClassCode() const { return m_lastClassCode; }
@@ -68,8 +73,10 @@ public:
     QString file() const;
     QString settingsFile() const;
 
+signals:
+    void changed();
+
 private:
-    RosterService();
     qint64 nextSeq() const;
     void sortBySeq();
     void undoAdd(const QList<StudentPtr>& added, const QString& previousCode);

@@ -10,11 +10,9 @@
 #include "core/window_size.h"
 #include "core/boot_log.h"
 #include "platform/exit_deadline.h"
-#include "roster/roster_service.h"
 #include "station/qt_translations.h"
-#include "storage/storage_service.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
-#include "widgets/window_manager.h"
 
 namespace quorvel {
 
@@ -32,9 +30,9 @@ QSize primaryDisplaySize() {
 
 }  // namespace
 
-void startStation() {
+void startStation(StationServices& services) {
     installQtTranslations();
-    WindowManager& windows = WindowManager::instance();
+    WindowManager& windows = services.windows();
     windows.applyOptions({primaryDisplaySize(), kMinimumWindowSize, QStringLiteral("Quorvel")});
     windows.show();
 
@@ -46,18 +44,18 @@ void startStation() {
                                   deleted + QStringLiteral("/.quorvel"), appSupportDir()})
         removeStaleTemporaries(folder);
     bootLog(QStringLiteral("roster load begin"));
-    QCoro::waitFor(RosterService::instance().load());
+    QCoro::waitFor(services.roster().load());
     bootLog(QStringLiteral("roster load done, runApp"));
 
-    windows.setContent(new TarnavoApp);
+    windows.setContent(new TarnavoApp(services));
 }
 
-void finishStation() {
+void finishStation(StationServices& services) {
     armExitDeadline(kClosingLimit);
     setClosingStep("roster saves");
-    RosterService::instance().waitForSaves();
+    services.roster().waitForSaves();
     setClosingStep("screens: camera, detection, photo work");
-    delete WindowManager::instance().window();
+    delete services.windows().window();
     // What is left is the teardown of the toolkit and the services.
     setClosingStep("thread pools, speech, toolkit teardown");
 }

@@ -6,11 +6,15 @@
 
 namespace quorvel {
 
-// Prepares and shows the frameless window, loads the roster store and starts the root.
-void startStation();
+class StationServices;
 
-// Waits for queued roster saves and releases the window: the last step before the
-// application object goes. From here on the process ends within 3 s, whatever still runs.
-void finishStation();
+// Prepares and shows the frameless window, loads the roster store and starts the root over
+// the services, which outlive the station until finishStation.
+void startStation(StationServices& services);
+
+// Waits for queued roster saves and releases the window: the last step before the services
+// and the application object go. From here on the process ends within 3 s, whatever still
+// runs.
+void finishStation(StationServices& services);
 
 }  // namespace quorvel

@@ -5,10 +5,13 @@
 
 namespace quorvel {
 
+class StationServices;
+
 class TarnavoApp : public NavigationStack {
     Q_OBJECT
 public:
-    explicit TarnavoApp(QWidget* parent = nullptr);
+    // The services outlive the root.
+    explicit TarnavoApp(StationServices& services, QWidget* parent = nullptr);
 };
 
 }  // namespace quorvel

@@ -5,9 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
-#include <QRegularExpression>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
@@ -35,15 +35,19 @@ QString freeName(const QString& folder, const QString& name) {
 
 }  // namespace
 
-StorageService& StorageService::instance() {
-    static StorageService service(photoRoot());
-    return service;
-}
-
 namespace {
 
+// Bidirectional embedding, override and isolate controls: in a file name they make the file
+// explorer show the characters in another order (a right-to-left override before "gpj.exe"
+// shows it as "exe.jpg").
+bool isBidiControl(QChar c) {
+    return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) ||
+           (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+}
+
 // Reserved characters, control characters (a NUL would cut the name) and code units that are
-// no text (a lone surrogate, which no regular expression matches) each become "_".
+// no text (a lone surrogate, which no regular expression matches) each become "_"; bidirectional
+// controls go.
 QString withSafeCharacters(const QString& name) {
     static const QString reserved = QStringLiteral("\\/:*?\"<>|");
     QString safe;
@@ -53,6 +57,8 @@ QString withSafeCharacters(const QString& name) {
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
             safe += c;
             safe += name[++i];
+        } else if (isBidiControl(c)) {
+            continue;
         } else if (c.isSurrogate() || c.unicode() < 0x20 || reserved.contains(c)) {
             safe += QLatin1Char('_');
         } else {
@@ -79,11 +85,16 @@ QString withoutWindowsRefusals(QString safe) {
 QString StorageService::sanitize(const QString& name) {
     QString safe = withoutWhiteSpace(withSafeCharacters(name)).trimmed();
     if (safe.size() > 80) {
-        // The last 80 units keep the extension; a surrogate pair is never split.
-        qsizetype start = safe.size() - 80;
-        if (safe[start].isLowSurrogate())
-            ++start;
-        safe = safe.mid(start);
+        // The sequence number in front ("007_") and the extension stay; the name between them
+        // is cut, never inside a surrogate pair.
+        static const QRegularExpression numbered(QStringLiteral("^\\d+_"));
+        const qsizetype head = std::min<qsizetype>(numbered.match(safe).capturedLength(), 40);
+        const qsizetype dot = safe.lastIndexOf(QLatin1Char('.'));
+        const qsizetype tail = dot > head && safe.size() - dot <= 10 ? safe.size() - dot : 0;
+        qsizetype keep = 80 - head - tail;
+        if (safe[head + keep - 1].isHighSurrogate())
+            --keep;
+        safe = safe.left(head + keep) + safe.right(tail);
     }
     safe = withoutWindowsRefusals(safe);
     if (safe.isEmpty())

@@ -15,8 +15,6 @@ namespace quorvel {
 
 class StorageService {
 public:
-    // The process-wide service over the photo folder, created on first use.
-    static StorageService& instance();
     explicit StorageService(QString folder, QString unsavedFolder = unsavedPhotoFolder())
         : m_folder(std::move(folder)), m_unsavedFolder(std::move(unsavedFolder)) {}
 
@@ -52,8 +50,9 @@ public:
     // missing folder has none.
     QCoro::Task<QStringList> listPhotos() const;
 
-    // A name safe for the Windows file system: reserved characters become "_", white space
-    // goes, at most the last 80 UTF-16 units are kept; empty gives "photo_<ms since epoch>".
+    // A name safe for the Windows file system: reserved characters become "_", white space and
+    // bidirectional controls go; a name over 80 UTF-16 units keeps its leading sequence number
+    // ("007_") and its extension and is cut between them; empty gives "photo_<ms since epoch>".
     static QString sanitize(const QString& name);
 
 private:

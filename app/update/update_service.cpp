@@ -338,11 +338,6 @@ QString sanitisedVersion(const QString& latest) {
 
 UpdateService::UpdateService(UpdateLimits limits) : m_limits(limits) {}
 
-UpdateService& UpdateService::instance() {
-    static UpdateService service;
-    return service;
-}
-
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::check() {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("slug"), QString::fromLatin1(kSlug));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/app_version.h"
 #include "models/update_info.h"
 #include "platform/installer.h"
 
@@ -35,12 +36,7 @@ struct UpdateLimits {
 
 class UpdateService {
 public:
-    // The application's version, as the update service and the operator see it.
-    static constexpr const char* kAppVersion = QUORVEL_APP_VERSION;
-
     explicit UpdateService(UpdateLimits limits = {});
-
-    static UpdateService& instance();
 
     // Asks whether a newer version exists. Never fails: no network, a time limit (8 s for the
     // whole exchange), a status other than 200, an address that is refused, a redirect to a

@@ -32,7 +32,8 @@ const QColor kCloseTint(0xF4, 0x43, 0x36);
 // a double click maximizes the window or restores it.
 class CaptionArea : public QWidget {
 public:
-    explicit CaptionArea(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
+    CaptionArea(WindowManager& windows, const QString& title, QWidget* parent)
+        : QWidget(parent), m_windows(windows), m_title(title) {
         setObjectName(QStringLiteral("caption"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         QFont caption = font();
@@ -60,17 +61,17 @@ protected:
             QApplication::startDragDistance())
             return;
         m_pressedAt.reset();
-        WindowManager::instance().startDragging();
+        m_windows.startDragging();
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_pressedAt.reset(); }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
-        WindowManager& windows = WindowManager::instance();
-        windows.isMaximized() ? windows.unmaximize() : windows.maximize();
+        m_windows.isMaximized() ? m_windows.unmaximize() : m_windows.maximize();
     }
 
 private:
+    WindowManager& m_windows;
     QString m_title;
     std::optional<QPoint> m_pressedAt;
 };
@@ -106,11 +107,11 @@ QColor WindowButton::highlight() const {
 
 void WindowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_hovered)
+    if (m_hovered && isEnabled())
         painter.fillRect(rect(), highlight());
     QRectF icon(0, 0, m_iconSize, m_iconSize);
     icon.moveCenter(QRectF(rect()).center());
-    paintLineIcon(painter, m_icon, icon, Qt::white);
+    paintLineIcon(painter, m_icon, icon, isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 90));
 }
 
 void WindowButton::enterEvent(QEnterEvent*) {
@@ -123,26 +124,29 @@ void WindowButton::leaveEvent(QEvent*) {
     update();
 }
 
-AppTitleBar::AppTitleBar(QString title, bool showBack, QList<QWidget*> actions, QWidget* parent)
+AppTitleBar::AppTitleBar(WindowManager& windows, QString title, bool showBack, QList<QWidget*> actions,
+                         QWidget* parent)
     : QWidget(parent),
       m_title(std::move(title)),
       // A bar made while the window is already maximized shows the restore symbol at once.
-      m_maximized(WindowManager::instance().isMaximized()) {
+      m_maximized(windows.isMaximized()) {
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    WindowManager& windows = WindowManager::instance();
     if (showBack) {
         auto* back = new WindowButton(LineIcon::Back, 20, [this] {
-            if (NavigationStack* stack = NavigationStack::of(this))
+            if (m_leave)
+                m_leave();
+            else if (NavigationStack* stack = NavigationStack::of(this))
                 stack->popTop();
         });
+        m_back = back;
         back->setObjectName(QStringLiteral("back"));
         back->setLabel(QStringLiteral("返回"));
         row->addWidget(back);
     }
-    row->addWidget(new CaptionArea(m_title, this));
+    row->addWidget(new CaptionArea(windows, m_title, this));
     for (QWidget* action : actions) row->addWidget(action);
     auto* minimize = new WindowButton(LineIcon::Minimize, 20, [&windows] { windows.minimize(); });
     minimize->setObjectName(QStringLiteral("minimize"));
@@ -177,6 +181,11 @@ void AppTitleBar::onWindowUnmaximize() {
 void AppTitleBar::showMaximizeState() {
     m_maximize->setIcon(m_maximized ? LineIcon::Restore : LineIcon::Maximize, 17);
     m_maximize->setLabel(m_maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
+}
+
+void AppTitleBar::setBackEnabled(bool enabled) {
+    if (m_back)
+        m_back->setEnabled(enabled);
 }
 
 void AppTitleBar::paintEvent(QPaintEvent*) {

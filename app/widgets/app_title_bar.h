@@ -17,6 +17,8 @@
 
 namespace quorvel {
 
+class WindowManager;
+
 // A button as wide as a window button (46) and as tall as the bar, its icon centred. While
 // the pointer is over it, it is highlighted with its tint (white when absent) at 20 %
 // opacity; a click runs onTap.
@@ -53,7 +55,8 @@ private:
 QPushButton* titleBarButton(const QString& text, const QIcon& icon = QIcon());
 
 // The bar, 56 pixels tall in the theme's primary colour; icons and text white. Follows the
-// window's maximize and restore events from WindowManager for as long as it exists.
+// window's maximize and restore events from the window manager (which outlives it) for as
+// long as it exists.
 class AppTitleBar : public QWidget {
     Q_OBJECT
 public:
@@ -62,11 +65,17 @@ public:
     // actions are placed, in their order, between the caption and the window buttons; the
     // bar takes them over. The back arrow leaves the current screen of the NavigationStack
     // the bar lies in, when there is one to go back to.
-    explicit AppTitleBar(QString title, bool showBack = false, QList<QWidget*> actions = {},
-                         QWidget* parent = nullptr);
+    AppTitleBar(WindowManager& windows, QString title, bool showBack = false, QList<QWidget*> actions = {},
+                QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     bool maximized() const { return m_maximized; }
+
+    // A screen that must ask before it is left: the back arrow runs `leave` instead of popping
+    // the screen itself.
+    void setBackAction(std::function<void()> leave) { m_leave = std::move(leave); }
+    // The back arrow is greyed out and does nothing while disabled.
+    void setBackEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +83,9 @@ protected:
 private:
     void onWindowMaximize();
     void onWindowUnmaximize();
+
+    std::function<void()> m_leave;
+    QWidget* m_back = nullptr;
     void showMaximizeState();
 
     QString m_title;

@@ -48,7 +48,6 @@ PhotoViewer::PhotoViewer(QString path, std::function<void()> onBack, QWidget* pa
     if (!failures.isEmpty()) {
         auto* failed = new QLabel(failures, this);
         failed->setObjectName(QStringLiteral("failedChecks"));
-        failed->setWordWrap(true);
         failed->setStyleSheet(QStringLiteral("color: black; font-size: 14px; padding: 4px 12px;"
                                              " border-radius: 12px; background: %1;")
                                   .arg(kComplianceAmber.name()));

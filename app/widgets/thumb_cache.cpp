@@ -5,11 +5,6 @@
 
 namespace quorvel {
 
-ThumbCache& ThumbCache::instance() {
-    static ThumbCache cache;
-    return cache;
-}
-
 ThumbCache::ThumbCache(qsizetype budgetBytes) : m_images(budgetBytes) {}
 
 QImage ThumbCache::find(const QString& key) {

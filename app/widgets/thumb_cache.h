@@ -13,8 +13,6 @@ class ThumbCache {
 public:
     static constexpr qsizetype kBudgetBytes = 12 * 1024 * 1024;
 
-    // The one the strip's tiles share.
-    static ThumbCache& instance();
     explicit ThumbCache(qsizetype budgetBytes = kBudgetBytes);
 
     // The image decoded for this key, or a null image; a found one counts as just used.

@@ -19,8 +19,8 @@ const QColor kHighlight(0x2D, 0x6C, 0xDF);
 constexpr qreal kHighlightWidth = 3;
 }  // namespace
 
-ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), m_path(std::move(path)), m_key(ThumbCache::keyOf(m_path)) {
+ThumbTile::ThumbTile(ThumbCache& cache, QString path, std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), m_cache(cache), m_path(std::move(path)), m_key(ThumbCache::keyOf(m_path)) {
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, std::move(onTap), Qt::QueuedConnection);
     m_failedChecks = complianceFailuresOf(m_path);
@@ -35,7 +35,7 @@ ThumbTile::ThumbTile(QString path, std::function<void()> onTap, QWidget* parent)
     setSizePolicy(policy);
 }
 
-QImage ThumbTile::image() const { return ThumbCache::instance().find(m_key); }
+QImage ThumbTile::image() const { return m_cache.find(m_key); }
 
 void ThumbTile::decode() {
     if (m_decoding)
@@ -48,7 +48,7 @@ void ThumbTile::decode() {
             // The 3:4 tile shows at most 4/3 of the width in height: a taller photo keeps its
             // middle, so every kept image is at most 240 × 320.
             const int tallest = kDecodeWidth * 4 / 3;
-            ThumbCache::instance().insert(
+            m_cache.insert(
                 m_key, image.height() > tallest
                            ? image.copy(0, (image.height() - tallest) / 2, image.width(), tallest)
                            : image);

@@ -13,13 +13,16 @@
 
 namespace quorvel {
 
+class ThumbCache;
+
 class ThumbTile : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kDecodeWidth = 240;
 
     // A click runs onTap, from the event loop (so it may rebuild the strip).
-    ThumbTile(QString path, std::function<void()> onTap, QWidget* parent = nullptr);
+    // The decoded photo is kept in `cache`, which outlives the tile.
+    ThumbTile(ThumbCache& cache, QString path, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const QString& path() const { return m_path; }
     // The decoded photo; null until the tile is painted, while it is being decoded, once the
@@ -45,6 +48,7 @@ protected:
 private:
     void decode();
 
+    ThumbCache& m_cache;
     QString m_path;
     QString m_key;  // ThumbCache::keyOf the file when the tile was made
     bool m_decoding = false;

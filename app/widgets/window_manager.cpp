@@ -13,11 +13,6 @@ namespace {
 constexpr int kResizeBorder = 6;  // pixels along the edges that resize the frameless window
 }
 
-WindowManager& WindowManager::instance() {
-    static WindowManager manager;
-    return manager;
-}
-
 WindowManager::WindowManager() : m_window(new QWidget) {
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setMouseTracking(true);

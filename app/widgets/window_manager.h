@@ -22,7 +22,7 @@ struct WindowOptions {
 class WindowManager : public QObject {
     Q_OBJECT
 public:
-    static WindowManager& instance();
+    WindowManager();
 
     QWidget* window() const { return m_window; }
     void setContent(QWidget* content);
@@ -52,7 +52,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WindowManager();
     Qt::Edges edgesAt(const QPoint& windowPos) const;
 
     QWidget* m_window;

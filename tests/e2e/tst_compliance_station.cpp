@@ -3,9 +3,13 @@
 // and the photo's compliance report is kept beside it.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <functional>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
+#include "station/station_services.h"
 #include "compliance/compliance_checker.h"
 #include "compliance_fixtures.h"
 #include "core/paths.h"
@@ -26,14 +30,18 @@ private slots:
 
 namespace {
 
-// Plays `portrait` as the camera for `seconds` and collects every reason the station shows.
-QStringList reasonsShown(const QString& portrait, int seconds) {
+// Plays `portrait` as the camera (the video starts over at its end) and collects every reason
+// the station shows, until `done` holds for what was shown (at most 60 s) and then for
+// `settleMs` more.
+QStringList reasonsShown(const QString& portrait, const std::function<bool(const QStringList&)>& done,
+                         int settleMs) {
     const QString video = test::sandboxDir() + "/camera.avi";
-    if (!test::writePortraitVideo(video, portrait, {{true, double(seconds)}}))
+    if (!test::writePortraitVideo(video, portrait, {{true, 4.0}}))
         return {QStringLiteral("no video")};
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     QStringList shown;
-    DesktopCapturePage page;
+    StationServices services;
+    DesktopCapturePage page(services.captureEnvironment(), services.windows(), services.thumbs());
     page.resize(1280, 800);
     page.show();
     QObject::connect(&page.state(), &DesktopCapturePageState::uiChanged, &page, [&] {
@@ -41,7 +49,11 @@ QStringList reasonsShown(const QString& portrait, int seconds) {
             if (!shown.contains(r))
                 shown << r;
     });
-    QTest::qWait(seconds * 1000);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done(shown) && clock.elapsed() < 60000)
+        QTest::qWait(100);
+    QTest::qWait(settleMs);
     return shown;
 }
 
@@ -67,14 +79,20 @@ void TestComplianceStation::refusesClosedEyesAndOpenMouth() {
     const QString path = test::sandboxDir() + "/student.png";
     QVERIFY(cv::imwrite(path.toStdString(), fixture));
 
-    const QStringList shown = reasonsShown(path, 6);
+    // Told so, and still not photographed 3 s (15 detector answers) later.
+    const QStringList shown = reasonsShown(path, [&](const QStringList& s) { return s.contains(reason); }, 3000);
     QVERIFY2(shown.contains(reason), qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files), QStringList());
 }
 
 void TestComplianceStation::keepsTheReportOfAGoodPhoto() {
-    const QStringList shown = reasonsShown(test::testPhoto("portrait_uniform.jpg"), 6);
-    const QStringList saved = QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files);
+    const QDir folder(photoRoot());
+    const auto savedWithReport = [&folder](const QStringList&) {
+        const QStringList jpgs = folder.entryList({"*.jpg"}, QDir::Files);
+        return !jpgs.isEmpty() && QFileInfo::exists(complianceReportPathFor(folder.filePath(jpgs.first())));
+    };
+    const QStringList shown = reasonsShown(test::testPhoto("portrait_uniform.jpg"), savedWithReport, 0);
+    const QStringList saved = folder.entryList({"*.jpg"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
     const std::optional<ComplianceReport> report = readComplianceReport(QDir(photoRoot()).filePath(saved.first()));
     QVERIFY(report);

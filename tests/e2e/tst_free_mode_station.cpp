@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <opencv2/imgcodecs.hpp>
 
+#include "station/station_services.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "core/paths.h"
 #include "storage/cutout_files.h"
@@ -32,7 +33,8 @@ void TestFreeModeStation::twoStudentsTwoPhotos() {
 
     // What the bottom panel said, every time the capture state changed.
     QStringList panelTexts;
-    DesktopCapturePage page;
+    StationServices services;
+    DesktopCapturePage page(services.captureEnvironment(), services.windows(), services.thumbs());
     page.resize(1280, 800);
     page.show();
     connect(&page.state(), &DesktopCapturePageState::uiChanged, this, [&] {

@@ -23,6 +23,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "roster/roster_service.h"
+#include "storage/storage_service.h"
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
@@ -169,7 +172,12 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(photos.size(), 3);
     const QSet<QString> before = pdfsIn(m_pdfOut);
 
-    PrintLayoutPage page;  // the station's own printing, through the system's printers
+    StorageService storage(photoRoot());
+    RosterService roster;
+    WindowManager windows;
+    // The station's own printing, through the system's printers.
+    PrintLayoutPage page(PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
+                         windows);
     page.resize(1280, 800);
     page.show();
     QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 3; }, 10000));

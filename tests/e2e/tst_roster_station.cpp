@@ -1,13 +1,16 @@
 // Roster mode end to end with the real camera loop, detector and models, fed by a video that
 // plays the camera: three names typed in through the review screen, "连拍" starts the batch,
 // and three students who sit down one after another get their photos named after them, the
-// roster marks them, and the station calls and confirms each in order.
+// roster marks them, and the station calls and confirms each in order; and a batch in which
+// the first student leans out of view for a moment still names each photo after its student.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <opencv2/imgcodecs.hpp>
 
@@ -23,15 +26,28 @@
 #include "roster/roster_service.h"
 #include "speech/tts_service.h"
 #include "spoken_lines.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
 #include "widgets/bottom_sheet.h"
 
 using namespace quorvel;
 
+namespace {
+// The station's window shown as the operator sees it; its capture screen, or null.
+DesktopCapturePage* showStation(TarnavoApp& app) {
+    app.resize(1280, 800);
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app))
+        return nullptr;
+    return qobject_cast<DesktopCapturePage*>(app.currentWidget());
+}
+}  // namespace
+
 class TestRosterStation : public QObject {
     Q_OBJECT
 private slots:
     void batchOfThree();
+    void aStudentLeaningOutKeepsEveryName();
 };
 
 void TestRosterStation::batchOfThree() {
@@ -46,14 +62,11 @@ void TestRosterStation::batchOfThree() {
     qputenv("QUORVEL_CAMERA", video.toUtf8());
     auto engine = std::make_unique<test::SpokenLines>(200);
     test::SpokenLines* speech = engine.get();
-    TtsService::instance().setEngineForTesting(std::move(engine));
-    QCoro::waitFor(RosterService::instance().load());
+    StationServices services(std::move(engine));
+    QCoro::waitFor(services.roster().load());
 
-    TarnavoApp app;
-    app.resize(1280, 800);
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    auto* capture = qobject_cast<DesktopCapturePage*>(app.currentWidget());
+    TarnavoApp app(services);
+    DesktopCapturePage* capture = showStation(app);
     QVERIFY(capture);
 
     // Roster card → roster screen → add sheet → manual input → review screen.
@@ -80,7 +93,7 @@ void TestRosterStation::batchOfThree() {
     }
     QTest::mouseClick(test::buttonNamed(review, "保存名单（3 行）"), Qt::LeftButton);
     QTRY_COMPARE(app.currentWidget(), roster);
-    QTRY_COMPARE(RosterService::instance().students().size(), 3);
+    QTRY_COMPARE(services.roster().students().size(), 3);
 
     // "连拍": back on the capture screen with the first student called.
     QTRY_VERIFY(test::buttonNamed(roster, "连拍"));
@@ -101,8 +114,8 @@ void TestRosterStation::batchOfThree() {
 
     // The roster file marks all three with their photos' paths.
     QTRY_VERIFY(!capture->state().subject());  // the batch is over: free mode again
-    RosterService::instance().waitForSaves();
-    QFile file(RosterService::instance().file());
+    services.roster().waitForSaves();
+    QFile file(services.roster().file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
     QCOMPARE(stored.size(), 3);
@@ -113,6 +126,56 @@ void TestRosterStation::batchOfThree() {
     QTRY_COMPARE(speech->said(),
                  (QStringList{"请拍摄 张三", "张三拍摄完成", "请拍摄 李四", "李四拍摄完成",
                               "请拍摄 王五", "王五拍摄完成", "名单全部拍摄完成"}));
+}
+
+void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
+    const QString portrait = test::testPhoto("portrait_uniform.jpg");
+    if (portrait.isEmpty())
+        QFAIL("test photo portrait_uniform.jpg is missing");
+    // 王伟 sits, is photographed, leans out of view for 1.5 s and sits back; then he leaves and
+    // 李娜 and 张强 sit down in turn, a few seconds apart as students change seats. (Of the
+    // test portraits only this one has the closed mouth the station asks for, so all three
+    // students wear its face; who is photographed shows in how many photos there are.)
+    const QString video = test::sandboxDir() + "/leaning.avi";
+    QVERIFY(test::writePortraitVideo(
+        video, portrait,
+        {{false, 2}, {true, 6}, {false, 1.5}, {true, 3}, {false, 3.5}, {true, 5}, {false, 3.5}, {true, 5}, {false, 30}}));
+    qputenv("QUORVEL_CAMERA", video.toUtf8());
+    QDir(photoRoot()).removeRecursively();
+    auto engine = std::make_unique<test::SpokenLines>(200);
+    test::SpokenLines* speech = engine.get();
+    StationServices services(std::move(engine));
+    RosterService& store = services.roster();
+    QCoro::waitFor(store.load());
+    QCoro::waitFor(store.clear());
+    QCoro::waitFor(store.addNames("71", {"王伟", "李娜", "张强"}));
+
+    TarnavoApp app(services);
+    QElapsedTimer playing;
+    playing.start();
+    DesktopCapturePage* capture = showStation(app);
+    QVERIFY(capture);
+    capture->state().chooseFromRoster(store.students()[0], true);
+
+    const QStringList expected{"001_王伟.jpg", "002_李娜.jpg", "003_张强.jpg"};
+    const QDir folder(photoRoot());
+    QTRY_VERIFY_WITH_TIMEOUT(!capture->state().subject(), 90000);
+    // Taking 王伟 again when he sat back would have named him 李娜, ended the batch with the
+    // second student and photographed the third in free mode: once the video's last student
+    // has left, exactly the three roster photos are there.
+    QTRY_VERIFY_WITH_TIMEOUT(playing.elapsed() > 31000, 40000);
+    QCOMPARE(folder.entryList({"*.jpg"}, QDir::Files, QDir::Name), expected);
+    for (const StudentPtr& s : store.students())
+        QVERIFY(s->photographed());
+
+    // The end of the batch is on screen, not only spoken.
+    QLabel* notice = capture->findChild<QLabel*>("noticeLine");
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("名单全部拍摄完成"));
+    QTRY_COMPARE(speech->said(),
+                 (QStringList{"请拍摄 王伟", "王伟拍摄完成", "请拍摄 李娜", "李娜拍摄完成",
+                              "请拍摄 张强", "张强拍摄完成", "名单全部拍摄完成"}));
+    store.waitForSaves();
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestRosterStation)

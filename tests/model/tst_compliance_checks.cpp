@@ -40,7 +40,8 @@ class ComplianceChecksTest : public QObject {
 private slots:
     void initTestCase() {
         m_checker.emplace(ComplianceChecker::fromAssets());
-        for (const QString name : {"portrait_office.jpg", "portrait_uniform.jpg", "portrait_astronaut.png"}) {
+        for (const QString name : {"portrait_office.jpg", "portrait_uniform.jpg", "portrait_astronaut.png",
+                                   "portrait_standing.jpg"}) {
             const cv::Mat p = test::testPortrait(name);
             QVERIFY2(!p.empty(), qPrintable(name));
             const FaceJudgement j = m_checker->checkPicture(p);
@@ -75,6 +76,9 @@ private slots:
             for (const auto& [kind, check] : passes)
                 QTest::addRow("%s %s: %s", portrait, kind, check) << portrait << kind << check << true;
         }
+        // A real turned head: the standing portrait looks past the camera, head turned and tilted.
+        QTest::addRow("portrait_standing.jpg as is: headPose") << "portrait_standing.jpg" << "as is" << "headPose" << false;
+        QTest::addRow("portrait_standing.jpg as is: eyesOpen") << "portrait_standing.jpg" << "as is" << "eyesOpen" << true;
     }
 
     void checks() {

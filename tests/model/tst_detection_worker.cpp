@@ -3,6 +3,8 @@
 #include <QtTest>
 #include <mutex>
 
+#include "inference/iris_landmark.h"
+#include "inference/face_mesh.h"
 #include "frames.h"
 #include "review_answers.h"
 #include "sandbox.h"
@@ -52,7 +54,7 @@ private slots:
     // answer already has the session.
     void firstAnswerHasTheSession() {
         QFile::remove(bootLogPath());
-        Answers answers(ScrfdService::instance());
+        Answers answers(m_station);
         answers.review(portrait());
         QTRY_COMPARE(answers.list.size(), 1);
         const test::Answer& first = answers.list.first();
@@ -70,7 +72,7 @@ private slots:
     // The station's worker judges a frame with one good face (its eyes open, its mouth closed)
     // and leaves the landmark models alone for a crowd or an empty seat.
     void faceChecksOnlyForOneGoodFace() {
-        Answers answers(ScrfdService::instance());
+        Answers answers(m_station);
         answers.review(portrait());
         answers.review(test::reviewFrame(test::photoFrame(test::testPhoto("two_faces.jpg"))));
         answers.review(grey(120));
@@ -88,7 +90,7 @@ private slots:
 
     // Same pixels, same faces: the worker runs the very detector the tools run.
     void workerAgreesWithTheDetector() {
-        Answers answers(ScrfdService::instance());
+        Answers answers(m_station);
         const cv::Mat image = test::photoFrame(test::testPhoto("two_faces.jpg"));
         answers.review(test::reviewFrame(image));
         QTRY_COMPARE(answers.list.size(), 1);
@@ -104,7 +106,7 @@ private slots:
     }
 
     void frameWithoutFace() {
-        Answers answers(ScrfdService::instance());
+        Answers answers(m_station);
         answers.review(grey(128));
         QTRY_COMPARE(answers.list.size(), 1);
         const test::Answer& answer = answers.list.first();
@@ -131,8 +133,8 @@ private slots:
     // While onReview is none a result is dropped, not kept for later: the error of the
     // next frame arrives after it, and once onReview is back only new results come.
     void resultsWhileCallbackClearedAreDropped() {
-        Answers answers(ScrfdService::instance());
-        ScrfdService::instance().onReview = nullptr;
+        Answers answers(m_station);
+        m_station.onReview = nullptr;
         answers.review(grey(70));
         answers.review({QByteArray(10, '\0'), 500, 643});
         QTRY_COMPARE(answers.list.size(), 1);
@@ -159,7 +161,7 @@ private slots:
         QFETCH(int, bytes);
         QFETCH(int, width);
         QFETCH(int, height);
-        Answers answers(ScrfdService::instance());
+        Answers answers(m_station);
         answers.review({QByteArray(bytes, char(90)), width, height});
         QTRY_COMPARE(answers.list.size(), 1);
         QVERIFY(!answers.list[0].ok);
@@ -200,12 +202,16 @@ private slots:
         QCOMPARE(std::get<ReviewResult>(answers.list[5]).faces.size(), std::size_t(1));
     }
 
-    // The station's service keeps its worker until the process ends: leave a frame with it
-    // and let the process go (a hang or crash at exit fails this test program).
+    // The station's service keeps its worker until it goes: leave a frame with it and let
+    // the process go (a hang or crash at exit fails this test program).
     void cleanupTestCase() {
         const Frame frame = portrait();
-        ScrfdService::instance().review(frame.bytes, frame.width, frame.height);
+        m_station.review(frame.bytes, frame.width, frame.height);
     }
+
+private:
+    // The service as the station has it.
+    ScrfdService m_station{scrfdModelPath(), faceMeshModelPath(), irisModelPath()};
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TestDetectionWorker)

@@ -82,7 +82,8 @@ private slots:
         QFile file(test::testPhoto("portrait_uniform.jpg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         IdPhotoRun run;
-        makeIdPhoto(file.readAll(), m_checker->detector(), MattingService::instance(), run);
+        MattingService matting;
+        makeIdPhoto(file.readAll(), m_checker->detector(), matting, run);
         m_photo = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
         QCOMPARE(m_photo.size(), cv::Size(kIdPhotoWidth, kIdPhotoHeight));
     }

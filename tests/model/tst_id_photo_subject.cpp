@@ -14,6 +14,7 @@
 #include "photo/id_photo_pipeline.h"
 #include "photo/matting_service.h"
 #include "photo/photo_render.h"
+#include "photo/stage_preparation.h"
 #include "photo/subject_matte.h"
 #include "photo_fixtures.h"
 #include "sandbox.h"
@@ -34,8 +35,7 @@ FaceBox boxOf(const DetectedFace& face) {
 }
 
 cv::Mat rendered(const cv::Mat& image, const cv::Mat& matte, const std::optional<FaceBox>& face) {
-    return decodeImage(render({encodeImage(".png", image), encodeImage(".png", matte), face}).jpeg,
-                       cv::IMREAD_COLOR);
+    return decodeImage(render({image, matte, face}).jpeg, cv::IMREAD_COLOR);
 }
 
 // Pixels of `mask` (255/0) that are at least `distance` pixels inside it.
@@ -123,6 +123,57 @@ private slots:
         QVERIFY2(lost < 0.025, qPrintable(QStringLiteral("%1 of the student lost").arg(lost)));
     }
 
+    // A larger person standing apart beside a smaller student (the astronaut, 1.1 times their
+    // size, and the office portrait at half size, with a gap between them, on a plain wall),
+    // staged with the student's face as the station stages it. The ID photo shows the student
+    // as the student's own matte does, not the neighbour and not an empty white photo.
+    void largerNeighbourApartIsNotTheStudent() {
+        const cv::Mat office = testImage("portrait_office.jpg");
+        const cv::Mat astronaut = testImage("portrait_astronaut.png");
+        cv::Mat student, studentAlone, neighbour, neighbourAlone;
+        cv::resize(office, student, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        cv::resize(matting->inferAlpha(office), studentAlone, student.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(astronaut, neighbour, cv::Size(), 1.1, 1.1, cv::INTER_AREA);
+        cv::resize(matting->inferAlpha(astronaut), neighbourAlone, neighbour.size(), 0, 0,
+                   cv::INTER_AREA);
+        const cv::Size canvas(neighbour.cols + 40 + student.cols, neighbour.rows);
+        const cv::Rect neighbourAt(cv::Point(0, 0), neighbour.size());
+        const cv::Rect studentAt(cv::Point(canvas.width - student.cols, canvas.height - student.rows),
+                                 student.size());
+        cv::Mat placed(canvas, CV_8UC3, cv::Scalar(150, 160, 170)), composite = placed.clone();
+        cv::Mat studentMatte = cv::Mat::zeros(canvas, CV_8U), neighbourMatte = studentMatte.clone();
+        student.copyTo(placed(studentAt));
+        studentAlone.copyTo(studentMatte(studentAt));
+        neighbour.copyTo(placed(neighbourAt));
+        neighbourAlone.copyTo(neighbourMatte(neighbourAt));
+        test::layOver(composite, placed, neighbourMatte);
+        placed.setTo(cv::Scalar::all(0));
+        student.copyTo(placed(studentAt));
+        test::layOver(composite, placed, studentMatte);
+        QVERIFY(cv::countNonZero(neighbourMatte > 128) > 1.3 * cv::countNonZero(studentMatte > 128));
+
+        const std::vector<DetectedFace> faces = detector->detect(student);
+        QVERIFY(!faces.empty());
+        const FaceBox face{faces.front().x + studentAt.x, faces.front().y + studentAt.y,
+                           faces.front().w, faces.front().h};
+        const PhotoStage stage =
+            prepareStage(*matting, encodeImage(".png", composite), face, [](const QString&) {});
+        const cv::Mat photo = decodeImage(render(stage).jpeg, cv::IMREAD_COLOR);
+        const cv::Mat reference =
+            rendered(stage.image, studentMatte, face);
+        QCOMPARE(photo.size(), reference.size());
+
+        const cv::Mat studentPixels = inside(~whiteAt(reference, 200), 4);
+        QVERIFY(cv::countNonZero(studentPixels) > int(photo.total() / 4));
+        const double lost = double(cv::countNonZero(studentPixels & whiteAt(photo, 245))) /
+                            cv::countNonZero(studentPixels);
+        QVERIFY2(lost < 0.025, qPrintable(QStringLiteral("%1 of the student lost").arg(lost)));
+        const cv::Mat background = inside(whiteAt(reference, 254), 4);
+        const int intruders = cv::countNonZero(background & ~whiteAt(photo, 215));
+        QVERIFY2(intruders == 0,
+                 qPrintable(QStringLiteral("%1 pixels of someone else").arg(intruders)));
+    }
+
     // The astronaut's loose light hair over a dark wall, matted as the station mattes it:
     // where the hair's edge is partly covered, the colour kept for it (the cut-out's) is the
     // hair's own, not the dark wall's, so the hair does not turn into a grey smear on white.
@@ -135,8 +186,7 @@ private slots:
         const std::vector<DetectedFace> faces = detector->detect(photo);
         QVERIFY(!faces.empty());
         const RenderResult result =
-            render({encodeImage(".png", photo), encodeImage(".png", matting->inferAlpha(photo)),
-                    boxOf(faces.front())});
+            render({photo, matting->inferAlpha(photo), boxOf(faces.front())});
         const cv::Mat cutout = decodeImage(result.cutoutPng, cv::IMREAD_UNCHANGED);
         QCOMPARE(cutout.type(), CV_8UC4);
 
@@ -212,9 +262,8 @@ private slots:
         // is dropped from the student's matte. Skin is what is coloured like the middle of the
         // face and what the portrait model, run on its own, holds as person (warm walls and
         // flag stripes beside a face are skin-coloured too).
-        const cv::Mat staged = decodeImage(run.stage.imagePng, cv::IMREAD_COLOR);
-        const cv::Mat studentMatte =
-            subjectMatte(staged, decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE), *run.face);
+        const cv::Mat& staged = run.stage.image;
+        const cv::Mat studentMatte = subjectMatte(staged, run.stage.alpha, *run.face);
         const cv::Mat reference = matting->inferModnet(staged);
         const FaceBox& f = *run.face;
         cv::Mat ycrcb;

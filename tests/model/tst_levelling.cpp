@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "feature_match.h"
 #include "inference/face_detector.h"
 #include "sandbox.h"
 #include "photo/capture_frame.h"
@@ -23,6 +24,12 @@
 using namespace quorvel;
 
 namespace {
+
+// The matting over the shipped models, kept for all the tests.
+MattingService& matting() {
+    static MattingService service;
+    return service;
+}
 
 // A 1280 × 720 camera frame holding a face that is exactly level, and the face's centre.
 struct LevelScene {
@@ -56,22 +63,10 @@ LevelScene levelScene(FaceDetector& detector) {
 // The rotation in degrees that takes `reference` onto `image` (ORB features, RANSAC
 // similarity), measured inside `region` of the reference.
 double rotationBetween(const cv::Mat& reference, const cv::Mat& image, const cv::Rect& region) {
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(3000);
     cv::Mat mask = cv::Mat::zeros(reference.size(), CV_8U);
     mask(region).setTo(255);
-    std::vector<cv::KeyPoint> k1, k2;
-    cv::Mat d1, d2;
-    orb->detectAndCompute(reference, mask, k1, d1);
-    orb->detectAndCompute(image, cv::noArray(), k2, d2);
-    cv::BFMatcher matcher(cv::NORM_HAMMING, true);
-    std::vector<cv::DMatch> matches;
-    matcher.match(d1, d2, matches);
-    std::vector<cv::Point2f> p1, p2;
-    for (const cv::DMatch& m : matches) {
-        p1.push_back(k1[size_t(m.queryIdx)].pt);
-        p2.push_back(k2[size_t(m.trainIdx)].pt);
-    }
-    const cv::Mat fit = cv::estimateAffinePartial2D(p1, p2, cv::noArray(), cv::RANSAC, 2.0);
+    const test::MatchedPoints points = test::matchFeatures(reference, mask, image, 3000);
+    const cv::Mat fit = cv::estimateAffinePartial2D(points.from, points.to, cv::noArray(), cv::RANSAC, 2.0);
     if (fit.empty())
         return NAN;
     return std::atan2(fit.at<double>(1, 0), fit.at<double>(0, 0)) * 180 / std::numbers::pi;
@@ -176,8 +171,8 @@ void TestLevelling::uncoveredCornersLeaveNoCut() {
     QVERIFY(captured.levelled);
     QVERIFY2(std::abs(captured.tiltDegrees - 6.0) < 1.5, qPrintable(QString::number(captured.tiltDegrees)));
     const PhotoStage stage =
-        prepareStage(MattingService::instance(), captured.jpeg, captured.face, [](const QString&) {});
-    const cv::Mat matte = decodeImage(stage.alphaPng, cv::IMREAD_GRAYSCALE);
+        prepareStage(matting(), captured.jpeg, captured.face, [](const QString&) {});
+    const cv::Mat& matte = stage.alpha;
 
     // Turning a box about its own centre keeps the centre: the face's centre is the turn's.
     const Levelling levelling{{captured.face->x + captured.face->w / 2, captured.face->y + captured.face->h / 2},

@@ -61,7 +61,7 @@ private slots:
         QFETCH(QSize, size);
         const cv::Size cvSize(size.width(), size.height());
         const cv::Mat image = portrait(cvSize);
-        MattingService& matting = MattingService::instance();
+        MattingService matting;
         looksLikePortrait(matting.inferRvm(image), cvSize);
         looksLikePortrait(matting.inferModnet(image), cvSize);
         looksLikePortrait(matting.inferAlpha(image), cvSize);
@@ -69,7 +69,7 @@ private slots:
 
     void oddWidthRunsOnEvenPartAndStretches() {
         const cv::Mat image = portrait(cv::Size(963, 1280));
-        MattingService& matting = MattingService::instance();
+        MattingService matting;
         const cv::Mat matte = matting.inferRvm(image);
         QCOMPARE(matte.size(), image.size());
         cv::Mat even = matting.inferRvm(image(cv::Rect(0, 0, 962, 1280)).clone());
@@ -99,7 +99,7 @@ private slots:
         const cv::Mat first = portrait(cv::Size(560, 720));
         cv::Mat second;
         cv::flip(first, second, 1);
-        MattingService& matting = MattingService::instance();
+        MattingService matting;
         const cv::Mat expectedFirst = matting.inferAlpha(first);
         const cv::Mat expectedSecond = matting.inferAlpha(second);
         QFuture<cv::Mat> a = QtConcurrent::run([&] { return matting.inferAlpha(first); });

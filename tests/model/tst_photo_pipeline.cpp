@@ -17,6 +17,12 @@ using namespace quorvel;
 
 namespace {
 
+// The matting over the shipped models, kept for all the tests.
+MattingService& matting() {
+    static MattingService service;
+    return service;
+}
+
 QByteArray readTestPhoto(const QString& name) {
     QFile file(test::testPhoto(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -56,7 +62,7 @@ private slots:
         QFETCH(QByteArray, photo);
         QVERIFY(!photo.isEmpty());
         IdPhotoRun run;
-        makeIdPhoto(photo, *detector, MattingService::instance(), run);
+        makeIdPhoto(photo, *detector, matting(), run);
         QVERIFY(run.face.has_value());
         const cv::Mat id = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
         QCOMPARE(id.size(), cv::Size(kIdPhotoWidth, kIdPhotoHeight));
@@ -81,7 +87,7 @@ private slots:
     void undecodablePhotoFails() {
         IdPhotoRun run;
         try {
-            makeIdPhoto(QByteArray("not a photo"), *detector, MattingService::instance(), run);
+            makeIdPhoto(QByteArray("not a photo"), *detector, matting(), run);
             QFAIL("an undecodable photo was processed");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("无法读取该图片，请换一张"));

@@ -17,8 +17,13 @@ Q_DECLARE_METATYPE(RosterLayout)
 
 namespace {
 
+RosterOcrService& recognizer() {
+    static RosterOcrService service;
+    return service;
+}
+
 OcrRosterResult recognize(const QString& path) {
-    return QCoro::waitFor(RosterOcrService::instance().recognize(path));
+    return QCoro::waitFor(recognizer().recognize(path));
 }
 
 QString savedPage(const quorvel::test::RosterPage& page, const QString& name) {
@@ -78,8 +83,8 @@ private slots:
         const QList<RosterLayout> layouts = quorvel::test::measuredRosterPages();
         const auto first = quorvel::test::paintRosterPage(layouts[4]);
         const auto second = quorvel::test::paintRosterPage(layouts[5]);
-        auto firstTask = RosterOcrService::instance().recognize(savedPage(first, "first.jpg"));
-        auto secondTask = RosterOcrService::instance().recognize(savedPage(second, "second.jpg"));
+        auto firstTask = recognizer().recognize(savedPage(first, "first.jpg"));
+        auto secondTask = recognizer().recognize(savedPage(second, "second.jpg"));
         const OcrRosterResult secondResult = QCoro::waitFor(secondTask);
         const OcrRosterResult firstResult = QCoro::waitFor(firstTask);
         QCOMPARE(firstResult.names, first.names);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -53,7 +55,7 @@ PhotoStage paintedStage(bool withFace) {
     std::optional<FaceBox> face;
     if (withFace)
         face = FaceBox{370, 280, 220, 270};
-    return {encodeImage(".png", image), encodeImage(".png", matte), face};
+    return {image, matte, face};
 }
 
 QString writeSavedPhoto(const QString& path, bool keepTheCutout) {
@@ -69,6 +71,16 @@ bool near(const cv::Vec3b& pixel, const cv::Scalar& colour, int tolerance) {
         if (std::abs(int(pixel[c]) - int(colour[c])) > tolerance)
             return false;
     return true;
+}
+
+int cornerDistance(const cv::Mat& image, const cv::Vec3b& colour) {
+    int worst = 0;
+    for (const cv::Point p :
+         {cv::Point(1, 1), cv::Point(image.cols - 2, 1), cv::Point(1, image.rows - 2),
+          cv::Point(image.cols - 2, image.rows - 2)})
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(image.at<cv::Vec3b>(p)[k] - colour[k]));
+    return worst;
 }
 
 }  // namespace quorvel::test

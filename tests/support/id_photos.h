@@ -30,6 +30,9 @@ PhotoStage paintedStage(bool withFace);
 // unless told otherwise, its cut-out (any older one of that name removed). Returns the path.
 QString writeSavedPhoto(const QString& path, bool keepTheCutout = true);
 
+// The largest channel difference of the four corner pixels from the colour (B, G, R).
+int cornerDistance(const cv::Mat& image, const cv::Vec3b& colour);
+
 // True when the two colours differ by at most `tolerance` in every channel.
 bool near(const cv::Vec3b& pixel, const cv::Scalar& colour, int tolerance = 24);
 

@@ -9,8 +9,7 @@
 
 namespace quorvel::test {
 
-void fillRoster(int students, int photographed) {
-    RosterService& store = RosterService::instance();
+void fillRoster(RosterService& store, int students, int photographed) {
     store.waitForSaves();
     QDir(store.file()).removeRecursively();
     QFile::remove(store.file());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "toast_text.h"
 #include "widgets/navigation_stack.h"
 #include "pages/roster_review/view/roster_sources.h"
 #include "widgets/modal_overlay.h"
@@ -59,15 +60,6 @@ struct StackWindow {
         stack.show();
     }
 };
-
-// The transient message showing in the window, "" when none.
-inline QString toastText(QWidget* window) {
-    const QList<Toast*> toasts = window->findChildren<Toast*>();
-    for (Toast* t : toasts)
-        if (t->isVisible())
-            return t->text();
-    return {};
-}
 
 // The button of a widget tree with that text (or accessible name), or null.
 inline QAbstractButton* buttonNamed(QWidget* root, const QString& text) {

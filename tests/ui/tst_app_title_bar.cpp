@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "sandbox.h"
+#include "station/station_services.h"
 #include "station/tarnavo_app.h"
 #include "widgets/theme.h"
 #include "widgets/app_title_bar.h"
@@ -45,12 +46,13 @@ private slots:
     void hoverTint();
 
 private:
-    WindowManager& windows = WindowManager::instance();
+    StationServices services;
+    WindowManager& windows = services.windows();
     TarnavoApp* root = nullptr;
 };
 
 void TestAppTitleBar::initTestCase() {
-    root = new TarnavoApp;
+    root = new TarnavoApp(services);
     windows.setContent(root);
     windows.window()->resize(900, 620);
     windows.window()->show();
@@ -78,7 +80,7 @@ void TestAppTitleBar::maximizeAndRestore_data() {
 
 void TestAppTitleBar::maximizeAndRestore() {
     QFETCH(QString, control);
-    auto* bar = new AppTitleBar("Quorvel");
+    auto* bar = new AppTitleBar(windows, "Quorvel");
     root->push(screenWith(bar));
     auto* middle = bar->findChild<WindowButton*>("maximize");
     auto* target = bar->findChild<QWidget*>(control);
@@ -104,7 +106,7 @@ void TestAppTitleBar::maximizeAndRestore() {
 void TestAppTitleBar::barMadeWhileMaximizedShowsRestore() {
     windows.maximize();
     QTRY_VERIFY(windows.isMaximized());
-    auto* bar = new AppTitleBar("花名册", true);
+    auto* bar = new AppTitleBar(windows, "花名册", true);
     root->push(screenWith(bar));
     QCOMPARE(bar->findChild<WindowButton*>("maximize")->icon(), LineIcon::Restore);
     QTest::mouseClick(bar->findChild<WindowButton*>("maximize"), Qt::LeftButton);
@@ -112,13 +114,13 @@ void TestAppTitleBar::barMadeWhileMaximizedShowsRestore() {
 }
 
 void TestAppTitleBar::backArrowReturnsToTheScreenBelow() {
-    auto* homeBar = new AppTitleBar("Quorvel");
+    auto* homeBar = new AppTitleBar(windows, "Quorvel");
     QWidget* home = screenWith(homeBar);
     root->push(home);
     QCOMPARE(homeBar->findChild<WindowButton*>("back"), nullptr);
 
     auto* action = new QLabel("操作");
-    auto* pushedBar = new AppTitleBar("花名册", true, {action});
+    auto* pushedBar = new AppTitleBar(windows, "花名册", true, {action});
     QPointer<QWidget> pushed = screenWith(pushedBar);
     root->push(pushed);
     QCOMPARE(action->parentWidget(), pushedBar);
@@ -143,7 +145,7 @@ void TestAppTitleBar::hoverTint_data() {
 void TestAppTitleBar::hoverTint() {
     QFETCH(QString, button);
     QFETCH(QColor, tint);
-    auto* bar = new AppTitleBar("Quorvel", true);
+    auto* bar = new AppTitleBar(windows, "Quorvel", true);
     root->push(screenWith(bar));
     auto* hovered = bar->findChild<WindowButton*>(button);
     QVERIFY(hovered);

@@ -22,7 +22,9 @@
 #include "pages/capture/view/side_panel_pieces.h"
 #include "core/paths.h"
 #include "core/window_size.h"
+#include "roster_fill.h"
 #include "roster_screen_fakes.h"
+#include "spoken_lines.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
 #include "storage/storage_service.h"
@@ -31,6 +33,7 @@
 #include "widgets/photo_viewer.h"
 #include "widgets/thumb_cache.h"
 #include "widgets/thumb_tile.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
@@ -43,9 +46,19 @@ struct PageOptions {
     cv::Mat frame = cv::Mat();  // empty: the fake devices' own
 };
 
+// The roster the tests fill; the capture screen runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
+
 struct PageHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    StorageService storage{photoRoot()};
+    TtsService tts{std::make_unique<test::SpokenLines>(0)};  // speech that ends each line at once
+    WindowManager windows;
+    ThumbCache thumbs;
     std::unique_ptr<DesktopCapturePage> page;
     int processingMs = 0;
 
@@ -62,16 +75,16 @@ struct PageHarness {
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = &tts;
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return RenderResult{jpeg, {}};
         };
-        page = std::make_unique<DesktopCapturePage>(std::move(env));
+        page = std::make_unique<DesktopCapturePage>(std::move(env), windows, thumbs);
         page->resize(options.size);
         page->show();
     }
@@ -131,6 +144,7 @@ private slots:
     void noCamera();
     void statusHidesTheReasons();
     void progressIsShownWhileProcessing();
+    void rosterModeIsShownOnTheLiveView();
     void aRefusedPhotoStaysOnScreen();
     void sameThumbnailTwiceOpensAndCloses();
     void aReplacedPhotoGetsANewTile();
@@ -176,6 +190,31 @@ void TestCapturePage::progressIsShownWhileProcessing() {
     h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5);
     QTRY_COMPARE(h.panelTexts(), QStringList({"读取照片…"}));
     QTRY_VERIFY_WITH_TIMEOUT(h.panelTexts().value(0).startsWith(QStringLiteral("✓ 已保存：")), 5000);
+}
+
+void TestCapturePage::rosterModeIsShownOnTheLiveView() {
+    test::fillRoster(rosterStore(), 1, 0);
+    PageHarness h({0});
+    QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
+    auto* subject = h.liveView()->findChild<QLabel*>("liveSubject");
+    QVERIFY(subject && !subject->isVisible());
+    h.page->state().chooseFromRoster(rosterStore().students()[0], true);
+    // Number and name large in the box, readable from the chair.
+    QTRY_VERIFY(subject->isVisible());
+    QCOMPARE(subject->text(), QStringLiteral("001  学生1"));
+    QVERIFY(h.box().contains(QRect(subject->pos(), subject->size())));
+    QVERIFY(subject->font().pixelSize() >= 30 || subject->height() >= 36);
+    // Speech works: the side panel says nothing about it.
+    auto* speech = h.page->findChild<QLabel*>("speechUnavailable");
+    QVERIFY(speech && !speech->isVisible());
+
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+    // The last student of the batch: the end is shown, not only spoken.
+    QTRY_COMPARE(h.panelTexts().value(0), QStringLiteral("名单全部拍摄完成"));
+    QVERIFY(h.panelTexts().value(1).startsWith(QStringLiteral("✓ 已保存：001_学生1.jpg")));
+    QVERIFY(!subject->isVisible());
+    rosterStore().waitForSaves();
 }
 
 void TestCapturePage::aRefusedPhotoStaysOnScreen() {
@@ -264,7 +303,7 @@ void TestCapturePage::onlyTilesInSightHoldAPhoto() {
     // Scrolled to the end: the last photos are decoded, and the cache stays within its budget.
     h.page->findChild<CaptureThumbStrip*>()->findChild<QScrollArea*>()->ensureWidgetVisible(tiles.last());
     QTRY_VERIFY(!tiles.last()->image().isNull());
-    QVERIFY(ThumbCache::instance().bytes() <= ThumbCache::kBudgetBytes);
+    QVERIFY(h.thumbs.bytes() <= ThumbCache::kBudgetBytes);
     const qsizetype tileBytes = tiles.last()->image().sizeInBytes();
     QVERIFY2(decoded() <= ThumbCache::kBudgetBytes / tileBytes, qPrintable(QString::number(decoded())));
 }
@@ -464,7 +503,7 @@ void TestCapturePage::repaintsCoverTheGuideStrokes() {
 void TestCapturePage::viewerDeletesIntoTheBinAndRetakes() {
     QDir(photoRoot()).removeRecursively();
     QDir().mkpath(photoRoot());
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -21,43 +21,55 @@
 #include "speech/tts_service.h"
 #include "roster_fill.h"
 #include "spoken_lines.h"
+#include "core/paths.h"
+#include "roster/ocr/roster_ocr_service.h"
+#include "widgets/thumb_cache.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 
 struct PanelHarness {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    test::SpokenLines* speech = nullptr;
+    StorageService storage{photoRoot()};
+    std::unique_ptr<TtsService> tts;
+    RosterOcrService rosterOcr;
+    WindowManager windows;
+    ThumbCache thumbs;
     NavigationStack stack;
     DesktopCapturePage* page = nullptr;
-    test::SpokenLines* speech = nullptr;
     int processingMs = 0;
 
-    explicit PanelHarness(QSet<int> present, bool unplugged = false) {
-        auto engine = std::make_unique<test::SpokenLines>();
+    explicit PanelHarness(QSet<int> present, bool unplugged = false,
+                          std::unique_ptr<test::SpokenLines> engine = std::make_unique<test::SpokenLines>(),
+                          SpeechWaitLimit waitLimit = {}) {
         speech = engine.get();
-        TtsService::instance().setEngineForTesting(std::move(engine));
+        tts = std::make_unique<TtsService>(std::move(engine), waitLimit);
         devices.present = std::move(present);
         *devices.unplugged = unplugged;
         CaptureEnvironment env;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-        env.storage = &StorageService::instance();
+        env.storage = &storage;
         env.roster = &store();
-        env.tts = &TtsService::instance();
+        env.tts = tts.get();
+        env.rosterOcr = &rosterOcr;
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>,
                              StatusCallback) -> QCoro::Task<RenderResult> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             co_return RenderResult{jpeg, {}};
         };
-        page = new DesktopCapturePage(std::move(env));
+        page = new DesktopCapturePage(std::move(env), windows, thumbs);
         stack.push(page);
         stack.resize(1200, 800);
         stack.show();
@@ -93,11 +105,12 @@ private slots:
     void freeModeSilencesTheCall();
     void nothingWhileACaptureRuns();
     void controlsHaveAccessibleNames();
+    void speechThatDoesNotWorkIsSaid();
     void saveFolderIsShownAsItIs();
 };
 
 void TestCaptureSidePanel::beforeTheFirstFrame() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0}, /*unplugged=*/true);
     QTest::qWait(300);  // the camera is open but delivers nothing
     QVERIFY(h.page->state().ui().starting);
@@ -109,7 +122,7 @@ void TestCaptureSidePanel::beforeTheFirstFrame() {
 }
 
 void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0});
     QTest::mouseClick(test::buttonNamed(h.panel(), "排版打印证件照"), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<PrintLayoutPage*>(h.stack.currentWidget()));
@@ -119,7 +132,7 @@ void TestCaptureSidePanel::printButtonOpensThePrintLayoutScreen() {
 }
 
 void TestCaptureSidePanel::figuresOnceFramesArrive() {
-    test::fillRoster(0, 0);
+    test::fillRoster(store(), 0, 0);
     PanelHarness h({0});
     QTRY_VERIFY(h.statValues()[0] == "1280×720");
     QTRY_VERIFY(h.statValues()[1] != "-");
@@ -145,13 +158,13 @@ void TestCaptureSidePanel::cameraSwitchOnlyWithSeveralCameras() {
 }
 
 void TestCaptureSidePanel::rosterCardFigures() {
-    test::fillRoster(40, 12);
+    test::fillRoster(store(), 40, 12);
     PanelHarness h({0});
     QTRY_COMPARE(h.card("名单拍照")->subtitle(), QString("已拍 12 / 共 40 人"));
 }
 
 void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
-    test::fillRoster(20, 12);
+    test::fillRoster(store(), 20, 12);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
@@ -175,11 +188,11 @@ void TestCaptureSidePanel::batchFromTheRosterScreenCallsTheStudent() {
 }
 
 void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
-    test::fillRoster(5, 0);
+    test::fillRoster(store(), 5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
     const StudentPtr chosen = store().students()[2];
-    QCoro::waitFor(h.page->state().chooseFromRoster(chosen, false));
+    h.page->state().chooseFromRoster(chosen, false);
     QTest::mouseClick(h.card("名单拍照"), Qt::LeftButton);
     QTRY_VERIFY(h.rosterPage());
     QTest::mouseClick(h.rosterPage()->findChild<QWidget*>("back"), Qt::LeftButton);
@@ -191,23 +204,23 @@ void TestCaptureSidePanel::rosterScreenLeftWithoutChoiceChangesNothing() {
 }
 
 void TestCaptureSidePanel::freeModeSilencesTheCall() {
-    test::fillRoster(5, 0);
-    PanelHarness h({0});
+    test::fillRoster(store(), 5, 0);
+    // A call that takes its time: it is still being spoken when free mode is chosen.
+    PanelHarness h({0}, false, std::make_unique<test::SpokenLines>(5000));
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
-    QCoro::Task<> calling = h.page->state().chooseFromRoster(store().students()[0], true);
+    h.page->state().chooseFromRoster(store().students()[0], true);
     QTRY_VERIFY(h.speech->said() == QStringList{"请拍摄 学生1"});
     QTest::mouseClick(h.card("立即拍照"), Qt::LeftButton);
     QVERIFY(!h.page->state().subject());
     QTRY_COMPARE(h.speech->calls().last(), QString("stop"));
     QTRY_VERIFY(h.card("立即拍照")->selected());
-    QTRY_VERIFY(calling.isReady());
 }
 
 void TestCaptureSidePanel::nothingWhileACaptureRuns() {
-    test::fillRoster(5, 0);
+    test::fillRoster(store(), 5, 0);
     PanelHarness h({0});
     QTRY_VERIFY(!h.page->state().preview().isNull());  // frames flow
-    QCoro::waitFor(h.page->state().chooseFromRoster(store().students()[0], false));
+    h.page->state().chooseFromRoster(store().students()[0], false);
     h.processingMs = 1500;
     // Two passing answers start a capture, which takes its time.
     QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
@@ -231,12 +244,44 @@ void TestCaptureSidePanel::controlsHaveAccessibleNames() {
     QCOMPARE(name(h.panel()->findChildren<SideInfoRow*>().first()), QString("采集分辨率"));
 }
 
+namespace {
+// An engine that takes the text and never reports its end (no audio output) until it is
+// given a way out.
+class SilentLines : public test::SpokenLines {
+public:
+    std::atomic<bool> silent{true};
+    bool say(const QString& text) override { return silent ? true : SpokenLines::say(text); }
+};
+}  // namespace
+
+void TestCaptureSidePanel::speechThatDoesNotWorkIsSaid() {
+    test::fillRoster(store(), 3, 0);
+    auto engine = std::make_unique<SilentLines>();
+    SilentLines* silentLines = engine.get();
+    PanelHarness h({0}, false, std::move(engine),
+                   SpeechWaitLimit{std::chrono::milliseconds(100), std::chrono::milliseconds(0)});
+    TtsService& tts = *h.tts;
+    auto* unavailable = h.panel()->findChild<QLabel*>("speechUnavailable");
+    QVERIFY(unavailable && !unavailable->isVisible());
+    h.page->state().chooseFromRoster(store().students()[0], true);
+    QTRY_VERIFY(unavailable->isVisible());
+    QCOMPARE(unavailable->text(), QStringLiteral("语音不可用"));
+    // A working engine again: the line goes with the first utterance that ends.
+    h.page->state().switchToFree();
+    silentLines->silent = false;
+    tts.setWaitLimit({std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
+    QVERIFY(unavailable->isVisible());  // until a line ends properly
+    h.page->state().chooseFromRoster(store().students()[1], true);
+    QTRY_VERIFY(tts.available());
+    QTRY_VERIFY(!unavailable->isVisible());
+}
+
 // The guide names the real photo folder; where no program opens folders (the offscreen
 // platform opens none, like a desktop without a file manager) the path comes in a message
 // the operator can select and copy.
 void TestCaptureSidePanel::saveFolderIsShownAsItIs() {
     PanelHarness h({0});
-    const QString folder = QDir::toNativeSeparators(StorageService::instance().folder());
+    const QString folder = QDir::toNativeSeparators(h.storage.folder());
     auto* guideFolder = h.panel()->findChild<QLabel*>(QStringLiteral("saveFolder"));
     QVERIFY(guideFolder);
     QCOMPARE(guideFolder->text(), QStringLiteral("照片保存：") + folder);

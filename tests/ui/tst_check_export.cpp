@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "widgets/window_manager.h"
 #include "class_sheet/check_files.h"
 #include "core/paths.h"
 #include "pages/roster/state/check_export_state.h"
@@ -31,11 +32,17 @@ QString accessibleName(QObject* object) {
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
+// The roster the tests fill.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
+
 QString checkFolderPath() { return checkFolder(photoRoot()); }
 
 struct ExportHarness {
     QWidget window;
-    RosterPageState roster{RosterService::instance()};
+    RosterPageState roster{rosterStore()};
     QStringList opened;
     CheckExportBar* bar;
 
@@ -68,7 +75,7 @@ private slots:
             test::photoDayClass(photoRoot(), {.classCode = "71", .count = 3, .unphotographed = {2}});
         students += test::photoDayClass(photoRoot(),
                                         {.classCode = "72", .count = 4, .firstSeq = 4, .failed = {5}});
-        test::storePhotoDay(RosterService::instance(), students);
+        test::storePhotoDay(rosterStore(), students);
     }
 
     void controlsAndClassPicker() {
@@ -87,7 +94,7 @@ private slots:
         h.roster.setQuery(QStringLiteral("学生"));
         QCOMPARE(h.classes()->currentData().toString(), QStringLiteral("72"));
         // An empty roster has nothing to export.
-        QCoro::waitFor(RosterService::instance().clear());
+        QCoro::waitFor(rosterStore().clear());
         h.roster.rebuild();
         QCOMPARE(h.classes()->count(), 0);
         QVERIFY(!h.sheet()->isEnabled() && !h.status()->isEnabled());
@@ -146,7 +153,9 @@ private slots:
     void onTheRosterScreen() {
         test::StackWindow window;
         test::FakeRosterSources fakes;
-        auto* page = new RosterPage(fakes.sources(), RosterService::instance(), photoRoot());
+        WindowManager windows;
+        auto* page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(rosterStore()), photoRoot(),
+                                    windows);
         window.stack.push(page);
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
         QVERIFY(test::buttonNamed(page, QStringLiteral("导出核对表")));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "widgets/thumb_cache.h"
 #include "pages/capture/view/saved_photo_overlay.h"
 #include "pages/print_layout/view/print_photo_tile.h"
 #include "sandbox.h"
@@ -75,7 +76,8 @@ private slots:
         const bool marked = !labels.isEmpty();
         const QString text = complianceFailureText(labels);
 
-        ThumbTile tile(path, {});
+        ThumbCache cache;
+        ThumbTile tile(cache, path, {});
         tile.resize(120, 160);
         QCOMPARE(tile.failedChecks(), labels);
         QCOMPARE(tile.toolTip().contains(text) && marked, marked);

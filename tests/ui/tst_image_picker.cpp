@@ -21,6 +21,11 @@ using namespace quorvel;
 
 namespace {
 
+RosterOcrService& recognizer() {
+    static RosterOcrService service;
+    return service;
+}
+
 // Share of the page's names that recognition returned.
 double recall(const QStringList& printed, const QStringList& found) {
     int hits = 0;
@@ -78,7 +83,7 @@ void TestImagePicker::fromFile() {
     const std::optional<QString> path = QCoro::waitFor(std::move(picking));
     QVERIFY(path && path->endsWith(".jpg"));
     QCOMPARE(QImageReader(*path).size().width(), 1920);
-    const OcrRosterResult result = QCoro::waitFor(RosterOcrService::instance().recognize(*path));
+    const OcrRosterResult result = QCoro::waitFor(recognizer().recognize(*path));
     QVERIFY2(!result.error, qPrintable(result.error.value_or("")));
     QVERIFY2(recall(m_page.names, result.names) >= 0.9, qPrintable(result.names.join(' ')));
     QCOMPARE(result.classCode, std::optional<QString>("73"));
@@ -119,7 +124,7 @@ void TestImagePicker::fromTheCameraDialog() {
     QVERIFY(path);
     QCOMPARE(opens, opensBefore);  // the device was never opened a second time
     QCOMPARE(QImageReader(*path).size(), QSize(frame.cols, frame.rows));
-    const OcrRosterResult result = QCoro::waitFor(RosterOcrService::instance().recognize(*path));
+    const OcrRosterResult result = QCoro::waitFor(recognizer().recognize(*path));
     QVERIFY2(recall(m_page.names, result.names) >= 0.9, qPrintable(result.names.join(' ')));
     camera.stop();
 }

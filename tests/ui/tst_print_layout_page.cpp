@@ -12,6 +12,7 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_photo_grid.h"
@@ -22,7 +23,7 @@
 #include "widgets/page_image_viewer.h"
 #include "widgets/notice_banner.h"
 #include "sandbox.h"
-#include "widgets/toast.h"
+#include "toast_text.h"
 
 using namespace quorvel;
 
@@ -32,6 +33,7 @@ struct Screen {
     QString folder;
     QStringList photos;
     QStringList printed;
+    WindowManager windows;
     std::unique_ptr<PrintLayoutPage> page;
 
     explicit Screen(int count) {
@@ -51,7 +53,7 @@ struct Screen {
         };
         env.openFolder = [](QString) {};
         env.now = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 15, 2)); };
-        page = std::make_unique<PrintLayoutPage>(env);
+        page = std::make_unique<PrintLayoutPage>(env, windows);
         page->resize(1280, 800);
         page->show();
     }
@@ -86,14 +88,6 @@ QStringList labels(QObject* object) {
     for (const auto& [label, relation] : face->relations(QAccessible::Label))
         names << label->text(QAccessible::Name);
     return names;
-}
-
-// The transient message showing over the page, "" when none.
-QString shownMessage(const QWidget* page) {
-    for (const Toast* toast : page->window()->findChildren<Toast*>())
-        if (toast->isVisible())
-            return toast->text();
-    return {};
 }
 
 }  // namespace
@@ -145,8 +139,8 @@ void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
     }
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
     QTest::mouseClick(tiles[10], Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !shownMessage(s.page.get()).isEmpty(); }, 2000));
-    QCOMPARE(shownMessage(s.page.get()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
+    QVERIFY(QTest::qWaitFor([&] { return !test::toastText(s.page->window()).isEmpty(); }, 2000));
+    QCOMPARE(test::toastText(s.page->window()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
     QVERIFY(!tiles[10]->isChecked());
     QCOMPARE(s.page->state().selected().size(), 10);
     QTest::mouseClick(tiles[0], Qt::LeftButton);

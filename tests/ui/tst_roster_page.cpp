@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "roster/roster_service.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/window_manager.h"
 #include "widgets/notice_banner.h"
 #include "widgets/ocr_progress.h"
 
@@ -27,18 +28,20 @@ using namespace quorvel;
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 
 struct RosterHarness {
+    WindowManager windows;
     test::StackWindow window;
     test::FakeRosterSources fakes;
     RosterPage* page = nullptr;
     std::optional<QCoro::Task<std::optional<RosterChoice>>> closed;
 
     RosterHarness() {
-        page = new RosterPage(fakes.sources(), store(), photoRoot());
+        page = new RosterPage(fakes.sources(), std::make_unique<RosterPageState>(store()), photoRoot(), windows);
         closed.emplace(window.stack.push<RosterChoice>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }
@@ -63,6 +66,13 @@ struct RosterHarness {
             QApplication::sendEvent(viewport, &move);
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(dx, 0));
+    }
+    // The class-list file the picker will hand over: `name` in the sandbox, holding `bytes`.
+    void chooseSpreadsheet(const QString& name, const QByteArray& bytes) {
+        fakes.spreadsheet = test::sandboxDir() + "/" + name;
+        QFile file(*fakes.spreadsheet);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
     }
     // Picks an entry of the add sheet by its title.
     void addThrough(const QString& title) {
@@ -93,6 +103,7 @@ private slots:
     void batch();
     void swipeDeletesAndUpdatesTheStatisticsAtOnce();
     void shortSwipeDeletesNothing();
+    void marksMadeUnderneathShowAtOnce();
     void clearAsksFirst();
     void failedDeleteAndClearAreShown();
     void addSheetEntries();
@@ -108,7 +119,7 @@ private slots:
 };
 
 void TestRosterPage::emptyRoster() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     QVERIFY(!test::buttonNamed(h.page, "连拍"));
     QVERIFY(!test::buttonNamed(h.page, "清空名单"));
@@ -124,7 +135,7 @@ void TestRosterPage::emptyRoster() {
 }
 
 void TestRosterPage::aDamagedRosterIsSaidUntilClosed() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     QFile file(store().file());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"([{"seq":1,"name":"张三","classCode":"71"},{"seq":2,"na)");  // cut off mid-save
@@ -174,7 +185,7 @@ void TestRosterPage::searchAndFilter() {
     QFETCH(QString, query);
     QFETCH(bool, onlyPending);
     QFETCH(QStringList, rows);
-    test::fillRoster(20, 12);
+    test::fillRoster(store(), 20, 12);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), query);
     if (onlyPending)
@@ -186,7 +197,7 @@ void TestRosterPage::searchAndFilter() {
 }
 
 void TestRosterPage::tappingReturnsTheStudent() {
-    test::fillRoster(5, 2);
+    test::fillRoster(store(), 5, 2);
     RosterHarness h;
     QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {},
                       h.list()->visualRect(h.list()->model()->index(1, 0)).center());
@@ -204,7 +215,7 @@ void TestRosterPage::batch_data() {
 
 void TestRosterPage::batch() {
     QFETCH(int, photographed);
-    test::fillRoster(5, photographed);
+    test::fillRoster(store(), 5, photographed);
     RosterHarness h;
     test::typeText(h.page->findChild<QLineEdit*>("rosterSearch"), "学生5");
     QTest::mouseClick(test::buttonNamed(h.page, "连拍"), Qt::LeftButton);
@@ -220,7 +231,7 @@ void TestRosterPage::batch() {
 }
 
 void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
-    test::fillRoster(4, 1);
+    test::fillRoster(store(), 4, 1);
     RosterHarness h;
     h.swipe(1, 500);
     QTRY_COMPARE(h.stats(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
@@ -231,7 +242,7 @@ void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
 }
 
 void TestRosterPage::shortSwipeDeletesNothing() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     h.swipe(0, 60);
     QTest::qWait(100);
@@ -239,8 +250,22 @@ void TestRosterPage::shortSwipeDeletesNothing() {
     QVERIFY2(!h.closed->isReady(), "a swipe is not a tap");
 }
 
+void TestRosterPage::marksMadeUnderneathShowAtOnce() {
+    test::fillRoster(store(), 3, 0);
+    QCoro::waitFor(store().addNames("72", {"赵六"}, {"2024017"}));
+    RosterHarness h;
+    QCOMPARE(h.stats(), QString("共 4 人\u3000已拍 0 人\u3000未拍 4 人"));
+    // The batch running under the roster screen marks a student.
+    QCoro::waitFor(store().markPhotoed(store().students()[0], "/photos/001.jpg"));
+    QTRY_COMPARE(h.stats(), QString("共 4 人\u3000已拍 1 人\u3000未拍 3 人"));
+    // The 学号 is shown under the name.
+    QCOMPARE(h.list()->model()->index(3, 0).data(RosterListModel::SubtitleRole).toString(),
+             QStringLiteral("年班级 72　学号 2024017"));
+    store().waitForSaves();
+}
+
 void TestRosterPage::clearAsksFirst() {
-    test::fillRoster(3, 1);
+    test::fillRoster(store(), 3, 1);
     RosterHarness h;
     QTest::mouseClick(h.page->findChild<QWidget*>("clear"), Qt::LeftButton);
     QTRY_VERIFY(test::openDialog());
@@ -272,7 +297,7 @@ void TestRosterPage::clearAsksFirst() {
 }
 
 void TestRosterPage::failedDeleteAndClearAreShown() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     QFile::remove(store().file());
     QVERIFY(QDir().mkpath(store().file() + "/blocked"));
@@ -287,7 +312,7 @@ void TestRosterPage::failedDeleteAndClearAreShown() {
 }
 
 void TestRosterPage::addSheetEntries() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     QCOMPARE(h.fab()->text(), QString("继续添加"));
     QTest::mouseClick(h.fab(), Qt::LeftButton);
@@ -312,7 +337,7 @@ void TestRosterPage::addSheetEntries() {
 }
 
 void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
     h.addThrough("手动录入");
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
@@ -328,7 +353,7 @@ void TestRosterPage::manualInputAddsThroughTheReviewScreen() {
 }
 
 void TestRosterPage::recognisedPageOpensTheReviewScreen() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     h.fakes.result.names = {"张三", "李四"};
     h.fakes.result.classCode = "73";
@@ -352,7 +377,7 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
 }
 
 void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {
-    test::fillRoster(0);
+    test::fillRoster(store(), 0);
     RosterHarness h;
     h.fakes.result.names = {"张三"};
     h.fakes.result.elementCount = 1;
@@ -392,7 +417,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
     QFETCH(int, elements);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    test::fillRoster(1);
+    test::fillRoster(store(), 1);
     RosterHarness h;
     h.fakes.result = error.isEmpty() ? OcrRosterResult{} : OcrRosterResult::failure(error);
     h.fakes.result.elementCount = elements;
@@ -407,7 +432,7 @@ void TestRosterPage::recognitionProblemsOpenTheirDialogs() {
 }
 
 void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
-    test::fillRoster(3);
+    test::fillRoster(store(), 3);
     RosterHarness h;
     QCOMPARE(accessibleName(test::buttonNamed(h.page, "连拍")), QString("连拍"));
     QCOMPARE(accessibleName(h.page->findChild<QWidget*>("clear")), QString("清空名单"));
@@ -422,13 +447,10 @@ void TestRosterPage::controlsAndRowsHaveAccessibleNames() {
 }
 
 void TestRosterPage::spreadsheetIsReviewedClassByClass() {
-    test::fillRoster(1);
+    test::fillRoster(store(), 1);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/名单.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("学号,姓名,班级\n2024001,李明,71\n2024002,王芳,72\n2024003,赵强,71\n2024004,孙丽,73\n");
-    file.close();
+    h.chooseSpreadsheet("名单.csv",
+                        "学号,姓名,班级\n2024001,李明,71\n2024002,王芳,72\n2024003,赵强,71\n2024004,孙丽,73\n");
     h.addThrough("从表格导入");
     // One review per class code, in the order the codes first appear.
     QTRY_VERIFY(qobject_cast<RosterReviewPage*>(h.window.stack.currentWidget()));
@@ -464,18 +486,15 @@ void TestRosterPage::spreadsheetIsReviewedClassByClass() {
 }
 
 void TestRosterPage::spreadsheetReadingCanBeCancelled() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/大名单.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Large enough to be still reading when the operator cancels.
-    file.write("姓名,班级,学号,备注一,备注二,备注三,备注四,备注五\n");
+    QByteArray rows("姓名,班级,学号,备注一,备注二,备注三,备注四,备注五\n");
     for (int i = 0; i < 19999; ++i)
-        file.write(QStringLiteral("学生%1,71,%1,一二三四五,一二三四五,一二三四五,一二三四五,一二三四五\n")
-                       .arg(i)
-                       .toUtf8());
-    file.close();
+        rows += QStringLiteral("学生%1,71,%1,一二三四五,一二三四五,一二三四五,一二三四五,一二三四五\n")
+                    .arg(i)
+                    .toUtf8();
+    h.chooseSpreadsheet("大名单.csv", rows);
     h.addThrough("从表格导入");
     QPointer<QWidget> busy;
     QTRY_VERIFY((busy = h.page->window()->findChild<QWidget*>("ocrProgress")));
@@ -491,13 +510,9 @@ void TestRosterPage::spreadsheetReadingCanBeCancelled() {
 }
 
 void TestRosterPage::badSpreadsheetChangesNothing() {
-    test::fillRoster(2);
+    test::fillRoster(store(), 2);
     RosterHarness h;
-    h.fakes.spreadsheet = test::sandboxDir() + "/没有姓名.csv";
-    QFile file(*h.fakes.spreadsheet);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("学号,班级\n2024001,71\n");
-    file.close();
+    h.chooseSpreadsheet("没有姓名.csv", "学号,班级\n2024001,71\n");
     h.addThrough("从表格导入");
     QTRY_VERIFY(test::openDialog() && test::openDialog()->accessibleName() == "无法导入表格");
     QVERIFY(test::busyDialogGone(h.page));

@@ -16,28 +16,33 @@
 
 #include "pages/roster_review/view/review_rows.h"
 #include "pages/roster_review/view/roster_review_page.h"
+#include "roster_fill.h"
 #include "roster_screen_fakes.h"
 #include "widgets/page_image_viewer.h"
 #include "widgets/zoomable_image.h"
 #include "sandbox.h"
 #include "roster/roster_service.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
+    static RosterService service;
+    return service;
 }
 
 struct ReviewHarness {
+    WindowManager windows;
     test::StackWindow window;
     test::FakeRosterSources fakes;
     RosterReviewPage* page = nullptr;
     std::optional<QCoro::Task<std::optional<int>>> closed;
 
     explicit ReviewHarness(RosterReviewParams params) {
-        page = new RosterReviewPage(std::move(params), fakes.sources(), store());
+        page = new RosterReviewPage(std::make_unique<RosterReviewState>(std::move(params), store()), fakes.sources(),
+                                    windows);
         closed.emplace(window.stack.push<int>(page));
         QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
     }
@@ -86,14 +91,6 @@ struct ReviewHarness {
     }
 };
 
-void resetStore() {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QFile::remove(store().settingsFile());
-    QCoro::waitFor(store().load());
-}
-
 QString accessibleName(QObject* object) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     return iface ? iface->text(QAccessible::Name) : QString();
@@ -109,7 +106,7 @@ QString accessibleDescription(QObject* object) {
 class TestRosterReviewPage : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetStore(); }
+    void init() { test::fillRoster(store(), 0); }
     void classCodeTakesOnlyTwoDigitsOneToNine();
     void pageImageOpensLargeToZoomAndPan();
     void doubtfulNamesAreCountedAndVisitedInTurn();
@@ -125,6 +122,9 @@ private slots:
     void recognitionProblemsOpenTheirDialogs();
     void rawTextButtonOnlyForRecognisedPages();
     void backArrowReturnsNothing();
+    void backArrowAsksBeforeDroppingEdits();
+    void pastedLinesEnterAndManualAddMakeRows();
+    void backArrowWaitsForASave();
     void studentNumbersStayWithTheirRows();
     void controlsHaveAccessibleNames();
 };
@@ -355,6 +355,64 @@ void TestRosterReviewPage::backArrowReturnsNothing() {
     QTRY_VERIFY(h.closed->isReady());
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
     QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::backArrowAsksBeforeDroppingEdits() {
+    ReviewHarness h({{"张三", "李四"}, std::nullopt, "71", "", 0});
+    QWidget* back = h.page->findChild<QWidget*>("back");
+    test::typeText(h.fields()[1], "娜");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QCOMPARE(test::openDialog()->accessibleName(), QString("放弃未保存的名单？"));
+    // 取消 keeps the screen and its rows.
+    test::buttonNamed(test::openDialog(), "取消")->click();
+    QTRY_VERIFY(!test::openDialog());
+    QTest::qWait(50);
+    QVERIFY(!h.closed->isReady());
+    QCOMPARE(h.rowTexts(), QStringList({"张三", "李四娜"}));
+    // 放弃 leaves without a result.
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    test::buttonNamed(test::openDialog(), "放弃")->click();
+    QTRY_VERIFY(h.closed->isReady());
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>());
+    QVERIFY(store().students().isEmpty());
+}
+
+void TestRosterReviewPage::pastedLinesEnterAndManualAddMakeRows() {
+    ReviewHarness h({{"赵六"}, std::nullopt, "71", "", 0});
+    // A column pasted from a spreadsheet: one row per name, not one name 张三李四王五.
+    QGuiApplication::clipboard()->setText(QStringLiteral("张三\r\n李四\r\n王五"));
+    h.fields()[0]->selectAll();
+    h.fields()[0]->paste();
+    QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "李四", "王五"}));
+    QCOMPARE(h.page->focusWidget(), h.fields()[2]);
+    // Enter adds a row below and moves the cursor there.
+    QTest::keyClick(h.fields()[0], Qt::Key_Return);
+    QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "", "李四", "王五"}));
+    QCOMPARE(h.page->focusWidget(), h.fields()[1]);
+    test::typeText(h.fields()[1], "孙七");
+    // 手动添加 puts the cursor into the new row.
+    QTest::mouseClick(test::buttonNamed(h.page, "手动添加"), Qt::LeftButton);
+    QTRY_COMPARE(h.fields().size(), 5);
+    QCOMPARE(h.page->focusWidget(), h.fields()[4]);
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(4));
+    QStringList names;
+    for (const StudentPtr& s : store().students()) names << s->name;
+    QCOMPARE(names, QStringList({"张三", "孙七", "李四", "王五"}));
+    store().waitForSaves();
+}
+
+void TestRosterReviewPage::backArrowWaitsForASave() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "", 0});
+    QWidget* back = h.page->findChild<QWidget*>("back");
+    QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+    QVERIFY2(!back->isEnabled(), "the back arrow rests while the list is written");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(1));
+    QCOMPARE(store().students().size(), 1);
+    store().waitForSaves();
 }
 
 void TestRosterReviewPage::studentNumbersStayWithTheirRows() {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
 
+#include "widgets/window_manager.h"
 #include "id_photos.h"
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
@@ -36,6 +37,7 @@ struct Screen {
     QStringList photos;
     QList<StudentPtr> roster;
     QStringList opened;
+    WindowManager windows;
     std::unique_ptr<PrintLayoutPage> page;
 
     explicit Screen(int count, int withoutCutout = 0) {
@@ -51,7 +53,7 @@ struct Screen {
         env.openFolder = [this](QString opened) { this->opened << opened; };
         env.now = [] { return kNow; };
         env.roster = [this] { return roster; };
-        page = std::make_unique<PrintLayoutPage>(env);
+        page = std::make_unique<PrintLayoutPage>(env, windows);
         page->resize(1280, 800);
         page->show();
     }
@@ -114,16 +116,6 @@ cv::Mat readImage(const QString& path) {
                         cv::IMREAD_COLOR);
 }
 
-// The largest channel difference of the corner pixels from the colour.
-int cornerDistance(const cv::Mat& image, const cv::Vec3b& colour) {
-    int worst = 0;
-    for (const cv::Point p :
-         {cv::Point(1, 1), cv::Point(image.cols - 2, 1), cv::Point(1, image.rows - 2),
-          cv::Point(image.cols - 2, image.rows - 2)})
-        for (int k = 0; k < 3; ++k)
-            worst = std::max(worst, std::abs(image.at<cv::Vec3b>(p)[k] - colour[k]));
-    return worst;
-}
 
 QString accessibleName(QObject* object) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
@@ -176,7 +168,7 @@ private slots:
             QCOMPARE(image.cols, 358);
             QCOMPARE(image.rows, 441);
             QVERIFY(QFileInfo(file).size() <= 60 * 1024);
-            QVERIFY(cornerDistance(image, backgroundByName("lightblue")->bgr) <= 6);
+            QVERIFY(test::cornerDistance(image, backgroundByName("lightblue")->bgr) <= 6);
         }
 
         // The same standard again within the same second: a folder of its own.
@@ -209,7 +201,7 @@ private slots:
             QCOMPARE(image.cols, 295);
             QCOMPARE(image.rows, 413);
             const QString colour = i == 0 ? "white" : "red";
-            QVERIFY2(cornerDistance(image, backgroundByName(colour)->bgr) <= 6,
+            QVERIFY2(test::cornerDistance(image, backgroundByName(colour)->bgr) <= 6,
                      qPrintable(QString::number(i)));
         }
     }
@@ -237,7 +229,7 @@ private slots:
         QCOMPARE(image.cols, 600);
         QCOMPARE(image.rows, 600);
         QVERIFY(QFileInfo(file).size() <= 80 * 1024);
-        QVERIFY(cornerDistance(image, backgroundByName("grey")->bgr) <= 6);
+        QVERIFY(test::cornerDistance(image, backgroundByName("grey")->bgr) <= 6);
     }
 
     void photosThatCannotBeWrittenAreListed() {

@@ -96,10 +96,13 @@ private slots:
     void viewerGoesBack();
     void fileNameOf_data();
     void fileNameOf();
+
+private:
+    ThumbCache m_cache;  // the tiles' decoded photos
 };
 
 void TestThumbTile::tileDecodesSmall() {
-    ThumbTile tile(paintedPhoto(), {});
+    ThumbTile tile(m_cache, paintedPhoto(), {});
     QCOMPARE(tile.toolTip(), QStringLiteral("单击查看大图，再点返回拍摄"));
     tile.resize(102, tile.heightForWidth(102));
     QCOMPARE(tile.height(), 136);
@@ -130,7 +133,7 @@ void TestThumbTile::tileDecodesOnlyOncePainted() {
     photo.fill(Qt::blue);
     QPainter(&photo).fillRect(QRect(0, 1400, 300, 200), Qt::red);
     QVERIFY(photo.save(path, "JPG", 95));
-    ThumbTile tile(path, {});
+    ThumbTile tile(m_cache, path, {});
     tile.resize(102, 136);
     QTest::qWait(100);
     QVERIFY(tile.image().isNull());  // never painted: nothing decoded
@@ -169,7 +172,7 @@ void TestThumbTile::cacheKeepsTheRecentlyUsedWithinItsBudget() {
 
 void TestThumbTile::unreadableFileShowsTheBrokenSymbol() {
     QFETCH(QString, kind);
-    ThumbTile tile(unreadable(kind), {});
+    ThumbTile tile(m_cache, unreadable(kind), {});
     tile.resize(102, 136);
     tile.show();
     QTRY_VERIFY(tile.broken());
@@ -205,7 +208,7 @@ void TestThumbTile::truncatedJpegs() {
 void TestThumbTile::clickRunsOnTap() {
     int taps = 0;
     const QString photo = paintedPhoto();
-    ThumbTile tile(photo, [&taps] { ++taps; });
+    ThumbTile tile(m_cache, photo, [&taps] { ++taps; });
     tile.resize(102, 136);
     QTest::mouseClick(&tile, Qt::LeftButton);
     QTRY_COMPARE(taps, 1);

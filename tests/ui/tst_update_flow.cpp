@@ -27,7 +27,9 @@
 #include "update_server.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/thumb_cache.h"
 #include "widgets/toast.h"
+#include "widgets/window_manager.h"
 
 using namespace quorvel;
 using quorvel::test::UpdateServer;
@@ -97,12 +99,13 @@ QString accessibleName(QObject* object) {
 
 // A screen in a window with the update flow's dialogs over it; the exit request is recorded.
 struct Station {
+    UpdateService service;
     QWidget window;
     QWidget* screen = new QWidget(&window);
     UpdateDialogs* dialogs = new UpdateDialogs(screen);
     std::optional<int> exitCode;
     QElapsedTimer sinceExit;
-    UpdateFlow* flow = new UpdateFlow(UpdateService::instance(), *dialogs,
+    UpdateFlow* flow = new UpdateFlow(service, *dialogs,
                                       [this](int code) { exitCode = code; }, screen);
 
     Station() {
@@ -184,19 +187,26 @@ void TestUpdateFlow::announcementAboutASecondAfterTheCaptureScreenStarts() {
 
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    StorageService storage(photoRoot());
+    RosterService roster;
+    TtsService tts;
+    UpdateService updates;
+    WindowManager windows;
+    ThumbCache thumbs;
     CaptureEnvironment env;
     env.openCamera = devices.opener();
     env.reviewer = &reviewer;
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    env.storage = &StorageService::instance();
-    env.roster = &RosterService::instance();
-    env.tts = &TtsService::instance();
+    env.storage = &storage;
+    env.roster = &roster;
+    env.tts = &tts;
+    env.update = &updates;
     env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<RenderResult> {
         co_return RenderResult{jpeg, {}};
     };
     QElapsedTimer sinceStart;
     sinceStart.start();
-    DesktopCapturePage page(std::move(env));
+    DesktopCapturePage page(std::move(env), windows, thumbs);
     page.resize(1200, 800);
     page.show();
 
@@ -379,7 +389,8 @@ void TestUpdateFlow::cancelStopsTheDownloadAndKeepsTheTitleBar() {
     m_server.answer(kCheck, check);
     servePackage(installerScript(), true, 10);  // stalls after 10 bytes
     Station station;
-    auto* bar = new AppTitleBar(QStringLiteral("证件照"), false, {}, station.screen);
+    WindowManager windows;
+    auto* bar = new AppTitleBar(windows, QStringLiteral("证件照"), false, {}, station.screen);
     bar->setGeometry(0, 0, 1000, AppTitleBar::kHeight);
     bar->show();
     QCoro::Task<> flow = station.flow->showAutoUpdateFlow(

@@ -42,10 +42,13 @@ private slots:
     void optionsAndShowAction();
     // Runs last: the window manager stays bound to the host.
     void showInsideAHostWindow();
+
+private:
+    WindowManager m_windows;
 };
 
 void TestWindowManager::optionsAndShowAction() {
-    WindowManager& wm = WindowManager::instance();
+    WindowManager& wm = m_windows;
     wm.applyOptions({QSize(1280, 760), kMinimumWindowSize, QStringLiteral("Quorvel")});
     QWidget* window = wm.window();
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
@@ -75,7 +78,7 @@ void TestWindowManager::optionsAndShowAction() {
 }
 
 void TestWindowManager::showInsideAHostWindow() {
-    WindowManager& wm = WindowManager::instance();
+    WindowManager& wm = m_windows;
     QWidget* window = wm.window();
     window->hide();
     QStringList calls;

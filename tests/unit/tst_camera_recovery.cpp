@@ -5,6 +5,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/paths.h"
+#include "pages/capture/state/capture_pipeline.h"
+#include "photo/matting_service.h"
+#include "roster/ocr/roster_ocr_service.h"
+#include "roster/roster_service.h"
+#include "speech/tts_service.h"
+#include "storage/storage_service.h"
+#include "update/update_service.h"
 #include "capture_fakes.h"
 #include "camera/camera_reader.h"
 #include "core/boot_log.h"
@@ -31,6 +39,13 @@ CameraTimings quickTimings() {
 struct Station {
     test::FakeDevices devices;
     test::FakeReviewer reviewer;
+    StorageService storage{photoRoot()};
+    RosterService roster;
+    TtsService tts;
+    MattingService matting;
+    CaptureWarmUp warmUp{matting};
+    RosterOcrService rosterOcr;
+    UpdateService update;
     std::unique_ptr<DesktopCapturePageState> state;
     int previews = 0;
     int ticks = 0;  // of a 10 ms timer on the UI thread
@@ -38,7 +53,8 @@ struct Station {
 
     explicit Station(QSet<int> present, CameraTimings timings = quickTimings()) {
         devices.present = std::move(present);
-        CaptureEnvironment env = CaptureEnvironment::station();
+        CaptureEnvironment env =
+            CaptureEnvironment::station({storage, roster, tts, reviewer, matting, warmUp, rosterOcr, update});
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.cameraTimings = timings;

@@ -97,6 +97,35 @@ private slots:
         QCOMPARE(small.data == view.data, analysis == crop.size());
     }
 
+    // The cut placed on the face: the centred one while the face with its hair and chin lies in
+    // it, else moved to the face (centre column, 42 % down), never past the picture's edges.
+    void cropAroundTheFace_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRectF>("face");
+        QTest::addColumn<QRect>("crop");
+        // A tall picture 616 × 1400: the centred cut is 616 × 792 from row 304.
+        QTest::newRow("face in the middle: centred") << QSize(616, 1400) << QRectF(258, 600, 100, 120)
+                                                     << QRect(0, 304, 616, 792);
+        QTest::newRow("standing, face near the top") << QSize(616, 1400) << QRectF(258, 150, 100, 120)
+                                                     << QRect(0, 0, 616, 792);
+        QTest::newRow("face low in the picture") << QSize(616, 1400) << QRectF(258, 1250, 100, 120)
+                                                 << QRect(0, 1400 - 792, 616, 792);
+        // A wide picture 1280 × 720: the centred cut is 560 × 720 from column 360.
+        QTest::newRow("wide, face at the left") << QSize(1280, 720) << QRectF(60, 250, 120, 150)
+                                                << QRect(0, 0, 560, 720);
+        QTest::newRow("wide, face right of centre") << QSize(1280, 720) << QRectF(850, 250, 120, 150)
+                                                    << QRect(910 - 280, 0, 560, 720);
+    }
+
+    void cropAroundTheFace() {
+        QFETCH(QSize, image);
+        QFETCH(QRectF, face);
+        QFETCH(QRect, crop);
+        const cv::Rect rect = cropGuideRectAround(cv::Size(image.width(), image.height()),
+                                                  cv::Rect2d(face.x(), face.y(), face.width(), face.height()));
+        QCOMPARE(QRect(rect.x, rect.y, rect.width, rect.height), crop);
+    }
+
     void handsOverCropAndScaledFace() {
         const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(30, 60, 90));
         const Prepared p = prepare(frame, 500, faceWithTilt(100, 200, 150, 180, 0));

@@ -2,12 +2,15 @@
 // of answers, and the capture sequence in free and roster mode, with fakes at the edges.
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <future>
 #include <opencv2/imgcodecs.hpp>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include "capture_fakes.h"
+#include "spoken_lines.h"
 #include "models/student.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/state/framing_evaluation.h"
@@ -25,21 +28,11 @@ using namespace quorvel;
 
 namespace {
 
-// Speech that remembers what it was asked to say and ends each utterance at once.
-class FakeTtsEngine : public TtsEngine {
-public:
-    QStringList spoken;
-    bool setLocale(const QLocale&) override { return true; }
-    bool setRate(double) override { return true; }
-    bool setVolume(double) override { return true; }
-    bool setPitch(double) override { return true; }
-    bool say(const QString& text) override {
-        spoken << text;
-        QMetaObject::invokeMethod(this, [this] { emit utteranceEnded(); }, Qt::QueuedConnection);
-        return true;
-    }
-    void stop() override {}
-};
+// The roster the tests fill; the capture state runs on it.
+RosterService& rosterStore() {
+    static RosterService service;
+    return service;
+}
 
 struct Harness {
     test::FakeDevices devices;
@@ -47,20 +40,28 @@ struct Harness {
     qint64 now = QDateTime(QDate(2025, 3, 14), QTime(9, 30, 12)).toMSecsSinceEpoch() * 1000;
     QStringList statuses;          // every status text the state showed, in order
     int processed = 0;
+    int processingMs = 0;  // how long each photo's processing takes
     std::exception_ptr processingFailure;  // thrown by the processing when set
+    bool disposeAfterRender = false;       // the screen goes just as the processing ends
+    int uiChanges = 0;
+    std::optional<int> uiChangesAtDispose;  // counted when dispose() returned
     std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
+    StorageService storage{photoRoot()};
+    std::unique_ptr<TtsService> tts;
     std::unique_ptr<DesktopCapturePageState> state;
 
-    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera) {
+    explicit Harness(QSet<int> present = {0}, PreviewSide side = PreviewSide::AsCamera,
+                     std::unique_ptr<TtsEngine> speech = nullptr, SpeechWaitLimit waitLimit = {})
+        : tts(std::make_unique<TtsService>(std::move(speech), waitLimit)) {
         devices.present = std::move(present);
         CaptureEnvironment env;
         env.previewSide = side;
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.nowMicros = [this] { return now; };
-        env.storage = &StorageService::instance();
-        env.roster = &RosterService::instance();
-        env.tts = &TtsService::instance();
+        env.storage = &storage;
+        env.roster = &rosterStore();
+        env.tts = tts.get();
         env.warmUp = [this](cv::Size frame) {
             if (warmUp)
                 warmUp(frame);
@@ -69,31 +70,45 @@ struct Harness {
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             ++processed;
+            if (processingMs > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
             if (processingFailure)
                 std::rethrow_exception(processingFailure);
+            if (disposeAfterRender)
+                dispose();
             co_return RenderResult{jpeg, {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
+            ++uiChanges;
             if (!state->ui().status.isEmpty() &&
                 (statuses.isEmpty() || statuses.last() != state->ui().status))
                 statuses << state->ui().status;
         });
     }
 
+    void dispose() {
+        state->dispose();
+        uiChangesAtDispose = uiChanges;
+    }
+
     void answer(std::vector<DetectedFace> faces, double brightness = 120, double sharpness = 200) {
         QCoro::waitFor(state->onReview(faces, brightness, sharpness, 7));
     }
     void pass() { answer({test::passingFace(500, 643)}); }
-    // Answers one per 200 ms; `faces` empty is an empty seat.
+    // Answers one per 200 ms, each about a frame handed over just before; `faces` empty is an
+    // empty seat.
     void answers(int count, std::vector<DetectedFace> faces = {}) {
         for (int i = 0; i < count; ++i) {
             now += 200'000;
+            feedFrame();
             answer(faces);
         }
     }
+    // Answers at one per 200 ms that span the time the seat must stay empty.
+    static constexpr int kLeaveSteps = int(ReviewHandoff::kLeaveSpanMs / 200) + 2;
     // The subject gets up: the seat stays empty long enough.
-    void leave() { answers(ReviewHandoff::kLeaveAnswers + 1); }
+    void leave() { answers(kLeaveSteps); }
     void feedFrame() { state->processFrame(prepareCameraFrame(devices.frame)); }
 };
 
@@ -121,6 +136,8 @@ private slots:
     void passCountingAcrossAFailingAnswer();
     void errorAnswersShowTheirStatus();
     void freeModeSavesAndWaitsForTheSubjectToLeave();
+    void aDisposedScreenHearsNothingMore_data();
+    void aDisposedScreenHearsNothingMore();
     void cameraGoneAtCapture();
     void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
@@ -131,6 +148,11 @@ private slots:
     void aMissedAnswerIsNotAStudentLeaving();
     void freeModeNeverReplacesAPhoto();
     void rosterKeysSharedByTwoRecords();
+    void aStudentLeaningOutIsNotTheNextStudent();
+    void aChoiceDuringACaptureIsTakenUpAfterIt();
+    void theCurrentStudentLeavingTheRosterEndsRosterMode();
+    void sameNamesAreCalledWithTheirNumber();
+    void speechNeverHoldsTheStation();
     void aRosterMarkThatCannotBeSavedIsSaid();
     void deletedPhotoMovesAsideAndRetakeChoosesTheStudent();
     void previewSideChoosesLeftAndRightNeverThePhoto_data();
@@ -355,13 +377,37 @@ void TestCaptureState::freeModeSavesAndWaitsForTheSubjectToLeave() {
     QCOMPARE(h.processed, 1);
     h.state->clearStudent();
     // Only a seat that stays empty ends it.
-    h.answers(ReviewHandoff::kLeaveAnswers - 1);
+    h.answers(Harness::kLeaveSteps - 1);
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kSaved});
-    h.answers(2);
+    h.answers(1);
     QVERIFY(!h.state->ui().waitLeave);
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kNoFace});
     QTRY_COMPARE(h.state->stats().folderCount, 1);
     QCOMPARE(h.state->thumbs().size(), 1);
+}
+
+void TestCaptureState::aDisposedScreenHearsNothingMore_data() {
+    QTest::addColumn<bool>("afterRender");
+    QTest::newRow("disposed while the processing runs") << false;
+    QTest::newRow("disposed as the render ends") << true;
+}
+
+void TestCaptureState::aDisposedScreenHearsNothingMore() {
+    QFETCH(bool, afterRender);
+    Harness h;
+    h.processingMs = 300;
+    h.disposeAfterRender = afterRender;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    if (!afterRender)
+        QTimer::singleShot(100, [&h] { h.dispose(); });
+    h.pass();  // the capture, over once the processing has ended
+    QVERIFY(h.processed == 1 && h.uiChangesAtDispose);
+    QTest::qWait(200);
+    QCOMPARE(h.uiChanges, *h.uiChangesAtDispose);
+    QVERIFY2(!h.statuses.contains(QStringLiteral("保存中…")), qPrintable(h.statuses.join('|')));
+    QCOMPARE(photos(), QStringList());
 }
 
 void TestCaptureState::cameraGoneAtCapture() {
@@ -474,14 +520,14 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
 }
 
 void TestCaptureState::rosterBatchCallsTheNextStudent() {
-    auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四", "王五"}));
     QCoro::waitFor(roster.markPhotoed(roster.students()[1], "/photos/002_李四.jpg"));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], true);
@@ -489,7 +535,7 @@ void TestCaptureState::rosterBatchCallsTheNextStudent() {
     h.pass();
     QCOMPARE(photos(), QStringList({"001_张三.jpg"}));
     QCOMPARE(roster.students()[0]->photoLabel, std::optional<QString>(photoRoot() + "/001_张三.jpg"));
-    QCOMPARE(engine->spoken, QStringList({"张三拍摄完成", "请拍摄 王五"}));
+    QTRY_COMPARE(speech->said(), QStringList({"请拍摄 张三", "张三拍摄完成", "请拍摄 王五"}));
     QCOMPARE(h.state->subject()->name, QStringLiteral("王五"));
     QVERIFY(h.state->batch());
 
@@ -497,7 +543,7 @@ void TestCaptureState::rosterBatchCallsTheNextStudent() {
     h.pass();
     h.pass();
     QCOMPARE(photos(), QStringList({"001_张三.jpg", "003_王五.jpg"}));
-    QCOMPARE(engine->spoken.mid(2), QStringList({"王五拍摄完成", "名单全部拍摄完成"}));
+    QTRY_COMPARE(speech->said().mid(3), QStringList({"王五拍摄完成", "名单全部拍摄完成"}));
     QVERIFY(!h.state->subject());
     QVERIFY(!h.state->batch());
     QCOMPARE(h.state->ui().savedName, std::optional<QString>("003_王五.jpg"));
@@ -554,7 +600,7 @@ void TestCaptureState::freeModeNeverReplacesAPhoto() {
     h.pass();
     h.pass();
     h.leave();
-    h.now -= 200'000 * (ReviewHandoff::kLeaveAnswers + 1);
+    h.now -= 200'000 * Harness::kLeaveSteps;
     h.pass();
     h.pass();
     QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg", "证件照_20250314_093012_2.jpg"}));
@@ -564,9 +610,9 @@ void TestCaptureState::freeModeNeverReplacesAPhoto() {
 void TestCaptureState::rosterKeysSharedByTwoRecords() {
     // Two records with one class code and number (a hand-edited or merged file): a batch marks
     // each record it photographs and moves on, instead of marking the first for good.
-    auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     roster.waitForSaves();
     QFile file(roster.file());
@@ -579,7 +625,7 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
     const StudentPtr first = roster.students()[0];
     const StudentPtr second = roster.students()[1];
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(first, true);
@@ -592,15 +638,186 @@ void TestCaptureState::rosterKeysSharedByTwoRecords() {
     h.pass();
     h.pass();
     QVERIFY(second->photographed());
-    QCOMPARE(engine->spoken, QStringList({"张三拍摄完成", "请拍摄 张珊", "张珊拍摄完成", "名单全部拍摄完成"}));
+    QTRY_COMPARE(speech->said(),
+                 QStringList({"请拍摄 张三", "张三拍摄完成", "请拍摄 张珊", "张珊拍摄完成", "名单全部拍摄完成"}));
     QVERIFY(!h.state->subject());
     roster.waitForSaves();
 }
 
+namespace {
+// A roster of the given names in class 71, every one unphotographed.
+QList<StudentPtr> freshRoster(const QStringList& names) {
+    RosterService& roster = rosterStore();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", names));
+    return roster.students();
+}
+}  // namespace
+
+void TestCaptureState::aStudentLeaningOutIsNotTheNextStudent() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    const QList<StudentPtr> students = freshRoster({"王伟", "李娜", "张强"});
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(students[0], true);
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"001_王伟.jpg"}));
+    QCOMPARE(h.state->subject(), students[1]);
+
+    // 王伟 leans out of view for 2 s (11 empty frames, the first and last 2 s apart) and
+    // sits back, still framed right: that is no new student.
+    const std::vector<DetectedFace> seated{test::passingFace(500, 643)};
+    h.answers(3, seated);
+    h.answers(11);
+    h.answers(8, seated);
+    QCOMPARE(h.processed, 1);
+    QCOMPARE(photos(), QStringList({"001_王伟.jpg"}));
+    QVERIFY(!students[1]->photographed());
+    QVERIFY(h.state->ui().waitLeave);
+
+    // He gets up; once the seat has been empty long enough, 李娜 sits down and is
+    // photographed at her second passing answer, 0.4 s after sitting.
+    h.leave();
+    QVERIFY(!h.state->ui().waitLeave);
+    h.answers(2, seated);
+    QCOMPARE(photos(), QStringList({"001_王伟.jpg", "002_李娜.jpg"}));
+    QVERIFY(students[1]->photographed());
+    QTRY_VERIFY(speech->said().contains("请拍摄 张强"));
+    rosterStore().waitForSaves();
+}
+
+void TestCaptureState::aChoiceDuringACaptureIsTakenUpAfterIt() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    const QList<StudentPtr> students = freshRoster({"张三", "李四", "王伟"});
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(students[0], true);
+    h.processingMs = 300;
+    h.pass();
+    QCoro::Task<> capture = h.state->onReview({test::passingFace(500, 643)}, 120, 200, 7);
+    QVERIFY(h.state->ui().processing);
+    // The operator picks 003 on the roster screen while 张三's photo is being made.
+    h.state->chooseFromRoster(students[2], false);
+    QCOMPARE(h.state->ui().notice, QStringLiteral("已选择 003 王伟，本张完成后开始"));
+    QCOMPARE(h.state->subject(), students[0]);
+    QTRY_VERIFY(capture.isReady());
+    // The photo is 张三's; then 王伟 is current (not the batch's next, 李四), not as a batch.
+    QCOMPARE(photos(), QStringList({"001_张三.jpg"}));
+    QCOMPARE(h.state->subject(), students[2]);
+    QVERIFY(!h.state->batch());
+    QCOMPARE(h.state->ui().notice, QString());
+    h.processingMs = 0;
+    h.leave();
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"001_张三.jpg", "003_王伟.jpg"}));
+    QVERIFY(!students[1]->photographed());
+    QTRY_COMPARE(speech->said(), QStringList({"请拍摄 张三", "张三拍摄完成", "王伟拍摄完成"}));
+    rosterStore().waitForSaves();
+}
+
+void TestCaptureState::theCurrentStudentLeavingTheRosterEndsRosterMode() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    RosterService& roster = rosterStore();
+    const QList<StudentPtr> students = freshRoster({"学生1", "学生2", "学生3"});
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(students[2], true);
+    // Deleting someone else keeps the current student.
+    QCoro::waitFor(roster.deleteStudent(students[0]));
+    QCOMPARE(h.state->subject(), students[2]);
+    // 清空名单 and a new class: the station is back in free mode and says why.
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("72", {"新生甲", "新生乙", "新生丙"}));
+    QVERIFY(!h.state->subject());
+    QVERIFY(!h.state->batch());
+    QCOMPARE(h.state->ui().notice,
+             QStringLiteral("003 学生3 已不在名单中，批量拍摄已结束，回到立即拍照"));
+    h.pass();
+    h.pass();
+    QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
+    for (const StudentPtr& s : roster.students())
+        QVERIFY(!s->photographed());
+    roster.waitForSaves();
+}
+
+void TestCaptureState::sameNamesAreCalledWithTheirNumber() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    const QList<StudentPtr> students = freshRoster({"王伟", "李娜", "王伟"});
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(students[0], true);
+    for (int i = 0; i < 3; ++i) {
+        h.pass();
+        h.pass();
+        h.leave();
+    }
+    QCOMPARE(photos(), QStringList({"001_王伟.jpg", "002_李娜.jpg", "003_王伟.jpg"}));
+    QTRY_COMPARE(speech->said(),
+                 QStringList({"请 1 号 王伟 拍照", "1 号 王伟拍摄完成", "请拍摄 李娜", "李娜拍摄完成",
+                              "请 3 号 王伟 拍照", "3 号 王伟拍摄完成", "名单全部拍摄完成"}));
+    rosterStore().waitForSaves();
+}
+
+namespace {
+// Speech that never answers: every say() hangs until the test lets it go.
+class HangingSpeech : public test::SpokenLines {
+public:
+    QSemaphore held{0};
+    bool say(const QString& text) override {
+        SpokenLines::say(text);
+        held.acquire();
+        held.release();
+        return true;
+    }
+};
+}  // namespace
+
+void TestCaptureState::speechNeverHoldsTheStation() {
+    auto engine = std::make_unique<HangingSpeech>();
+    HangingSpeech* speech = engine.get();
+    const QList<StudentPtr> students = freshRoster({"张三", "李四", "王五"});
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine),
+              SpeechWaitLimit{std::chrono::milliseconds(2000), std::chrono::milliseconds(0)});
+    TtsService& tts = *h.tts;
+    QSignalSpy speechChanged(h.state.get(), &DesktopCapturePageState::speechChanged);
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(students[0], true);
+    QTRY_COMPARE(speech->said(), QStringList{"请拍摄 张三"});
+    h.pass();
+    // The photo and the mark are saved: the station waits for the next student at once,
+    // whatever the engine does.
+    QCoro::Task<> capture = h.state->onReview({test::passingFace(500, 643)}, 120, 200, 7);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.isReady(), 1000);
+    QVERIFY(h.state->ui().waitLeave && !h.state->ui().processing);
+    QCOMPARE(h.state->subject(), students[1]);
+    QVERIFY(students[0]->photographed());
+    // The call runs out of time: dropped, and the station says speech is not working.
+    QTRY_VERIFY(!h.state->speechAvailable());
+    QVERIFY(speechChanged.count() >= 1);
+    QCOMPARE(tts.unavailableReason(), QStringLiteral("语音引擎无响应"));
+    // The engine answers again: what is asked of it from then on is spoken in order.
+    speech->held.release();
+    h.leave();
+    h.pass();
+    h.pass();
+    QTRY_VERIFY(speech->said().endsWith("请拍摄 王五"));
+    QTRY_VERIFY(h.state->speechAvailable());
+    rosterStore().waitForSaves();
+}
+
 void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
-    auto* engine = new FakeTtsEngine;
-    TtsService::instance().setEngineForTesting(std::unique_ptr<TtsEngine>(engine));
-    RosterService& roster = RosterService::instance();
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三"}));
     roster.waitForSaves();
@@ -608,7 +825,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
     QVERIFY(QFile::remove(roster.file()));
     QVERIFY(QDir().mkpath(roster.file()));
 
-    Harness h;
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
     h.state->initState();
     QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
     h.state->chooseStudent(roster.students()[0], false);
@@ -623,7 +840,7 @@ void TestCaptureState::aRosterMarkThatCannotBeSavedIsSaid() {
 }
 
 void TestCaptureState::deletedPhotoMovesAsideAndRetakeChoosesTheStudent() {
-    RosterService& roster = RosterService::instance();
+    RosterService& roster = rosterStore();
     QCoro::waitFor(roster.clear());
     QCoro::waitFor(roster.addNames("71", {"张三", "李四"}));
     const StudentPtr zhang = roster.students()[0];

@@ -345,7 +345,8 @@ private slots:
         QList<Student> roster = test::photoDayClass(folder, {.classCode = "71", .count = 3});
         roster += test::photoDayClass(
             folder, {.classCode = "72", .count = 4, .firstSeq = 4, .unphotographed = {5}, .failed = {6}});
-        test::storePhotoDay(RosterService::instance(), roster);
+        RosterService store;
+        test::storePhotoDay(store, roster);
 
         const QString pdf = test::sandboxDir() + QStringLiteral("/out/72.pdf");
         test::ToolRun sheet = test::runQuorvel({"class-sheet", "--class", "72", "--out", pdf});

@@ -2,6 +2,7 @@
 // of it, and the sizes the models are fed.
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "photo_fixtures.h"
@@ -11,6 +12,8 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+
+Q_DECLARE_METATYPE(std::optional<quorvel::FaceBox>)
 
 namespace {
 
@@ -111,6 +114,34 @@ private slots:
         for (const cv::Rect near : {cv::Rect(6, 10, 48, 40), cv::Rect(10, 6, 40, 48)})
             QVERIFY(same(refined(near), boxed(raw)(near)));
         QVERIFY(refined.at<uchar>(30, 52) > 0);
+    }
+
+    // The face chooses the person region: a separate neighbour larger than the student is
+    // dropped, not the student; without a face, or with one over no region, the largest stays.
+    // The face box passes through inferAlpha as it does from the stage.
+    void refineKeepsRegionHoldingFace_data() {
+        QTest::addColumn<std::optional<FaceBox>>("face");
+        QTest::addColumn<bool>("studentKept");
+        QTest::newRow("face on the smaller student") << std::optional(FaceBox{68, 62, 20, 20}) << true;
+        // The box's corner reaches the neighbour's edge; its middle is the student's.
+        QTest::newRow("box corner on the neighbour") << std::optional(FaceBox{50, 62, 26, 20}) << true;
+        QTest::newRow("no face") << std::optional<FaceBox>() << false;
+        QTest::newRow("face over background") << std::optional(FaceBox{60, 5, 20, 20}) << false;
+    }
+    void refineKeepsRegionHoldingFace() {
+        QFETCH(std::optional<FaceBox>, face);
+        QFETCH(bool, studentKept);
+        cv::Mat raw = cv::Mat::zeros(100, 100, CV_8U);
+        raw(cv::Rect(2, 30, 50, 70)).setTo(255);   // the neighbour, larger
+        raw(cv::Rect(65, 60, 26, 40)).setTo(255);  // the student
+        ScriptedMatting matting([&](const cv::Mat&) { return raw.clone(); },
+                                [](const cv::Mat& image) { return ellipseMatte(image); });
+        const cv::Mat refined = matting.inferAlpha(kGrey, face);
+        QVERIFY(same(refined, refine(kGrey, raw, face)));
+        const cv::Rect student(70, 65, 16, 30), neighbour(7, 35, 40, 60);
+        QCOMPARE(cv::countNonZero(refined(student)) == student.area(), studentKept);
+        QCOMPARE(cv::countNonZero(refined(student)) == 0, !studentKept);
+        QCOMPARE(cv::countNonZero(refined(neighbour)) == 0, studentKept);
     }
 
     // A soft fringe touching the person (fine hair the model gave less than half) survives; soft

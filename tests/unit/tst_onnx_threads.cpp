@@ -1,10 +1,11 @@
 // The neural networks' shared environment: its thread pool takes the cores the process may
-// use, at most four, QUORVEL_THREADS choosing otherwise but never beyond those cores; and it
-// writes no telemetry files.
+// use less one (one thread on two cores), at least one and at most four, QUORVEL_THREADS
+// choosing otherwise but never beyond those cores; and it writes no telemetry files.
 #include <QFileInfo>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
+#include <sched.h>
 
 #include "inference/onnx_env.h"
 #include "sandbox.h"
@@ -18,11 +19,12 @@ private slots:
         const int cores = QThread::idealThreadCount();
         QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<int>("threads");
-        QTest::newRow("unset: the cores, at most 4") << QByteArray() << std::min(cores, 4);
+        const int chosen = std::clamp(cores - 1, 1, 4);
+        QTest::newRow("unset: the cores less one, 1 to 4") << QByteArray() << chosen;
         QTest::newRow("1") << QByteArray("1") << 1;
         QTest::newRow("more than the cores") << QByteArray::number(cores + 5) << cores;
-        QTest::newRow("0 is no setting") << QByteArray("0") << std::min(cores, 4);
-        QTest::newRow("not a number") << QByteArray("many") << std::min(cores, 4);
+        QTest::newRow("0 is no setting") << QByteArray("0") << chosen;
+        QTest::newRow("not a number") << QByteArray("many") << chosen;
     }
 
     void poolSize() {
@@ -33,6 +35,38 @@ private slots:
         else
             qputenv("QUORVEL_THREADS", setting);
         QCOMPARE(ortThreads(), threads);
+    }
+
+    // The cores the process may run on decide, as a school PC's two cores or `taskset` do.
+    void poolSizeFollowsTheCoresAllowed_data() {
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one core") << 1 << 1;
+        QTest::newRow("two cores: one thread") << 2 << 1;
+        QTest::newRow("three cores") << 3 << 2;
+        QTest::newRow("four cores") << 4 << 3;
+        QTest::newRow("eight cores: at most 4") << 8 << 4;
+    }
+
+    void poolSizeFollowsTheCoresAllowed() {
+        QFETCH(int, cores);
+        QFETCH(int, threads);
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        if (CPU_COUNT(&all) < cores)
+            QSKIP("fewer cores on this machine");
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        qunsetenv("QUORVEL_THREADS");
+        QCOMPARE(sched_setaffinity(0, sizeof some, &some), 0);
+        const int chosen = ortThreads();
+        QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
+        QCOMPARE(chosen, threads);
     }
 
     // ONNX Runtime's telemetry leaves no device id or event database in the user's folders.

@@ -26,16 +26,6 @@ cv::Mat readImage(const QString& path, int flags = cv::IMREAD_COLOR) {
     return file.open(QIODevice::ReadOnly) ? decodeImage(file.readAll(), flags) : cv::Mat();
 }
 
-// The largest channel difference of the four corner pixels from the colour.
-int cornerDistance(const cv::Mat& image, const cv::Vec3b& colour) {
-    int worst = 0;
-    for (const cv::Point p :
-         {cv::Point(1, 1), cv::Point(image.cols - 2, 1), cv::Point(1, image.rows - 2),
-          cv::Point(image.cols - 2, image.rows - 2)})
-        for (int k = 0; k < 3; ++k)
-            worst = std::max(worst, std::abs(image.at<cv::Vec3b>(p)[k] - colour[k]));
-    return worst;
-}
 
 // Where the head is, in shares of the image height: the first row with a pixel far from the
 // background, and the head's width 20 % of the height below it. A stretch would change the
@@ -118,8 +108,8 @@ private slots:
         // The file says the resolution its standard is printed at.
         QCOMPARE(qRound(QImage(output).dotsPerMeterX() * 0.0254), p.dpi);
         QVERIFY2(
-            cornerDistance(image, backgroundByName(background)->bgr) <= 6,
-            qPrintable(QString::number(cornerDistance(image, backgroundByName(background)->bgr))));
+            test::cornerDistance(image, backgroundByName(background)->bgr) <= 6,
+            qPrintable(QString::number(test::cornerDistance(image, backgroundByName(background)->bgr))));
         if (p.window) {
             QVERIFY2(exported.bytes <= p.window->maxBytes && exported.bytes >= p.window->minBytes,
                      qPrintable(QString::number(exported.bytes)));
@@ -144,7 +134,7 @@ private slots:
         const ExportedPhoto exported =
             exportPhoto(photo, specOf(*presetById("xuexin"), "lightblue"), output);
         QVERIFY(!exported.fromCutout);
-        QVERIFY(cornerDistance(readImage(output), cv::Vec3b(255, 255, 255)) <= 6);
+        QVERIFY(test::cornerDistance(readImage(output), cv::Vec3b(255, 255, 255)) <= 6);
     }
 
     void windowThatCannotBeMet() {

@@ -19,7 +19,7 @@ namespace {
 
 PhotoStage paintedStage(const cv::Mat& image, const cv::Mat& matte,
                         std::optional<FaceBox> face = std::nullopt) {
-    return {encodeImage(".png", image), encodeImage(".png", matte), face};
+    return {image, matte, face};
 }
 
 cv::Mat rendered(const PhotoStage& stage) {
@@ -198,10 +198,8 @@ private slots:
     void matteBox() {
         QFETCH(cv::Mat, matte);
         QFETCH(std::optional<cv::Rect>, box);
-        QCOMPARE(alphaBBox(encodeImage(".png", matte)), box);
+        QCOMPARE(alphaBBox(matte), box);
     }
-
-    void matteBoxOfUndecodableBytes() { QVERIFY(!alphaBBox(QByteArray("junk")).has_value()); }
 
     void expandsToThreeChannels() {
         cv::Mat single(2, 3, CV_32F);
@@ -337,20 +335,21 @@ private slots:
                  qPrintable(QString::number(photo.at<cv::Vec3b>(265, 206)[0])));
     }
 
-    void undecodableStageFails_data() {
-        QTest::addColumn<QByteArray>("image");
-        QTest::addColumn<QByteArray>("matte");
-        const QByteArray png = encodeImage(".png", cv::Mat(20, 20, CV_8UC3, cv::Scalar::all(9)));
-        const QByteArray matte = encodeImage(".png", cv::Mat(20, 20, CV_8U, cv::Scalar(255)));
-        QTest::newRow("image junk") << QByteArray("junk") << matte;
-        QTest::newRow("matte missing") << png << QByteArray();
-        QTest::newRow("matte of another size")
-            << png << encodeImage(".png", cv::Mat(20, 21, CV_8U, cv::Scalar(255)));
+    void unusableStageFails_data() {
+        QTest::addColumn<cv::Mat>("image");
+        QTest::addColumn<cv::Mat>("matte");
+        const cv::Mat colour(20, 20, CV_8UC3, cv::Scalar::all(9));
+        const cv::Mat matte(20, 20, CV_8U, cv::Scalar(255));
+        QTest::newRow("image missing") << cv::Mat() << matte;
+        QTest::newRow("image grey") << cv::Mat(20, 20, CV_8U, cv::Scalar(9)) << matte;
+        QTest::newRow("matte missing") << colour << cv::Mat();
+        QTest::newRow("matte in colour") << colour << colour;
+        QTest::newRow("matte of another size") << colour << cv::Mat(20, 21, CV_8U, cv::Scalar(255));
     }
 
-    void undecodableStageFails() {
-        QFETCH(QByteArray, image);
-        QFETCH(QByteArray, matte);
+    void unusableStageFails() {
+        QFETCH(cv::Mat, image);
+        QFETCH(cv::Mat, matte);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, render({image, matte, std::nullopt}));
     }
 

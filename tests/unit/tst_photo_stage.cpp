@@ -101,8 +101,8 @@ private slots:
         const PhotoStage stage =
             staging.run(encodeJpeg95(markedPhoto(1600, 1200)), FaceBox{100, 100, 200, 250});
         QCOMPARE(staging.status, kAllStatus);
-        const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_UNCHANGED);
-        const cv::Mat alpha = decodeImage(stage.alphaPng, cv::IMREAD_UNCHANGED);
+        const cv::Mat image = stage.image;
+        const cv::Mat alpha = stage.alpha;
         QCOMPARE(image.type(), CV_8UC3);
         QCOMPARE(alpha.type(), CV_8UC1);
         QCOMPARE(image.size(), cv::Size(1280, 960));
@@ -135,7 +135,7 @@ private slots:
         Staging staging;
         const FaceBox face{90, 10, 20, 20};
         const PhotoStage stage = staging.run(jpegWithOrientation(jpeg, orientation), face);
-        const cv::Mat image = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
+        const cv::Mat image = stage.image;
         QCOMPARE(QSize(image.cols, image.rows), staged);
         QVERIFY(redAt(image, marker.x(), marker.y()));
         // The box is checked against the turned image but never turned itself.
@@ -149,7 +149,7 @@ private slots:
         const PhotoStage stage = staging.run(encodeImage(".png", markedPhoto(64, 48)));
         QCOMPARE(staging.status, kAllStatus);
         QVERIFY(!stage.face.has_value());
-        QVERIFY(redAt(decodeImage(stage.imagePng, cv::IMREAD_COLOR), 2, 2));
+        QVERIFY(redAt(stage.image, 2, 2));
     }
 
     void mattesTheBrightenedImage() {
@@ -163,7 +163,7 @@ private slots:
         const cv::Mat dark = markedPhoto(160, 120) * 0.2;
         const PhotoStage stage =
             prepareStage(matting, encodeImage(".png", dark), std::nullopt, [](const QString&) {});
-        const cv::Mat staged = decodeImage(stage.imagePng, cv::IMREAD_COLOR);
+        const cv::Mat staged = stage.image;
         QVERIFY(cv::mean(seen)[0] > cv::mean(dark)[0] + 1);
         QCOMPARE(cv::norm(seen, staged, cv::NORM_INF), 0.0);
     }

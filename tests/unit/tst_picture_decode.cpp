@@ -159,6 +159,11 @@ private slots:
         const qsizetype heightAt = jpegFrameHeightAt(jpeg);
         QTest::newRow("jpeg bomb")
             << patched(patched(jpeg, heightAt, 65000, 2), heightAt + 2, 65000, 2) << tooLarge;
+        // Stray bytes before the frame: libjpeg skips them and allocates for the frame after
+        // them, so the header check reads on to it too (found by fuzzing).
+        const QByteArray bomb = patched(patched(jpeg, heightAt, 65000, 2), heightAt + 2, 65000, 2);
+        QTest::newRow("jpeg bomb behind stray bytes")
+            << bomb.left(20) + QByteArray("\x12\x34junk", 6) + bomb.mid(20) << tooLarge;
         QTest::newRow("jpeg cut in its scan") << jpeg.left(jpeg.size() / 2) << incomplete;
         QTest::newRow("jpeg without its end marker") << jpeg.chopped(2) << incomplete;
         QTest::newRow("header-only jpeg") << jpeg.left(jpegFrameHeightAt(jpeg) + 20) << incomplete;
@@ -189,6 +194,11 @@ private slots:
                                  << unsupported;
         QTest::newRow("heic") << QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 0)
                               << unsupported;
+        // A JPEG's first bytes with DICOM's mark at 128: OpenCV would hand it to its DICOM
+        // decoder, whose library aborts the process on a malformed file (found by fuzzing).
+        QByteArray dicom = jpeg;
+        dicom.replace(128, 4, "DICM");
+        QTest::newRow("dicom mark in a jpeg") << dicom << unsupported;
         QTest::newRow("not an image") << QByteArray("junk") << unreadable;
         QTest::newRow("empty") << QByteArray() << unreadable;
         QTest::newRow("png cut") << png.left(png.size() / 2) << unreadable;

@@ -37,7 +37,7 @@ private slots:
             {"classCode":"72","students":[{"name":"王芳"}]}],"skippedCells":0})")
                                          .object();
         QCOMPARE(run.lines.value(0), expected);
-        QVERIFY(!QFile::exists(quorvel::RosterService::instance().file()));
+        QVERIFY(!QFile::exists(quorvel::RosterService().file()));
     }
 
     void badFileExitsWithItsMessage() {

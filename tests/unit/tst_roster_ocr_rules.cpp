@@ -181,14 +181,14 @@ private slots:
             << QStringList{"初一7年级3班"} << OptionalText("73");
         QTest::newRow("dotted class of two digits") << QStringList{"7.10班"} << none;
         QTest::newRow("dotted without 班 or 年级") << QStringList{"电话 7-3"} << none;
-        // Class codes name grades 7 to 9 (初一 to 初三) and classes 1 to 9 only.
+        // Class codes name grades and classes 1 to 9 only (初一 to 初三 are 7 to 9).
         QTest::newRow("七年级12班") << QStringList{"七年级12班"} << none;
         QTest::newRow("初一(12)班") << QStringList{"初一(12)班"} << none;
         QTest::newRow("初一十二班") << QStringList{"初一十二班"} << none;
         QTest::newRow("2023级3班") << QStringList{"2023级3班"} << none;
         QTest::newRow("2027级7班") << QStringList{"2027级7班"} << none;
         QTest::newRow("高一(3)班") << QStringList{"高一(3)班"} << none;
-        QTest::newRow("三年级2班") << QStringList{"三年级2班"} << none;
+        QTest::newRow("三年级2班") << QStringList{"三年级2班"} << OptionalText("32");
         QTest::newRow("17.3班") << QStringList{"17.3班"} << none;
         QTest::newRow("九年级3班（2023级）")
             << QStringList{"九年级3班（2023级）"} << OptionalText("93");

@@ -3,8 +3,10 @@
 // writes, duplicates), and the roster screen's search, filter, statistics and batch start.
 #include <qcoro/qcorotask.h>
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 
+#include "roster_fill.h"
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/state/roster_review_state.h"
 #include "sandbox.h"
@@ -16,20 +18,13 @@ using namespace quorvel;
 namespace {
 
 RosterService& store() {
-    return RosterService::instance();
-}
-
-void resetStore() {
-    store().waitForSaves();
-    QDir(store().file()).removeRecursively();  // a folder a failed test left in its place
-    QFile::remove(store().file());
-    QFile::remove(store().settingsFile());
-    QCoro::waitFor(store().load());
+    static RosterService service;
+    return service;
 }
 
 // Students 1…n, the given ones photographed, class codes as given (cycled).
 void fillStore(int n, const QList<int>& photographed = {}, const QStringList& codes = {"71"}) {
-    resetStore();
+    test::fillRoster(store(), 0);
     for (int i = 1; i <= n; ++i)
         QCoro::waitFor(
             store().addNames(codes[(i - 1) % codes.size()], {QStringLiteral("学生%1").arg(i)}));
@@ -50,7 +45,7 @@ QList<qint64> seqs(const QList<StudentPtr>& students) {
 class TestRosterScreenRules : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetStore(); }
+    void init() { test::fillRoster(store(), 0); }
     void codeEdits_data();
     void codeEdits();
     void validateCode_data();
@@ -69,6 +64,7 @@ private slots:
     void filterAndStatistics();
     void batchStartsAtTheFirstPendingOfTheWholeRoster();
     void failedDeleteAndClearAreReported();
+    void followsTheStoreAndFindsStudentNumbers();
 };
 
 void TestRosterScreenRules::codeEdits_data() {
@@ -346,6 +342,22 @@ void TestRosterScreenRules::failedDeleteAndClearAreReported() {
     state.rebuild();
     QCOMPARE(QCoro::waitFor(state.deleteStudent(state.students()[0])), std::optional<QString>());
     QCOMPARE(seqs(state.students()), (QList<qint64>{2}));
+}
+
+void TestRosterScreenRules::followsTheStoreAndFindsStudentNumbers() {
+    fillStore(3);
+    RosterPageState state(store());
+    QSignalSpy changed(&state, &RosterPageState::changed);
+    // A batch underneath marks a student: the statistics follow without a rebuild call.
+    QCoro::waitFor(store().markPhotoed(store().students()[1], "/photos/002.jpg"));
+    QCOMPARE(state.photographedCount(), 1);
+    QCOMPARE(state.statsText(), QString("共 3 人\u3000已拍 1 人\u3000未拍 2 人"));
+    QVERIFY(changed.count() >= 1);
+    QCoro::waitFor(store().addNames("72", {"甲", "乙"}, {"2024017", "2024018"}));
+    QCOMPARE(state.students().size(), 5);
+    state.setQuery("2024018");
+    QCOMPARE(seqs(state.visible()), (QList<qint64>{5}));
+    store().waitForSaves();
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestRosterScreenRules)

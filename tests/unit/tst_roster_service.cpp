@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include "models/student.h"
 #include "sandbox.h"
+#include "roster/class_code_grammar.h"
 #include "roster/roster_service.h"
 
 using namespace quorvel;
@@ -29,7 +31,10 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-RosterService& roster() { return RosterService::instance(); }
+RosterService& roster() {
+    static RosterService service;
+    return service;
+}
 
 void loadFrom(const QByteArray& rosterJson, const QByteArray& settingsJson = {}) {
     QFile::remove(roster().file());
@@ -76,7 +81,7 @@ private slots:
     void addNamesStripsSpaceAndNumbersOn();
     void addNamesWithNothingUsableStillStoresTheCode();
     void batchesContinueAfterTheHighestNumber();
-    void sameKeyDeletesAllMarksTheRecordItself();
+    void sameKeyDeletesAndMarksTheRecordItself();
     void forgetPhotoClearsWhoeverItNames();
     void writesCompactJsonInMemberOrder();
     void studentNumbersAreKeptWhenKnown();
@@ -116,7 +121,7 @@ void TestRosterService::legacyCodes() {
     QFETCH(QString, grade);
     QFETCH(QString, className);
     QFETCH(QString, code);
-    QCOMPARE(legacyCode(grade, className), code);
+    QCOMPARE(legacyClassCode(grade, className), code);
 }
 
 void TestRosterService::unreadableFilesStartEmpty_data() {
@@ -253,15 +258,15 @@ void TestRosterService::batchesContinueAfterTheHighestNumber() {
     QCOMPARE(roster().students().last()->classCode, QStringLiteral("72"));
 
     // Gaps stay; deleting the highest number frees it again.
-    QCoro::waitFor(roster().deleteStudent(*roster().students()[4]));
+    QCoro::waitFor(roster().deleteStudent(roster().students()[4]));
     QCoro::waitFor(roster().addNames("72", {"甲"}));
     QCOMPARE(roster().students().last()->seq, 42);
-    QCoro::waitFor(roster().deleteStudent(*roster().students().last()));
+    QCoro::waitFor(roster().deleteStudent(roster().students().last()));
     QCoro::waitFor(roster().addNames("72", {"乙"}));
     QCOMPARE(roster().students().last()->seq, 42);
 }
 
-void TestRosterService::sameKeyDeletesAllMarksTheRecordItself() {
+void TestRosterService::sameKeyDeletesAndMarksTheRecordItself() {
     loadFrom(R"([{"seq":3,"classCode":"71","name":"a"},{"seq":3,"classCode":"71","name":"b"},
                  {"seq":3,"classCode":"72","name":"c"}])");
     const auto snapshot = roster().students();
@@ -275,9 +280,14 @@ void TestRosterService::sameKeyDeletesAllMarksTheRecordItself() {
     QCoro::waitFor(roster().markPhotoed(stranger, "/photos/003_x.jpg"));
     QVERIFY(!stranger->photographed() && !snapshot[0]->photographed());
 
-    QCoro::waitFor(roster().deleteStudent(*snapshot[1]));
-    QCOMPARE(roster().students().size(), 1);
-    QCOMPARE(roster().students()[0]->name, QStringLiteral("c"));
+    // Deleting the swiped record (b) keeps a, which shares its key (a repaired file).
+    QSignalSpy changed(&roster(), &RosterService::changed);
+    QCoro::waitFor(roster().deleteStudent(snapshot[1]));
+    QCOMPARE(roster().students(), (QList<StudentPtr>{snapshot[0], snapshot[2]}));
+    QCOMPARE(changed.count(), 1);
+    roster().waitForSaves();
+    QCoro::waitFor(roster().load());
+    QCOMPARE(names(), QStringList({"3:a", "3:c"}));
     // The older snapshot is unchanged.
     QCOMPARE(snapshot.size(), 3);
 }
@@ -337,7 +347,7 @@ void TestRosterService::overlappingSavesEndWithTheLastList() {
     QCoro::waitFor(roster().addNames("71", {"a", "b", "c"}));
     // The mark's save is not awaited here; the delete's save is queued behind it.
     QCoro::Task<> marking = roster().markPhotoed(roster().students()[0], "/p/a.jpg");
-    QCoro::waitFor(roster().deleteStudent(*roster().students()[1]));
+    QCoro::waitFor(roster().deleteStudent(roster().students()[1]));
     roster().waitForSaves();
     const QJsonArray stored = QJsonDocument::fromJson(readFile(roster().file())).array();
     QCOMPARE(stored.size(), 2);
@@ -425,7 +435,7 @@ void TestRosterService::killDuringSaveLeavesACompleteFile() {
 
 // The child of the kill test: marks and re-adds students as fast as it can, forever.
 static int saveLoop() {
-    RosterService& store = RosterService::instance();
+    RosterService store;
     QCoro::waitFor(store.load());
     QStringList batch;
     for (int i = 0; i < 30; ++i)
@@ -439,7 +449,7 @@ static int saveLoop() {
         if (n % 7 == 0)
             QCoro::waitFor(store.addNames("72", {QStringLiteral("新%1").arg(n)}));
         if (n % 11 == 0)
-            QCoro::waitFor(store.deleteStudent(*store.students().last()));
+            QCoro::waitFor(store.deleteStudent(store.students().last()));
     }
 }
 

@@ -33,6 +33,12 @@ private slots:
 
 namespace {
 
+// The photo folder's storage, as the station has it.
+StorageService& photoStorage() {
+    static StorageService service(photoRoot());
+    return service;
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -58,7 +64,13 @@ void TestStorageService::sanitize_data() {
         << "\\/:*?\"<>|\r\n\t" << QString(12, QLatin1Char('_'));
     QTest::newRow("free-mode name") << "证件照_20250314_093012.jpg" << "证件照_20250314_093012.jpg";
     const QString longName = QString(96, QLatin1Char('x')) + ".jpg";
-    QTest::newRow("100 characters keep the last 80") << longName << longName.right(80);
+    QTest::newRow("100 characters cut to 80 with the extension")
+        << longName << QString(76, QLatin1Char('x')) + ".jpg";
+    QTest::newRow("a long roster name keeps its number")
+        << "007_" + QString(90, QChar(0x5F20)) + ".jpg" << "007_" + QString(72, QChar(0x5F20)) + ".jpg";
+    QTest::newRow("bidirectional controls go")
+        << QString("001_张三") + QChar(0x202E) + QChar(0x2066) + "gpj" + QChar(0x2069) + ".jpg"
+        << "001_张三gpj.jpg";
     // Invalid text is still made safe: no regular expression matches a lone surrogate.
     QTest::newRow("lone surrogate with reserved and space")
         << QString("a") + QChar(0xD800) + " b/c.jpg" << "a_b_c.jpg";
@@ -67,9 +79,9 @@ void TestStorageService::sanitize_data() {
         << QString("ab") + QChar(0) + "c" + QChar(0x1F) + "d.jpg" << "ab_c_d.jpg";
     const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one pair, two units
     QTest::newRow("cut never splits a pair")
-        << "yyy" + face + QString(75, QLatin1Char('x')) + ".jpg" << QString(75, QLatin1Char('x')) + ".jpg";
+        << QString(75, QLatin1Char('x')) + face + "yyy.jpg" << QString(75, QLatin1Char('x')) + ".jpg";
     QTest::newRow("cut keeps a whole pair")
-        << "yy" + face + QString(74, QLatin1Char('x')) + ".jpg" << face + QString(74, QLatin1Char('x')) + ".jpg";
+        << QString(74, QLatin1Char('x')) + face + "yy.jpg" << QString(74, QLatin1Char('x')) + face + ".jpg";
     QTest::newRow("device name") << "CON.jpg" << "_CON.jpg";
     QTest::newRow("device name, any case, two dots") << "com1.tar.jpg" << "_com1.tar.jpg";
     QTest::newRow("device name alone") << "nul" << "_nul";
@@ -97,13 +109,13 @@ void TestStorageService::savesIntoANewPhotoFolder() {
     QDir(folder).removeRecursively();
     QVERIFY(folder.endsWith("/Pictures/Quorvel"));
     const QByteArray jpeg("\xff\xd8\xff\xe0 not really a photo \xff\xd9");
-    const QString path = QCoro::waitFor(StorageService::instance().saveImage("001_张 三.jpg", jpeg));
+    const QString path = QCoro::waitFor(photoStorage().saveImage("001_张 三.jpg", jpeg));
     QCOMPARE(path, folder + "/001_张三.jpg");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), jpeg);
     // A second save under the same name replaces the photo, nothing else is left behind.
-    QCoro::waitFor(StorageService::instance().saveImage("001_张三.jpg", "second"));
+    QCoro::waitFor(photoStorage().saveImage("001_张三.jpg", "second"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"001_张三.jpg"}));
     QFile again(path);
     QVERIFY(again.open(QIODevice::ReadOnly));
@@ -223,7 +235,7 @@ void TestStorageService::onlyTheFoldersOwnPhotosAreMoved() {
 
 void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
     const QString folder = photoRoot();
-    const QString path = QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
+    const QString path = QCoro::waitFor(photoStorage().saveImage("002_李四.jpg", "photo", StorageService::Existing::Replace, "cut-out"));
     const QString cutout = folder + "/.quorvel/002_李四.png";
     QCOMPARE(cutoutPathFor(path), cutout);
     QFile kept(cutout);
@@ -232,8 +244,8 @@ void TestStorageService::cutoutIsKeptAndReplacedWithThePhoto() {
     kept.close();
     // The hidden folder is not a photo; a photo saved again without a cut-out takes the old
     // one away with it.
-    QVERIFY(!QCoro::waitFor(StorageService::instance().listPhotos()).join('|').contains(".quorvel"));
-    QCoro::waitFor(StorageService::instance().saveImage("002_李四.jpg", "again"));
+    QVERIFY(!QCoro::waitFor(photoStorage().listPhotos()).join('|').contains(".quorvel"));
+    QCoro::waitFor(photoStorage().saveImage("002_李四.jpg", "again"));
     QVERIFY(!QFile::exists(cutout));
 }
 

@@ -1,10 +1,12 @@
 // Voice prompts over a fake engine: settings applied once and retried after a refusal,
-// one utterance at a time, a waited-for speak that ends with its utterance, and engine
-// failures that never reach the caller.
+// utterances one after the other in the order asked, a waited-for speak that ends with its
+// utterance, time limits that drop what the engine never finishes, and engine failures that
+// never reach the caller but say that speech is not available.
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
@@ -98,7 +100,7 @@ private slots:
     void settingsOnceThenTheUtterance();
     void refusedSettingIsRetried_data();
     void refusedSettingIsRetried();
-    void newSpeakCutsOffTheRunningOne();
+    void utterancesFollowEachOtherInOrder();
     void stopSilencesAndReleases();
     void failedSayEndsAtOnce_data();
     void failedSayEndsAtOnce();
@@ -106,34 +108,38 @@ private slots:
     void blockedEngineNeverHoldsTheCaller();
 
 private:
-    TtsService& tts = TtsService::instance();
+    // A service of its own over a fresh fake engine, waiting at most `limit` for an utterance.
+    void remake(SpeechWaitLimit limit);
+
+    std::unique_ptr<TtsService> service;
     FakeEngine* fake = nullptr;
 };
 
-void TestTtsService::init() {
+void TestTtsService::remake(SpeechWaitLimit limit) {
     auto engine = std::make_unique<FakeEngine>();
     fake = engine.get();
-    tts.setEngineForTesting(std::move(engine));
-    tts.setWaitLimitForTesting(5000ms, 500ms);
+    service = std::make_unique<TtsService>(std::move(engine), limit);
 }
 
+void TestTtsService::init() { remake({5000ms, 500ms}); }
+
 void TestTtsService::emptyTextTouchesNothing() {
-    QCoro::Task<> task = tts.speak(QString());
+    QCoro::Task<> task = service->speak(QString());
     QVERIFY(task.isReady());
     QTest::qWait(50);
     QCOMPARE(fake->calls(), QStringList());
 }
 
 void TestTtsService::settingsOnceThenTheUtterance() {
-    QCoro::Task<> first = tts.speak("请拍摄 张三");
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 张三"}));
+    QCoro::Task<> first = service->speak("请拍摄 张三");
+    EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 张三"}));
     QCoreApplication::processEvents();
     QVERIFY2(!first.isReady(), "a waited-for speak ends only with its utterance");
     fake->finish();
     QTRY_VERIFY(first.isReady());
 
-    QCoro::Task<> second = tts.speak("张三拍摄完成");
-    EXPECT_CALLS((QStringList{"stop", "say 张三拍摄完成"}));
+    QCoro::Task<> second = service->speak("张三拍摄完成");
+    EXPECT_CALLS((QStringList{"say 张三拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(second.isReady());
 }
@@ -155,48 +161,61 @@ void TestTtsService::refusedSettingIsRetried() {
     QFETCH(int, tried);
     throws ? fake->raise(operation) : fake->refuse(operation);
 
-    QCoro::Task<> refused = tts.speak("请拍摄 李四");
-    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 请拍摄 李四"}));
+    QCoro::Task<> refused = service->speak("请拍摄 李四");
+    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"say 请拍摄 李四"}));
     fake->finish();
     QTRY_VERIFY(refused.isReady());
 
     // Still refused: every speak starts over with the language.
-    QCoro::Task<> again = tts.speak("李四");
-    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"stop", "say 李四"}));
+    QCoro::Task<> again = service->speak("李四");
+    EXPECT_CALLS((kSettings.mid(0, tried) + QStringList{"say 李四"}));
     fake->finish();
     QTRY_VERIFY(again.isReady());
 
     // Taken at last: all four once more, then never again.
     fake->acceptAll();
-    QCoro::Task<> taken = tts.speak("李四拍摄完成");
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 李四拍摄完成"}));
+    QCoro::Task<> taken = service->speak("李四拍摄完成");
+    EXPECT_CALLS((kSettings + QStringList{"say 李四拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(taken.isReady());
-    QCoro::Task<> later = tts.speak("名单全部拍摄完成");
-    EXPECT_CALLS((QStringList{"stop", "say 名单全部拍摄完成"}));
+    QCoro::Task<> later = service->speak("名单全部拍摄完成");
+    EXPECT_CALLS((QStringList{"say 名单全部拍摄完成"}));
     fake->finish();
     QTRY_VERIFY(later.isReady());
 }
 
-void TestTtsService::newSpeakCutsOffTheRunningOne() {
-    QCoro::Task<> first = tts.speak("王五拍摄完成");
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 王五拍摄完成"}));
-    QCoro::Task<> second = tts.speak("请拍摄 赵六");
-    EXPECT_CALLS((QStringList{"stop", "say 请拍摄 赵六"}));
-    QTRY_VERIFY2(first.isReady(), "the cut-off utterance's speak ends");
-    QVERIFY2(!second.isReady(), "the new utterance is still being spoken");
+void TestTtsService::utterancesFollowEachOtherInOrder() {
+    // "王五拍摄完成" is not cut off by the next call; the call waits for it.
+    QCoro::Task<> first = service->speak("王五拍摄完成");
+    service->say("请拍摄 赵六");
+    QCoro::Task<> third = service->speak("名单全部拍摄完成");
+    EXPECT_CALLS((kSettings + QStringList{"say 王五拍摄完成"}));
+    QTest::qWait(50);
+    QCOMPARE(fake->calls(), QStringList());
     fake->finish();
-    QTRY_VERIFY(second.isReady());
+    QTRY_VERIFY(first.isReady());
+    EXPECT_CALLS(QStringList{"say 请拍摄 赵六"});
+    QVERIFY(!third.isReady());
+    fake->finish();
+    EXPECT_CALLS(QStringList{"say 名单全部拍摄完成"});
+    fake->finish();
+    QTRY_VERIFY(third.isReady());
+    QVERIFY(service->available());
 }
 
 void TestTtsService::stopSilencesAndReleases() {
-    QCoro::Task<> speaking = tts.speak("请拍摄 孙七");
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 请拍摄 孙七"}));
+    QCoro::Task<> speaking = service->speak("请拍摄 孙七");
+    QCoro::Task<> queued = service->speak("孙七拍摄完成");
+    EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 孙七"}));
     fake->raise("stop");
-    tts.stop();
+    service->stop();
     EXPECT_CALLS(QStringList{"stop"});
-    QTRY_VERIFY(speaking.isReady());
+    QTRY_VERIFY(speaking.isReady() && queued.isReady());
     QCOMPARE(test::waitForError(std::move(speaking)), QString());
+    // The queued line is never said; with nothing being spoken, stop() leaves the engine alone.
+    service->stop();
+    QTest::qWait(50);
+    QCOMPARE(fake->calls(), QStringList());
 }
 
 void TestTtsService::failedSayEndsAtOnce_data() {
@@ -208,48 +227,77 @@ void TestTtsService::failedSayEndsAtOnce_data() {
 
 void TestTtsService::failedSayEndsAtOnce() {
     QFETCH(QString, failure);
+    remake({60s, 0ms});
     if (failure == "refuse")
         fake->refuse("say");
     else if (failure == "raise")
         fake->raise("say");
     else
         fake->endInsideSay = true;
-    tts.setWaitLimitForTesting(60s, 0ms);
-    QCoro::Task<> task = tts.speak("请拍摄 周八");
+    QCoro::Task<> task = service->speak("请拍摄 周八");
     QTRY_VERIFY2(task.isReady(), "nothing is being spoken, so nothing is waited for");
     QCOMPARE(test::waitForError(std::move(task)), QString());
+    // An engine that cannot speak makes speech unavailable; one that reports the end is fine.
+    QCOMPARE(service->available(), failure == "end");
+    if (failure != "end")
+        QCOMPARE(service->unavailableReason(), QStringLiteral("语音引擎无法播报"));
 }
 
 void TestTtsService::silentEngineIsWaitedForBoundedly() {
-    tts.setWaitLimitForTesting(20ms, 1ms);
-    QCoro::Task<> task = tts.speak("吴九");
-    EXPECT_CALLS((kSettings + QStringList{"stop", "say 吴九"}));
+    // A speech server without audio output takes the text and never reports its end.
+    service->setWaitLimit({20ms, 1ms});
+    QCoro::Task<> task = service->speak("吴九");
+    EXPECT_CALLS((kSettings + QStringList{"say 吴九"}));
     QTRY_VERIFY2(task.isReady(), "an engine that never reports the end is not waited for forever");
+    QVERIFY(!service->available());
+    QCOMPARE(service->unavailableReason(), QStringLiteral("语音播报未结束，可能没有声音输出"));
+    // The next line still goes to the engine; one that ends brings speech back.
+    service->setWaitLimit({5000ms, 500ms});
+    QCoro::Task<> next = service->speak("请拍摄 郑十");
+    EXPECT_CALLS(QStringList{"say 请拍摄 郑十"});
+    fake->finish();
+    QTRY_VERIFY(next.isReady());
+    QTRY_VERIFY(service->available());
 }
 
 void TestTtsService::blockedEngineNeverHoldsTheCaller() {
     // A speech server without audio output hangs inside the engine's calls.
+    remake({300ms, 0ms});
     fake->blocked.acquire();
-    tts.setWaitLimitForTesting(300ms, 0ms);
+    service->setWaitLimit({300ms, 0ms});
+    QSignalSpy availability(service.get(), &TtsService::availableChanged);
     QElapsedTimer clock;
     clock.start();
-    QCoro::Task<> first = tts.speak("请拍摄 郑十");
-    tts.stop();
-    QCoro::Task<> second = tts.speak("名单全部拍摄完成");
-    QVERIFY2(clock.elapsed() < 100, "speak and stop return without waiting for the engine");
+    QCoro::Task<> first = service->speak("请拍摄 郑十");
     QTRY_VERIFY(fake->calls().contains("say 请拍摄 郑十"));
+    clock.start();
+    service->stop();
+    QCoro::Task<> second = service->speak("郑十拍摄完成");
+    QVERIFY2(clock.elapsed() < 100, "speak and stop return without waiting for the engine");
     // The UI thread goes on while the engine hangs: its timers fire.
     bool ticked = false;
     QTimer::singleShot(20, [&] { ticked = true; });
     QTRY_VERIFY_WITH_TIMEOUT(ticked, 200);
     QVERIFY(first.isReady());
     QTRY_VERIFY2_WITH_TIMEOUT(second.isReady(),
-                              "the wait limit ends a speak the engine never answers", 2000);
+                              "the time limit ends a speak the engine never answers", 2000);
     QVERIFY(clock.elapsed() >= 300);
-    // Released at last, the engine works off what was asked of it in order.
+    QCOMPARE(service->unavailableReason(), QStringLiteral("语音引擎无响应"));
+    QCOMPARE(availability.count(), 1);
+    // While the engine hangs, further lines are dropped at once instead of piling up.
+    QCoro::Task<> third = service->speak("名单全部拍摄完成");
+    QTRY_VERIFY_WITH_TIMEOUT(third.isReady(), 100);
+    // Released at last, the engine finishes the stop; the dropped lines are never said, and
+    // the next one is.
     fake->blocked.release();
-    EXPECT_CALLS((kSettings +
-                  QStringList{"stop", "say 请拍摄 郑十", "stop", "stop", "say 名单全部拍摄完成"}));
+    EXPECT_CALLS((kSettings + QStringList{"say 请拍摄 郑十", "stop"}));
+    QTest::qWait(100);  // the engine thread's "done" reaches the service
+    service->setWaitLimit({5000ms, 500ms});
+    QCoro::Task<> fourth = service->speak("请拍摄 王五");
+    EXPECT_CALLS(QStringList{"say 请拍摄 王五"});
+    fake->finish();
+    QTRY_VERIFY(fourth.isReady());
+    QVERIFY(service->available());
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestTtsService)

@@ -27,6 +27,11 @@ Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
 
 namespace {
 
+UpdateService& updates() {
+    static UpdateService service;
+    return service;
+}
+
 const QString kCheck = QStringLiteral("/api/update/check");
 const QString kPackage = QStringLiteral("/api/update/package/velmora");
 
@@ -214,7 +219,7 @@ void TestUpdateService::checkAnswers() {
     answer.body = body;
     answer.contentType = contentType;
     m_server.answer(kCheck, answer);
-    const std::optional<UpdateInfo> info = QCoro::waitFor(UpdateService::instance().check());
+    const std::optional<UpdateInfo> info = QCoro::waitFor(updates().check());
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(info.has_value(), expected.has_value());
     if (expected) {
@@ -227,7 +232,7 @@ void TestUpdateService::checkAnswers() {
 
 void TestUpdateService::checkAsksWithSlugVersionAndUserAgent() {
     serveCheck(R"({"ok":true,"has_update":false})");
-    QVERIFY(QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(QCoro::waitFor(updates().check()));
     QCOMPARE(m_server.requests().size(), 1);
     const QByteArray head = m_server.requests().first();
     QVERIFY2(head.startsWith("GET /api/update/check?slug=velmora&version=1.40 HTTP/1.1\r\n"),
@@ -243,7 +248,7 @@ void TestUpdateService::checkRefusesPlainHttpOffTheLoopback() {
     plain.answer(kCheck, answer);
 
     qputenv("QUORVEL_UPDATE_URL", plain.baseUrl().toUtf8());
-    const std::optional<UpdateInfo> onLoopback = QCoro::waitFor(UpdateService::instance().check());
+    const std::optional<UpdateInfo> onLoopback = QCoro::waitFor(updates().check());
     QVERIFY(onLoopback && onLoopback->hasUpdate);
 
     QString ownAddress;
@@ -254,9 +259,9 @@ void TestUpdateService::checkRefusesPlainHttpOffTheLoopback() {
         QSKIP("this machine has no address besides the loopback");
     qputenv("QUORVEL_UPDATE_URL",
             QStringLiteral("http://%1:%2").arg(ownAddress).arg(plain.port()).toUtf8());
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
     QCOMPARE(plain.requests().size(), 1);  // only the loopback one reached the server
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("更新服务地址无效，必须以 https:// 开头"));
 }
 
@@ -264,8 +269,8 @@ void TestUpdateService::untrustedCertificateFailsTheExchange() {
     qunsetenv("QUORVEL_UPDATE_CA");
     serveCheck(R"({"ok":true,"has_update":true})");
     servePackage("package");
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+    QVERIFY(!QCoro::waitFor(updates().check()));
+    QCOMPARE(test::waitForError(updates().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
     QCOMPARE(downloadFolders(), QStringList());
@@ -281,18 +286,11 @@ void TestUpdateService::redirectToAnUntrustedServerSaysWhy() {
     moved.status = 302;
     moved.location = (untrusted.baseUrl() + kPackage).toUtf8();
     m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
+    QCOMPARE(test::waitForError(updates().downloadInstaller(
                  releaseInfo(hexSha256("package")), {})),
              QStringLiteral("更新服务器的证书未通过验证"));
     QCOMPARE(downloadFolders(), QStringList());
     QVERIFY(untrusted.requests().isEmpty());
-
-    // A redirect to plain HTTP is not followed, and says so.
-    moved.location = QByteArray("http://127.0.0.1:9") + kPackage.toUtf8();
-    m_server.answer(kPackage, moved);
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(
-                 releaseInfo(hexSha256("package")), {})),
-             QStringLiteral("更新服务器转向了不安全的地址"));
 }
 
 void TestUpdateService::timeLimits() {
@@ -302,8 +300,8 @@ void TestUpdateService::timeLimits() {
     silent.silent = true;
     m_server.answer(kCheck, silent);
     m_server.answer(kPackage, silent);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QVERIFY(!QCoro::waitFor(updates().check()));
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("连接更新服务器超时"));
 
     // The check's limit covers its body too: a head followed by a stalled body is no answer.
@@ -311,7 +309,7 @@ void TestUpdateService::timeLimits() {
     stalled.body = R"({"ok":true,"has_update":true})";
     stalled.stallAfter = 5;
     m_server.answer(kCheck, stalled);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
 }
 
 void TestUpdateService::stallsAndEndlessAnswers() {
@@ -378,9 +376,9 @@ void TestUpdateService::redirectsToPlainHttpAreRefused() {
     m_server.answer(kCheck, away);
     away.location = plain.baseUrl().toUtf8() + kPackage.toUtf8();
     m_server.answer(kPackage, away);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
     QCOMPARE(test::waitForError(
-                 UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(offer.body)), {})),
+                 updates().downloadInstaller(releaseInfo(hexSha256(offer.body)), {})),
              QStringLiteral("更新服务器转向了不安全的地址"));
     QCOMPARE(plain.requests().size(), 0);
 
@@ -388,7 +386,7 @@ void TestUpdateService::redirectsToPlainHttpAreRefused() {
     qputenv("QUORVEL_UPDATE_URL", plain.baseUrl().toUtf8());
     away.location = plain.baseUrl().toUtf8() + "/moved";
     plain.answer(kCheck, away);
-    QVERIFY(!QCoro::waitFor(UpdateService::instance().check()));
+    QVERIFY(!QCoro::waitFor(updates().check()));
     QCOMPARE(plain.requests().size(), 1);
 
     // A redirect that stays on https is followed.
@@ -396,7 +394,7 @@ void TestUpdateService::redirectsToPlainHttpAreRefused() {
     away.location = m_server.baseUrl().toUtf8() + "/moved";
     m_server.answer(kCheck, away);
     m_server.answer("/moved", offer);
-    const std::optional<UpdateInfo> moved = QCoro::waitFor(UpdateService::instance().check());
+    const std::optional<UpdateInfo> moved = QCoro::waitFor(updates().check());
     QVERIFY(moved && moved->hasUpdate);
 }
 
@@ -419,7 +417,7 @@ void TestUpdateService::downloadVerifies() {
     servePackage(package);
     std::unique_ptr<InstallerFile> result;
     const QString failure = test::waitForError([&]() -> QCoro::Task<> {
-        result = co_await UpdateService::instance().downloadInstaller(releaseInfo(announced), {});
+        result = co_await updates().downloadInstaller(releaseInfo(announced), {});
     }());
     QCOMPARE(failure, error);
     if (!error.isEmpty()) {
@@ -441,7 +439,7 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
         servePackage(package, announceLength);
         QList<double> reports;
         const std::unique_ptr<InstallerFile> file =
-            QCoro::waitFor(UpdateService::instance().downloadInstaller(
+            QCoro::waitFor(updates().downloadInstaller(
                 releaseInfo(hexSha256(package)), [&](double value) { reports << value; }));
         QCOMPARE(fileBytes(file->path()), package);
         if (!announceLength) {
@@ -464,9 +462,9 @@ void TestUpdateService::eachDownloadHasAFreshPrivateFolder() {
     older.close();
     const QByteArray package = "a package";
     servePackage(package);
-    const std::unique_ptr<InstallerFile> first = download(UpdateService::instance(),
+    const std::unique_ptr<InstallerFile> first = download(updates(),
                                                           releaseInfo(hexSha256(package)));
-    const std::unique_ptr<InstallerFile> second = download(UpdateService::instance(),
+    const std::unique_ptr<InstallerFile> second = download(updates(),
                                                            releaseInfo(hexSha256(package)));
     QCOMPARE(fileBytes(planted), QByteArray("planted"));
     QVERIFY(first->path() != second->path());
@@ -484,7 +482,7 @@ void TestUpdateService::eachDownloadHasAFreshPrivateFolder() {
 }
 
 void TestUpdateService::notFoundFailsBeforeAnyFileIsMade() {
-    QCOMPARE(test::waitForError(UpdateService::instance().downloadInstaller(releaseInfo("x"), {})),
+    QCOMPARE(test::waitForError(updates().downloadInstaller(releaseInfo("x"), {})),
              QStringLiteral("下载失败（HTTP 404）"));
     QCOMPARE(downloadFolders(), QStringList());
 }
@@ -497,7 +495,7 @@ void TestUpdateService::cutOffBodyLeavesNoFile() {
     cut.closeWhenStalled = true;
     m_server.answer(kPackage, cut);
     const QString failure = test::waitForError(
-        UpdateService::instance().downloadInstaller(releaseInfo(hexSha256(cut.body)), {}));
+        updates().downloadInstaller(releaseInfo(hexSha256(cut.body)), {}));
     QCOMPARE(failure, QStringLiteral("网络连接中断"));
     QCOMPARE(downloadFolders(), QStringList());
 }
@@ -539,7 +537,7 @@ void TestUpdateService::installerName() {
     servePackage(package);
     UpdateInfo release = releaseInfo(hexSha256(package));
     release.latest = latest;
-    const std::unique_ptr<InstallerFile> file = download(UpdateService::instance(), release);
+    const std::unique_ptr<InstallerFile> file = download(updates(), release);
     const QFileInfo info(file->path());
     QCOMPARE(info.fileName(), expectedName);
     QCOMPARE(downloadFolders(), QStringList{QFileInfo(info.absolutePath()).fileName()});
@@ -565,8 +563,8 @@ void TestUpdateService::sha256File() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QCOMPARE(QCoro::waitFor(UpdateService::instance().sha256File(path)), digest);
-    QCOMPARE(test::waitForError(UpdateService::instance().sha256File(path + ".missing")),
+    QCOMPARE(QCoro::waitFor(updates().sha256File(path)), digest);
+    QCOMPARE(test::waitForError(updates().sha256File(path + ".missing")),
              "无法读取安装包文件：" + path + ".missing");
 }
 
@@ -581,10 +579,10 @@ void TestUpdateService::installerStartsDetachedWithItsArguments() {
     const QByteArray script = markingScript(mark, "genuine");
     servePackage(script);
     std::unique_ptr<InstallerFile> file =
-        download(UpdateService::instance(), releaseInfo(hexSha256(script)));
+        download(updates(), releaseInfo(hexSha256(script)));
     QVERIFY(!(QFile::permissions(file->path()) & QFile::ExeOwner));
 
-    QCoro::waitFor(UpdateService::instance().launchInstaller(*file));
+    QCoro::waitFor(updates().launchInstaller(*file));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
     const QList<QByteArray> lines = fileBytes(mark).trimmed().split('\n');
     QCOMPARE(lines.size(), 4);
@@ -605,7 +603,7 @@ void TestUpdateService::aFileSwappedAfterVerificationNeverRuns() {
     for (const bool byRename : {true, false}) {
         QFile::remove(mark);
         std::unique_ptr<InstallerFile> file =
-            download(UpdateService::instance(), releaseInfo(hexSha256(script)));
+            download(updates(), releaseInfo(hexSha256(script)));
         // Between the digest and the start, another file takes the verified one's name.
         const QString impostor = file->path() + ".impostor";
         QFile other(impostor);
@@ -620,7 +618,7 @@ void TestUpdateService::aFileSwappedAfterVerificationNeverRuns() {
             QVERIFY(QFile::remove(file->path()));
             QVERIFY(QFile::rename(impostor, file->path()));
         }
-        QCoro::waitFor(UpdateService::instance().launchInstaller(*file));
+        QCoro::waitFor(updates().launchInstaller(*file));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 10000);
         QCOMPARE(fileBytes(mark).split('\n').first(), QByteArray("genuine"));
     }
@@ -630,7 +628,7 @@ void TestUpdateService::leftoverFoldersAreRemoved() {
     const QByteArray package = "a package";
     servePackage(package);
     std::unique_ptr<InstallerFile> file =
-        download(UpdateService::instance(), releaseInfo(hexSha256(package)));
+        download(updates(), releaseInfo(hexSha256(package)));
     QCOMPARE(downloadFolders().size(), 1);
     const QString unrelated = tempFolder() + "/Quorvel-updates-are-not-mine";
     QVERIFY(QDir().mkpath(unrelated));
@@ -642,7 +640,7 @@ void TestUpdateService::leftoverFoldersAreRemoved() {
 void TestUpdateService::installerThatCannotStartFailsWithTheReason() {
     InstallerFile unfinished(QStringLiteral("Quorvel-9.99"));
     const QString failure =
-        test::waitForError(UpdateService::instance().launchInstaller(unfinished));
+        test::waitForError(updates().launchInstaller(unfinished));
     QVERIFY2(failure.startsWith("无法启动安装程序："), qPrintable(failure));
     QVERIFY2(failure.size() > QStringLiteral("无法启动安装程序：").size(), qPrintable(failure));
 }

@@ -37,7 +37,7 @@ int runClassSheet(const QCommandLineParser& parser) {
     if (!parser.value(kOut).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return usageError(parser, QStringLiteral("quorvel class-sheet: --out FILE.pdf is missing"));
     // The tool is its own composition root: the station's store, loaded from its files.
-    RosterService& roster = RosterService::instance();
+    RosterService roster;
     QCoro::waitFor(roster.load());
     try {
         const WrittenFile written =

@@ -106,7 +106,7 @@ int runExport(const QCommandLineParser& parser) {
         spec.window = SizeWindow{0, qint64(kb) * 1024};
     }
 
-    RosterService& roster = RosterService::instance();
+    RosterService roster;
     QCoro::waitFor(roster.load());
     const QList<ExportTarget> targets = planExport(photos, preset->naming, roster.students());
     int failed = 0;

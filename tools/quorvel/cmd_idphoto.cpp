@@ -66,8 +66,7 @@ void setUpIdPhoto(QCommandLineParser& parser) {
 }
 
 ContactRow contactRow(const IdPhotoRun& run) {
-    return {decodeImage(run.stage.imagePng, cv::IMREAD_COLOR), decodeImage(run.stage.alphaPng, cv::IMREAD_GRAYSCALE),
-            decodeImage(run.photo.jpeg, cv::IMREAD_COLOR)};
+    return {run.stage.image, run.stage.alpha, decodeImage(run.photo.jpeg, cv::IMREAD_COLOR)};
 }
 
 // False, with the reason on stderr, when the sheet could not be written.
@@ -104,7 +103,7 @@ PhotoOutcome makePhoto(const QString& input, const QString& output, bool clash,
         if (clash)
             throw std::runtime_error(
                 (QStringLiteral("输出文件重名：") + QDir::toNativeSeparators(output)).toStdString());
-        makeIdPhoto(readPhoto(input), checker.detector(), matting, done.run);
+        makeIdPhoto(readPhoto(input), checker.detector(), matting, done.run, People::One);
         done.report = checker.checkIdPhoto(decodeImage(done.run.photo.jpeg, cv::IMREAD_COLOR)).report;
         if (const ComplianceCheck* face = done.report.find(QStringLiteral("face")); !face || !face->ok)
             throw std::runtime_error(face && face->value > 1 ? kSeveralPeopleText : "成片中未见人脸");
@@ -161,7 +160,7 @@ int runIdPhoto(const QCommandLineParser& parser) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
     }
-    MattingService& matting = MattingService::instance();
+    MattingService matting;
     const bool keepRows = parser.isSet(kSheet);
 
     QSet<QString> outputs;

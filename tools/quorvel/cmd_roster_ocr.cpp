@@ -21,7 +21,7 @@ int runRosterOcr(const QCommandLineParser& parser) {
         return quorvel::tool::usageError(
             parser, QStringLiteral("quorvel roster-ocr: give exactly one image"));
     const quorvel::OcrRosterResult result =
-        QCoro::waitFor(quorvel::RosterOcrService::instance().recognize(args.first()));
+        QCoro::waitFor(quorvel::RosterOcrService().recognize(args.first()));
     QJsonArray scores;
     for (double score : result.lowestScores) scores.append(score);
     quorvel::tool::printJsonLine({

@@ -27,7 +27,7 @@ int runStatus(const QCommandLineParser& parser) {
         !out.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return usageError(parser, QStringLiteral("quorvel status: --out FILE.xlsx or FILE.csv is missing"));
     // The tool is its own composition root: the station's store, loaded from its files.
-    RosterService& roster = RosterService::instance();
+    RosterService roster;
     QCoro::waitFor(roster.load());
     try {
         const WrittenFile written = writeStatusList(out, copiesOf(roster.students()));

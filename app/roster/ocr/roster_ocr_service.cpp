@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 #include "core/white_space.h"
+#include "roster/class_code_grammar.h"
 
 namespace quorvel {
 
@@ -114,74 +115,6 @@ int numberValue(const QString& digits) {
     return value + pending;
 }
 
-// A digit character: ASCII 1–9 or the numerals 一 to 九, and its digit. Neither kind may stand
-// right after a digit of its own kind: 12 and 十二 are no class digits.
-#define DIGIT "(?<![0-9])[1-9]|(?<![" NUMERAL "])[一二三四五六七八九]"
-// Grades 7 to 9, the junior-school grades class codes are made for.
-#define GRADE "(?<![0-9])[7-9]|(?<![" NUMERAL "])[七八九]"
-
-QChar digitOf(QChar character) {
-    const qsizetype numeral = QStringLiteral("一二三四五六七八九").indexOf(character);
-    return numeral >= 0 ? QChar(int(u'1' + numeral)) : character;
-}
-
-QChar digitOf(const QString& captured) {
-    return digitOf(captured.front());
-}
-
-const QRegularExpression& juniorGrade() {
-    static const QRegularExpression re(QStringLiteral("初([一二三])"));
-    return re;
-}
-
-const QRegularExpression& juniorClass() {
-    static const QRegularExpression re(QStringLiteral("[(（]?(" DIGIT ")[)）]?班"));
-    return re;
-}
-
-const QRegularExpression& gradeAndClass() {
-    static const QRegularExpression re(
-        QStringLiteral("(" GRADE ")年?级?[(（．.、\\-]?(" DIGIT ")[)）]?班"));
-    return re;
-}
-
-const QRegularExpression& dotted() {
-    static const QRegularExpression re(
-        QStringLiteral("(?<![0-9])([7-9])[\\.．、\\-—]([1-9])(?![0-9])"));
-    return re;
-}
-
-const QRegularExpression& classCodeForm() {
-    static const QRegularExpression re(QStringLiteral("^[7-9][1-9]$"));
-    return re;
-}
-
-// The code one line names: grade 7 to 9 (初一 to 初三) and class 1 to 9.
-std::optional<QString> classCodeOf(const QString& line) {
-    QString code;
-    const QRegularExpressionMatch grade = juniorGrade().match(line);
-    if (grade.hasMatch()) {
-        const QRegularExpressionMatch cls = juniorClass().match(line);
-        // 初一, 初二 and 初三 are grades 7, 8 and 9.
-        if (cls.hasMatch())
-            code = QString(QChar(u'6' + digitOf(grade.captured(1)).digitValue())) +
-                   digitOf(cls.captured(1));
-    }
-    if (code.isEmpty() && line.contains(u'班')) {
-        const QRegularExpressionMatch both = gradeAndClass().match(line);
-        if (both.hasMatch())
-            code = QString(digitOf(both.captured(1))) + digitOf(both.captured(2));
-    }
-    if (code.isEmpty() && (line.contains(u'班') || line.contains(QStringLiteral("年级")))) {
-        const QRegularExpressionMatch pair = dotted().match(line);
-        if (pair.hasMatch())
-            code = pair.captured(1) + pair.captured(2);
-    }
-    if (classCodeForm().match(code).hasMatch())
-        return code;
-    return std::nullopt;
-}
-
 // What one element's text holds: its printed number, and the name after it.
 struct Reading {
     std::optional<int> number;
@@ -199,7 +132,7 @@ Reading readText(const QString& text) {
 
     const QRegularExpressionMatch run = cjkRun().match(text, reading.nameFrom);
     // A line that names a class is a heading.
-    if (!run.hasMatch() || classCodeOf(withoutWhiteSpace(text)))
+    if (!run.hasMatch() || headingClassCode(withoutWhiteSpace(text)))
         return reading;
     QString candidate = run.captured();
     reading.nameAt = run.capturedStart();
@@ -435,11 +368,6 @@ OcrRosterResult OcrRosterResult::failure(const QString& error) {
     return result;
 }
 
-RosterOcrService& RosterOcrService::instance() {
-    static RosterOcrService service;
-    return service;
-}
-
 QCoro::Task<OcrRosterResult> RosterOcrService::recognize(QString imagePath) {
     // The future is made in a statement of its own: built with GCC 12, a lambda made inside
     // the co_await expression reached the pool thread with a broken capture.
@@ -510,7 +438,7 @@ std::optional<QString> RosterOcrService::extractClassCode(const QStringList& lin
         const QString line = withoutWhiteSpace(text);
         if (line.isEmpty())
             continue;
-        if (std::optional<QString> code = classCodeOf(line))
+        if (std::optional<QString> code = headingClassCode(line))
             return code;
     }
     return std::nullopt;

@@ -33,8 +33,6 @@ struct OcrRosterResult {
 
 class RosterOcrService {
 public:
-    static RosterOcrService& instance();
-
     // Reads the roster in the image file. Never throws: a missing file gives the error
     // "文件不存在: " + path, any other failure its description, "\n" and the failed step.
     QCoro::Task<OcrRosterResult> recognize(QString imagePath);
@@ -46,9 +44,6 @@ public:
     static std::optional<QString> cleanName(const QString& text);
     // The code of the first line that names a class ("初一（3）班" gives "73").
     static std::optional<QString> extractClassCode(const QStringList& lines);
-
-private:
-    RosterOcrService() = default;
 };
 
 }  // namespace quorvel

@@ -28,11 +28,11 @@ StatusCallback postedToUiThread(StatusCallback status) {
     };
 }
 
-QCoro::Task<RenderResult> processCapturedPhoto(QByteArray jpeg, std::optional<FaceBox> box,
-                                             StatusCallback status) {
+QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, QByteArray jpeg,
+                                             std::optional<FaceBox> box, StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
     QCoro::Task<PhotoStage> staging = runOffThread(
-        [jpeg, box, post] { return prepareStage(MattingService::instance(), jpeg, box, post); });
+        [&matting, jpeg, box, post] { return prepareStage(matting, jpeg, box, post); });
     const PhotoStage stage = co_await staging;
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering = runOffThread([stage] {
@@ -69,12 +69,14 @@ std::vector<DetectedFace> findFacesForLevelling(const cv::Mat& image) {
     }
 }
 
-void startSessionWarmUp(cv::Size frame) {
-    // Made before the warm-up, so that they outlive its thread also at static destruction.
+void CaptureWarmUp::start(cv::Size frame) {
+    if (m_warmUp)
+        return;
+    // Made before the warm-up, so that it outlives its thread also at static destruction.
     ortEnv();
-    MattingService& matting = MattingService::instance();
+    MattingService& matting = m_matting;
     const cv::Size stage = stagedSize(cropGuideRect(frame).size());
-    static SessionWarmUp warmUp(
+    m_warmUp = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
         // In the order a capture needs them: its levelling, a dark photo's enhancement (OpenCV
         // builds its Lab tables on the first conversion, about 80 ms), then the matting.
         {{QStringLiteral("levelling detector"),
@@ -82,13 +84,7 @@ void startSessionWarmUp(cv::Size frame) {
          {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
          {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
-    static const bool stopsWithApplication = [] {
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { warmUp.stop(); });
-        return true;
-    }();
-    Q_UNUSED(stopsWithApplication);
-    warmUp.start();
+    m_warmUp->start();
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include "pages/capture/state/capture_pipeline.h"
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/state/review_handoff.h"
+#include "pages/capture/state/roster_calls.h"
 #include "core/off_thread.h"
 #include "core/tasks.h"
 #include "photo/capture_frame.h"
@@ -28,7 +29,10 @@ CaptureSequence::CaptureSequence(Services services, CameraSession& camera, Revie
       m_services(std::move(services)),
       m_camera(camera),
       m_review(review),
-      m_screen(screen) {}
+      m_screen(screen) {
+    if (m_services.roster)
+        connect(m_services.roster, &RosterService::changed, this, &CaptureSequence::dropStudentIfGone);
+}
 
 QString CaptureSequence::timeStamp(const QDateTime& t) {
     const QDate d = t.date();
@@ -40,11 +44,21 @@ QString CaptureSequence::timeStamp(const QDateTime& t) {
 QCoro::Task<> CaptureSequence::trigger(int previewWidth) {
     if (m_review.passCount() < 2 || m_screen.ui().processing)
         co_return;
+    const AliveGuard guard(this);
     m_review.resetPasses();
-    m_screen.setUi(m_screen.ui().copyWith(
-        {.processing = true, .reasons = QStringList(), .status = QStringLiteral("正在拍摄…")}));
+    m_screen.setUi(m_screen.ui().copyWith({.processing = true,
+                                           .reasons = QStringList(),
+                                           .status = QStringLiteral("正在拍摄…"),
+                                           .notice = QString()}));
     QCoro::Task<> capturing = autoCapture(previewWidth);
     co_await capturing;
+    if (!guard.alive())
+        co_return;
+    // What changed while the photo was made: the operator's choice is taken up now, and a
+    // student deleted meanwhile is let go.
+    if (std::optional<Choice> chosen = std::exchange(m_pending, std::nullopt))
+        apply(chosen->student, chosen->batch);
+    dropStudentIfGone();
 }
 
 void CaptureSequence::publishWaiting(const QString& savedName) {
@@ -179,19 +193,22 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
         if (!guard.alive())
             co_return;
         m_screen.pushStats();
-        QCoro::Task<> confirming = m_services.tts->speak(student->name + QStringLiteral("拍摄完成"));
-        co_await confirming;
-        if (!guard.alive())
-            co_return;
+        // Speech goes on in the background: the waiting state shows at once.
+        const QList<StudentPtr> roster = m_services.roster->students();
+        m_services.tts->say(doneText(*student, roster));
         m_review.awaitLeave(reason::kSaved);
         const auto waiting = [this, &name, &markFailure] {
             publishWaiting(name);
             if (!markFailure.isEmpty())
                 m_screen.setStatus(QStringLiteral("✓ 已保存：") + name + QStringLiteral("；名单未能更新：") + markFailure);
         };
+        if (m_pending) {
+            // The operator has chosen who comes next; trigger() takes it up.
+            waiting();
+            co_return;
+        }
         if (batch) {
             // The next student is another record, also when two records share a key.
-            const QList<StudentPtr> roster = m_services.roster->students();
             const auto next = std::find_if(roster.begin(), roster.end(), [&student](const StudentPtr& s) {
                 return s != student && !s->photographed();
             });
@@ -199,17 +216,15 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
                 m_student = *next;
                 m_screen.setSubject(*next);
                 waiting();
-                QCoro::Task<> calling = m_services.tts->speak(QStringLiteral("请拍摄 ") + (*next)->name);
-                co_await calling;
+                m_services.tts->say(callText(**next, roster));
                 co_return;
             }
-            QCoro::Task<> finishing = m_services.tts->speak(QStringLiteral("名单全部拍摄完成"));
-            co_await finishing;
-            if (!guard.alive())
-                co_return;
+            m_services.tts->say(QStringLiteral("名单全部拍摄完成"));
         }
         clearStudent();
         waiting();
+        if (batch)
+            m_screen.setUi(m_screen.ui().copyWith({.notice = QStringLiteral("名单全部拍摄完成")}));
     } catch (const std::exception& e) {
         if (guard.alive())
             fail(operatorText(e, QStringLiteral("图片处理出错，请重拍")));
@@ -217,21 +232,52 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
 }
 
 void CaptureSequence::chooseStudent(StudentPtr student, bool batch) {
-    if (m_screen.ui().processing)
+    if (!student)
         return;
+    if (m_screen.ui().processing) {
+        // The photo being made is the seated student's: the choice waits for it and says so.
+        m_screen.setUi(m_screen.ui().copyWith(
+            {.notice = QStringLiteral("已选择 ") + student->seqPadded() + QLatin1Char(' ') +
+                       student->name + QStringLiteral("，本张完成后开始")}));
+        m_pending = Choice{std::move(student), batch};
+        return;
+    }
+    apply(std::move(student), batch);
+}
+
+void CaptureSequence::apply(StudentPtr student, bool batch) {
     m_student = student;
     m_batch = batch;
-    m_screen.setSubject(std::move(student));
+    m_screen.setSubject(student);
     m_review.forgetFace();
     publishIdle();
+    if (batch)
+        m_services.tts->say(callText(*student, m_services.roster->students()));
 }
 
 void CaptureSequence::clearStudent() {
+    m_pending.reset();
     m_student.reset();
     m_screen.setSubject(nullptr);
     m_batch = false;
     m_review.forgetFace();
     publishIdle();
+}
+
+void CaptureSequence::dropStudentIfGone() {
+    if (m_screen.ui().processing || m_screen.disposed())
+        return;
+    const QList<StudentPtr> roster = m_services.roster->students();
+    if (m_pending && !roster.contains(m_pending->student))
+        m_pending.reset();
+    if (!m_student || roster.contains(m_student))
+        return;
+    const QString gone = m_student->seqPadded() + QLatin1Char(' ') + m_student->name;
+    const UiState before = m_screen.ui();
+    clearStudent();
+    // A wait for the seat to empty goes on; only the mode changes.
+    m_screen.setUi(before.copyWith(
+        {.notice = gone + QStringLiteral(" 已不在名单中，批量拍摄已结束，回到立即拍照")}));
 }
 
 }  // namespace quorvel

@@ -48,8 +48,10 @@ public:
     // image was `previewWidth` pixels wide (the face box is scaled from it).
     QCoro::Task<> trigger(int previewWidth);
 
-    // Roster mode: the chosen student (batch: every unphotographed one in turn), or back to
-    // free mode. Choosing does nothing while a capture runs.
+    // Roster mode: the chosen student (batch: called by voice, then every unphotographed one
+    // in turn), or back to free mode. A choice made while a capture runs is kept and taken up
+    // when the capture has finished ("已选择 003 王伟，本张完成后开始" meanwhile). When the
+    // current student's record leaves the roster, the station is back in free mode and says so.
     void chooseStudent(StudentPtr student, bool batch);
     void clearStudent();
 
@@ -66,6 +68,13 @@ private:
     // photo's cut-out is kept beside it.
     QCoro::Task<std::optional<QString>> save(QString name, RenderResult idPhoto,
                                              StorageService::Existing existing);
+    struct Choice {
+        StudentPtr student;
+        bool batch = false;
+    };
+
+    void apply(StudentPtr student, bool batch);
+    void dropStudentIfGone();
     void publishWaiting(const QString& savedName);
     void publishIdle();
     void fail(const QString& error);
@@ -79,6 +88,7 @@ private:
     CapturePublisher& m_screen;
     StudentPtr m_student;
     bool m_batch = false;
+    std::optional<Choice> m_pending;  // chosen while a capture ran
     int m_shotCount = 0;
 };
 

@@ -16,6 +16,7 @@ struct UiStateChange {
     std::optional<QStringList> reasons = {};
     std::optional<QString> status = {};
     std::optional<QString> saveError = {};
+    std::optional<QString> notice = {};
 };
 
 struct UiState {
@@ -28,6 +29,9 @@ struct UiState {
     // Why the last photo could not be saved and where it was kept; it stays until a photo is
     // saved again.
     QString saveError;
+    // What the operator has to know about roster mode ("已选择 003 王伟，本张完成后开始",
+    // "名单全部拍摄完成"); it stays until the next capture or choice.
+    QString notice;
 
     static UiState initial() { return {}; }
     static UiState idle() {
@@ -45,6 +49,7 @@ struct UiState {
         s.reasons = change.reasons.value_or(reasons);
         s.status = change.status.value_or(status);
         s.saveError = change.saveError.value_or(saveError);
+        s.notice = change.notice.value_or(notice);
         return s;
     }
 

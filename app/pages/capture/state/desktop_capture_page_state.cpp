@@ -16,18 +16,23 @@ namespace {
 constexpr int kMaxThumbs = 300;
 }  // namespace
 
-CaptureEnvironment CaptureEnvironment::station() {
+CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) {
     CaptureEnvironment env;
     env.openCamera = &quorvel::openCamera;
-    env.reviewer = &scrfdReviewer();
-    env.process = &processCapturedPhoto;
+    env.reviewer = &services.reviewer;
+    env.process = [&matting = services.matting](QByteArray jpeg, std::optional<FaceBox> box,
+                                                StatusCallback status) {
+        return processCapturedPhoto(matting, std::move(jpeg), box, std::move(status));
+    };
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    env.storage = &StorageService::instance();
-    env.roster = &RosterService::instance();
-    env.tts = &TtsService::instance();
+    env.storage = &services.storage;
+    env.roster = &services.roster;
+    env.tts = &services.tts;
+    env.rosterOcr = &services.rosterOcr;
+    env.update = &services.update;
     env.findFaces = &findFacesForLevelling;
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
-    env.warmUp = &startSessionWarmUp;
+    env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
     return env;
 }
 
@@ -38,12 +43,14 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
       m_review(*m_env.reviewer, m_env.nowMicros, *this, m_env.previewSide),
       m_sequence(
           {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces},
-          m_camera, m_review, *this) {
+          m_camera, m_review, *this),
+      m_next(m_env.storage, m_env.roster, m_env.rosterOcr, m_env.update) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);
     connect(&m_camera, &CameraSession::devicesChanged, this, &DesktopCapturePageState::devicesChanged);
     connect(&m_camera, &CameraSession::deviceOpened, this, [this] { m_review.forgetFace(); });
     connect(&m_camera, &CameraSession::fpsChanged, this, &DesktopCapturePageState::pushStats);
     connect(&m_camera, &CameraSession::statusChanged, this, &DesktopCapturePageState::onCameraStatus);
+    connect(m_env.tts, &TtsService::availableChanged, this, &DesktopCapturePageState::speechChanged);
 }
 
 DesktopCapturePageState::~DesktopCapturePageState() {
@@ -76,6 +83,16 @@ void DesktopCapturePageState::dispose() {
     m_env.tts->stop();
 }
 
+bool DesktopCapturePageState::speechAvailable() const { return m_env.tts->available(); }
+
+QList<StudentPtr> DesktopCapturePageState::rosterStudents() const { return m_env.roster->students(); }
+
+QStringList DesktopCapturePageState::rosterDamageNotices() const {
+    return m_env.roster ? m_env.roster->damageNotices() : QStringList();
+}
+
+const QString& DesktopCapturePageState::photoFolder() const { return m_env.storage->folder(); }
+
 void DesktopCapturePageState::switchToFree() {
     if (!m_subject || m_ui.processing)
         return;
@@ -83,15 +100,9 @@ void DesktopCapturePageState::switchToFree() {
     clearStudent();
 }
 
-QCoro::Task<> DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
-    if (m_ui.processing || m_disposed)
-        co_return;
-    const QString call = QStringLiteral("请拍摄 ") + student->name;
-    chooseStudent(std::move(student), batch);
-    if (batch) {
-        QCoro::Task<> speaking = m_env.tts->speak(call);
-        co_await speaking;
-    }
+void DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
+    if (!m_disposed)
+        chooseStudent(std::move(student), batch);
 }
 
 void DesktopCapturePageState::processFrame(const CameraFrame& frame) {

@@ -21,12 +21,31 @@
 #include "pages/capture/state/capture_sequence.h"
 #include "pages/capture/state/capture_values.h"
 #include "pages/capture/state/frame_reviewer.h"
+#include "pages/capture/state/next_screens.h"
 #include "pages/capture/state/review_handoff.h"
 #include "camera/camera.h"
 
 namespace quorvel {
 
-// What the state talks to; the defaults are the station's own. The photo folder is the
+class CaptureWarmUp;
+class MattingService;
+class RosterOcrService;
+class UpdateService;
+
+// The services of the station the capture screen runs on; the station's root owns them and
+// they outlive the screen.
+struct CaptureServices {
+    StorageService& storage;
+    RosterService& roster;
+    TtsService& tts;
+    FrameReviewer& reviewer;  // the detection worker
+    MattingService& matting;
+    CaptureWarmUp& warmUp;
+    RosterOcrService& rosterOcr;
+    UpdateService& update;
+};
+
+// What the state talks to; station() gives the station's own. The photo folder is the
 // storage's: the thumbnails show what the captures save.
 struct CaptureEnvironment {
     CameraOpener openCamera;
@@ -36,6 +55,8 @@ struct CaptureEnvironment {
     StorageService* storage = nullptr;
     RosterService* roster = nullptr;
     TtsService* tts = nullptr;
+    RosterOcrService* rosterOcr = nullptr;  // reads the paper class lists of the roster screen
+    UpdateService* update = nullptr;        // the automatic update check; none: no check
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
     FaceFinder findFaces;         // finds the face again on the captured frame for levelling
     PreviewSide previewSide = PreviewSide::AsCamera;  // the station's: the mirrored-preview setting
@@ -43,14 +64,13 @@ struct CaptureEnvironment {
     // starts loading what the first capture needs, never waiting for it. May be empty.
     std::function<void(cv::Size frame)> warmUp;
 
-    static CaptureEnvironment station();
+    static CaptureEnvironment station(const CaptureServices& services);
 };
 
 class DesktopCapturePageState : public QObject, public CapturePublisher {
     Q_OBJECT
 public:
-    explicit DesktopCapturePageState(CaptureEnvironment environment = CaptureEnvironment::station(),
-                                     QObject* parent = nullptr);
+    explicit DesktopCapturePageState(CaptureEnvironment environment, QObject* parent = nullptr);
     ~DesktopCapturePageState() override;
 
     // Observable values.
@@ -68,6 +88,8 @@ public:
     int passCount() const { return m_review.passCount(); }
     bool reviewBusy() const { return m_review.busy(); }
     bool disposed() const override { return m_disposed; }
+    // Whether the voice calls can be heard, as far as the station can tell (speechChanged).
+    bool speechAvailable() const;
     // How the live view shows the camera's picture (and its face); the reasons' left and
     // right follow it.
     PreviewSide previewSide() const { return m_env.previewSide; }
@@ -80,20 +102,25 @@ public:
 
     void switchDevice() { m_camera.switchDevice(); }
 
-    // Roster mode: the chosen student (batch: call every unphotographed one in turn), or back
-    // to free mode. Choosing does nothing while a capture runs.
+    // Roster mode: the chosen student (batch: called by voice, then every unphotographed one
+    // in turn), or back to free mode. A choice made while a capture runs is taken up when it
+    // has finished.
     void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
     void clearStudent() { m_sequence.clearStudent(); }
     // The side panel's mode actions. Free mode: only while a student is current and no
-    // capture runs; silences a call still being spoken. A student from the roster screen: it
-    // becomes the subject, and a batch calls it ("请拍摄 " + name) and waits for the call.
+    // capture runs; silences a call still being spoken. A student from the roster screen, also
+    // one chosen while a capture ran underneath: as chooseStudent.
     void switchToFree();
-    QCoro::Task<> chooseFromRoster(StudentPtr student, bool batch);
+    void chooseFromRoster(StudentPtr student, bool batch);
 
     // The side panel's view of what the screen runs on: the camera session (whose frames the
-    // image picker shows), the roster, the photo folder.
+    // image picker shows), the roster, the photo folder, and what the screens it opens run on.
     CameraSession& camera() { return m_camera; }
-    const CaptureEnvironment& environment() const { return m_env; }
+    QList<StudentPtr> rosterStudents() const;
+    // What the operator must be told about the roster's last load; empty without a roster.
+    QStringList rosterDamageNotices() const;
+    const QString& photoFolder() const;
+    const NextScreens& nextScreens() const { return m_next; }
 
     // The viewer's actions. deletePhoto moves the photo into the photo folder's "已删除"
     // (it is never deleted), clears the photoLabel of the roster students it was theirs,
@@ -132,6 +159,7 @@ signals:
     void faceChanged();
     void thumbsChanged();
     void viewingChanged();
+    void speechChanged();
     void devicesChanged();  // probing found the cameras; the view may show the switch button
     // A capture has written its ID photo to `path` (the view shows it for a moment).
     void photoSaved(const QString& path);
@@ -149,6 +177,7 @@ private:
     CameraSession m_camera;
     ReviewHandoff m_review;
     CaptureSequence m_sequence;
+    NextScreens m_next;
 
     QImage m_preview;
     UiState m_ui = UiState::initial();

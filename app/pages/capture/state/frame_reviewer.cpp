@@ -4,23 +4,13 @@
 
 namespace quorvel {
 
-namespace {
-class ScrfdReviewer : public FrameReviewer {
-public:
-    void setHandlers(OnReview onReview, OnReviewError onReviewError) override {
-        ScrfdService& service = ScrfdService::instance();
-        service.onReview = std::move(onReview);
-        service.onReviewError = std::move(onReviewError);
-    }
-    void review(QByteArray bytes, int width, int height) override {
-        ScrfdService::instance().review(std::move(bytes), width, height);
-    }
-};
-}  // namespace
+void ScrfdReviewer::setHandlers(OnReview onReview, OnReviewError onReviewError) {
+    m_service.onReview = std::move(onReview);
+    m_service.onReviewError = std::move(onReviewError);
+}
 
-FrameReviewer& scrfdReviewer() {
-    static ScrfdReviewer reviewer;
-    return reviewer;
+void ScrfdReviewer::review(QByteArray bytes, int width, int height) {
+    m_service.review(std::move(bytes), width, height);
 }
 
 }  // namespace quorvel

@@ -13,6 +13,8 @@
 
 namespace quorvel {
 
+class ScrfdService;
+
 class FrameReviewer {
 public:
     using OnReview = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
@@ -27,7 +29,15 @@ public:
     virtual void review(QByteArray bytes, int width, int height) = 0;
 };
 
-// The process-wide detection worker behind this interface.
-FrameReviewer& scrfdReviewer();
+// The station's detection worker behind this interface.
+class ScrfdReviewer : public FrameReviewer {
+public:
+    explicit ScrfdReviewer(ScrfdService& service) : m_service(service) {}
+    void setHandlers(OnReview onReview, OnReviewError onReviewError) override;
+    void review(QByteArray bytes, int width, int height) override;
+
+private:
+    ScrfdService& m_service;
+};
 
 }  // namespace quorvel

@@ -50,14 +50,14 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
 
     const UiState s = m_screen.ui();
     if (m_leavePending) {
+        // One frame at the detector at a time: this answer is about the last hand-off.
         if (faces.empty()) {
-            const qint64 now = m_nowMicros();
             if (m_emptyAnswers++ == 0)
-                m_emptySince = now;
+                m_emptySince = m_lastReviewAt;
         } else {
             m_emptyAnswers = 0;
         }
-        if (m_emptyAnswers < kLeaveAnswers || (m_nowMicros() - m_emptySince) / 1000 < kLeaveSpanMs) {
+        if (m_emptyAnswers < kLeaveAnswers || (m_lastReviewAt - m_emptySince) / 1000 < kLeaveSpanMs) {
             m_screen.setUi(s.copyWith({.reasons = QStringList{m_leaveReason}}));
             m_screen.pushStats();
             return false;

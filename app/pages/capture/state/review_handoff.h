@@ -3,10 +3,15 @@
 // one frame at the detector, at least 200 ms between two, the reasons of each answer shown,
 // consecutive passes counted, and after a save the wait for the seat to empty. UI thread only.
 //
-// The seat counts as empty only after kLeaveAnswers answers in a row without a face that span
-// at least kLeaveSpan: a blink or a turned head loses the face for one or two answers (up to
-// about 0.4 s at one answer per 200 ms), a student who gets up is gone for far longer, and a
-// seated student photographed twice would be saved under the next student's name.
+// The seat counts as empty only after kLeaveAnswers answers in a row without a face whose
+// frames span at least kLeaveSpanMs. A seated student loses the face for a blink, a turned
+// head, or leaning out of view to pick up a bag: up to 2 s must never end the wait, or the
+// same student is photographed again under the next student's name. 2.5 s leaves half a
+// second (two answers at one per 200 ms) over that, and stays well under the several
+// seconds a change of students takes: one gets up and walks off, the next walks in and
+// sits. The span is taken between the frames' hand-offs, not the answers' arrival, so a
+// slow answer cannot stretch it. Once the wait is over the next student is judged from the
+// first answer on and photographed about 0.4 s after sitting right.
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -26,7 +31,7 @@ namespace quorvel {
 class ReviewHandoff {
 public:
     static constexpr int kLeaveAnswers = 3;
-    static constexpr qint64 kLeaveSpanMs = 600;
+    static constexpr qint64 kLeaveSpanMs = 2500;
 
     using Clock = std::function<qint64()>;  // microseconds
 
@@ -71,7 +76,7 @@ private:
     bool m_leavePending = false;
     QString m_leaveReason;
     int m_emptyAnswers = 0;      // answers in a row without a face while the seat is awaited
-    qint64 m_emptySince = 0;     // microseconds: the first of them
+    qint64 m_emptySince = 0;     // microseconds: the hand-off of the first of them
     bool m_firstReviewLogged = false;
     int m_passCount = 0;
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off

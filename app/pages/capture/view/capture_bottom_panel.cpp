@@ -103,6 +103,19 @@ void CaptureBottomPanel::rebuild() {
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(6));
+    // Roster mode's news for the operator ("名单全部拍摄完成", a choice waiting for the photo
+    // being made) heads the panel until the next capture or choice.
+    if (!ui.notice.isEmpty()) {
+        QLabel* notice = text(ui.notice, QStringLiteral("white"), kHeadlinePx, true);
+        notice->setObjectName(QStringLiteral("noticeLine"));
+        notice->setStyleSheet(notice->styleSheet().replace(
+            QStringLiteral("background: transparent;"),
+            QStringLiteral("background: rgba(15, 157, 88, 220); border-radius: %1px; padding: %2px %3px;")
+                .arg(px(8))
+                .arg(px(4))
+                .arg(px(14))));
+        column->addWidget(notice);
+    }
     // A photo that could not be saved is said above everything else until one is saved.
     if (!ui.saveError.isEmpty())
         column->addWidget(text(ui.saveError, kAmber, kHintPx, true));

@@ -1,5 +1,6 @@
 #include "pages/capture/view/capture_live_view.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <cmath>
 
@@ -13,13 +14,19 @@ namespace quorvel {
 
 namespace {
 constexpr double kGuideRatio = 7.0 / 9.0;
+constexpr double kSubjectPx = 30;  // at a 720 px box, as the bottom panel's sizes
 }
 
 CaptureLiveView::CaptureLiveView(DesktopCapturePageState& state, QWidget* parent)
     : QWidget(parent),
       m_state(state),
       m_panel(new CaptureBottomPanel(state, this)),
-      m_saved(new SavedPhotoOverlay(this)) {
+      m_saved(new SavedPhotoOverlay(this)),
+      m_subject(new QLabel(this)) {
+    m_subject->setObjectName(QStringLiteral("liveSubject"));
+    m_subject->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    connect(&state, &DesktopCapturePageState::subjectChanged, this, &CaptureLiveView::showSubject);
+    showSubject();
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     // The preview repaints at the camera's pace; the guides also follow the face and the state.
     const auto repaint = [this] { update(paintedArea(size())); };
@@ -81,9 +88,29 @@ void CaptureLiveView::resizeEvent(QResizeEvent*) {
         m_saved->setGeometry(SavedPhotoOverlay::placeIn(size(), guideBox(size())));
 }
 
+void CaptureLiveView::showSubject() {
+    const StudentPtr& subject = m_state.subject();
+    m_subject->setVisible(bool(subject));
+    if (!subject)
+        return;
+    m_subject->setText(subject->seqPadded() + QStringLiteral("  ") + subject->name);
+    placePanel();
+}
+
 void CaptureLiveView::placePanel() {
     const QRect box = guideBox(size());
-    m_panel->setScale(CaptureBottomPanel::scaleFor(box.height()));
+    const double scale = CaptureBottomPanel::scaleFor(box.height());
+    m_panel->setScale(scale);
+    const int margin = int(std::lround(12 * scale));
+    m_subject->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(15, 157, 88, 215); font-weight: 700;"
+                       " font-size: %1px; border-radius: %2px; padding: %3px %4px;")
+            .arg(std::lround(kSubjectPx * scale))
+            .arg(margin)
+            .arg(std::lround(4 * scale))
+            .arg(margin));
+    m_subject->adjustSize();
+    m_subject->move(box.left() + margin, box.top() + margin);
     // From the bottom up, as high as every reason needs, never above the box.
     const int height = std::min(box.height(), m_panel->heightForWidth(box.width()));
     m_panel->setGeometry(box.left(), box.bottom() + 1 - height, box.width(), height);

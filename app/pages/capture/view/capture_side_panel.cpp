@@ -13,8 +13,6 @@
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/roster/view/roster_page.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
-#include "storage/storage_service.h"
 
 namespace quorvel {
 
@@ -37,8 +35,8 @@ QLabel* guideLine(const QString& text) {
 }
 }  // namespace
 
-CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state), m_windows(windows) {
     setObjectName(QStringLiteral("sidePanel"));
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_StyledBackground);
@@ -87,6 +85,13 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     subject->addWidget(m_subjectSeq);
     subject->addWidget(m_subjectName);
     column->addWidget(m_subjectCard);
+    m_speechUnavailable = new QLabel(QStringLiteral("语音不可用"));
+    m_speechUnavailable->setObjectName(QStringLiteral("speechUnavailable"));
+    m_speechUnavailable->setToolTip(QStringLiteral("语音叫号听不到：照常拍照，请口头叫号"));
+    m_speechUnavailable->setStyleSheet(
+        QStringLiteral("font-size: 13px; font-weight: bold; color: #B26A00; background: #FFF4E0;"
+                       " border-radius: 8px; padding: 6px 10px;"));
+    column->addWidget(m_speechUnavailable);
 
     column->addWidget(new SectionTitle(QStringLiteral("排版 · 打印 · 导出")));
     column->addWidget(new PanelButton(LineIcon::Grid, QStringLiteral("排版打印证件照"),
@@ -126,7 +131,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
     m_lastGuideLine = guideLine(QString());
     lines->addWidget(m_lastGuideLine);
     auto* folder = new QLabel(QStringLiteral("照片保存：") +
-                              QDir::toNativeSeparators(m_state.environment().storage->folder()));
+                              QDir::toNativeSeparators(m_state.photoFolder()));
     folder->setObjectName(QStringLiteral("saveFolder"));
     folder->setWordWrap(true);
     folder->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8;"));
@@ -147,6 +152,8 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, QWidget* pare
             &CaptureSidePanel::buildSubjectCard);
     connect(&m_state, &DesktopCapturePageState::devicesChanged, this,
             &CaptureSidePanel::showDevices);
+    connect(&m_state, &DesktopCapturePageState::speechChanged, this, &CaptureSidePanel::showSpeech);
+    showSpeech();
     buildStats();
     buildSubjectCard();
     showDevices();
@@ -161,7 +168,7 @@ void CaptureSidePanel::buildStats() {
     m_stats[4]->setValue(QStringLiteral("%1 张").arg(s.shotCount));
     m_stats[5]->setValue(QStringLiteral("%1 张").arg(s.folderCount));
     // The roster's figures change with every save, which changes the stats too.
-    const QList<StudentPtr> students = m_state.environment().roster->students();
+    const QList<StudentPtr> students = m_state.rosterStudents();
     if (students.isEmpty()) {
         m_rosterCard->setSubtitle(QStringLiteral("导入名单，自动编号、语音叫号"));
     } else {
@@ -191,6 +198,10 @@ void CaptureSidePanel::buildGuideText() {
                                  : QStringLiteral("4. 拍完离开画面，自动准备下一位"));
 }
 
+void CaptureSidePanel::showSpeech() {
+    m_speechUnavailable->setVisible(!m_state.speechAvailable());
+}
+
 void CaptureSidePanel::showDevices() {
     m_switchCamera->setVisible(m_state.devices().size() > 1);
 }
@@ -202,24 +213,24 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     if (!stack)
         co_return;
     const QPointer<CaptureSidePanel> self(this);
-    RosterService& store = *m_state.environment().roster;
+    const NextScreens& next = m_state.nextScreens();
+    RosterSources sources = RosterSources::station(&m_state.camera(), next.rosterRecognizer());
     QCoro::Task<std::optional<RosterChoice>> picking = stack->push<RosterChoice>(
-        new RosterPage(RosterSources::station(&m_state.camera()), store,
-                       m_state.environment().storage->folder()));
+        new RosterPage(std::move(sources), next.rosterState(), m_state.photoFolder(), m_windows));
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
-    QCoro::Task<> choosing = m_state.chooseFromRoster(choice->student, choice->batch);
-    co_await choosing;
+    m_state.chooseFromRoster(choice->student, choice->batch);
 }
 
 void CaptureSidePanel::openPrintLayout() {
     if (NavigationStack* stack = NavigationStack::of(this))
-        stack->push(new PrintLayoutPage);
+        stack->push(new PrintLayoutPage(
+            PrintLayoutPage::stationEnvironment(m_state.nextScreens().printLayout()), m_windows));
 }
 
 void CaptureSidePanel::openSaveFolder() {
-    showFolder(this, m_state.environment().storage->folder());
+    showFolder(this, m_state.photoFolder());
 }
 
 }  // namespace quorvel

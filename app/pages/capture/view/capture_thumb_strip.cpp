@@ -10,8 +10,8 @@
 
 namespace quorvel {
 
-CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+CaptureThumbStrip::CaptureThumbStrip(DesktopCapturePageState& state, ThumbCache& thumbs, QWidget* parent)
+    : QWidget(parent), m_state(state), m_thumbs(thumbs) {
     setFixedWidth(126);
     setObjectName(QStringLiteral("thumbStrip"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -74,7 +74,7 @@ void CaptureThumbStrip::rebuildTiles() {
         const QString key = ThumbCache::keyOf(path);
         QPointer<ThumbTile> tile = m_byPath.take(key);
         if (!tile) {
-            tile = new ThumbTile(path, [this, path] {
+            tile = new ThumbTile(m_thumbs, path, [this, path] {
                 const auto& viewing = m_state.viewing();
                 m_state.setViewing(viewing == path ? std::nullopt : std::optional(path));
             });

@@ -13,18 +13,21 @@ class QVBoxLayout;
 namespace quorvel {
 
 class DesktopCapturePageState;
+class ThumbCache;
 class ThumbTile;
 
 class CaptureThumbStrip : public QWidget {
     Q_OBJECT
 public:
-    CaptureThumbStrip(DesktopCapturePageState& state, QWidget* parent = nullptr);
+    // The tiles keep their decoded photos in `thumbs`, which outlives the strip.
+    CaptureThumbStrip(DesktopCapturePageState& state, ThumbCache& thumbs, QWidget* parent = nullptr);
 
 private:
     void rebuildTiles();
     void highlightViewed();
 
     DesktopCapturePageState& m_state;
+    ThumbCache& m_thumbs;
     QLabel* m_heading;
     QLabel* m_empty;
     QWidget* m_list;

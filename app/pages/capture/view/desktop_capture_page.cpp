@@ -12,7 +12,6 @@
 #include "pages/update/view/automatic_update_check.h"
 #include "core/app_config.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/dialog_parts.h"
@@ -23,25 +22,28 @@
 
 namespace quorvel {
 
-DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* parent)
+DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, WindowManager& windows,
+                                       ThumbCache& thumbs, QWidget* parent)
     : QWidget(parent) {
-    // Read before the environment moves into the state: the screen lives for the whole run,
-    // so a damaged roster or settings file is told exactly once here.
-    const QStringList notices =
-        (environment.roster ? environment.roster->damageNotices() : QStringList()) +
-        AppConfig::notices();
     m_state = new DesktopCapturePageState(std::move(environment), this);
+    // The screen lives for the whole run, so a damaged roster or settings file is told
+    // exactly once here.
+    const QStringList notices = m_state->rosterDamageNotices() + AppConfig::notices();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Once per start of the screen, a second after it; the title bar asks again on request.
-    UpdateFlow* updates = startAutomaticUpdateCheck(this);
-    QPushButton* checkUpdates = titleBarButton(QStringLiteral("检查更新"));
-    checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
-    connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
-        startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
-    });
-    layout->addWidget(new AppTitleBar(QStringLiteral("Quorvel"), false, {checkUpdates}));
+    QList<QWidget*> titleActions;
+    if (const UpdateFlowMaker flows = m_state->nextScreens().updateFlows()) {
+        UpdateFlow* updates = startAutomaticUpdateCheck(this, flows);
+        QPushButton* checkUpdates = titleBarButton(QStringLiteral("检查更新"));
+        checkUpdates->setObjectName(QStringLiteral("checkUpdates"));
+        connect(checkUpdates, &QPushButton::clicked, updates, [updates] {
+            startDetached(updates->showAutoUpdateFlow(), QStringLiteral("update check on request"));
+        });
+        titleActions << checkUpdates;
+    }
+    layout->addWidget(new AppTitleBar(windows, QStringLiteral("Quorvel"), false, titleActions));
     layout->addWidget(new NoticeBanner(notices));
 
     auto* body = new QWidget;
@@ -50,14 +52,14 @@ DesktopCapturePage::DesktopCapturePage(CaptureEnvironment environment, QWidget* 
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new CaptureThumbStrip(*m_state));
+    row->addWidget(new CaptureThumbStrip(*m_state, thumbs));
 
     m_centre = new QStackedWidget;
     m_liveView = new CaptureLiveView(*m_state);
     m_centre->addWidget(m_liveView);
     row->addWidget(m_centre, 1);
 
-    row->addWidget(new CaptureSidePanel(*m_state));
+    row->addWidget(new CaptureSidePanel(*m_state, windows));
     layout->addWidget(body, 1);
 
     connect(m_state, &DesktopCapturePageState::viewingChanged, this, &DesktopCapturePage::showViewing);

@@ -14,13 +14,16 @@ class QStackedWidget;
 namespace quorvel {
 
 class PhotoViewer;
+class ThumbCache;
+class WindowManager;
 class CaptureLiveView;
 
 class DesktopCapturePage : public QWidget {
     Q_OBJECT
 public:
-    explicit DesktopCapturePage(CaptureEnvironment environment = CaptureEnvironment::station(),
-                                QWidget* parent = nullptr);
+    // The window manager and the thumbnail cache outlive the screen.
+    DesktopCapturePage(CaptureEnvironment environment, WindowManager& windows, ThumbCache& thumbs,
+                       QWidget* parent = nullptr);
     ~DesktopCapturePage() override;
 
     DesktopCapturePageState& state() { return *m_state; }

@@ -40,13 +40,13 @@ void writeSheet(const QString& path, const QByteArray& sheet) {
 
 }  // namespace
 
-PrintLayoutEnvironment PrintLayoutEnvironment::station() {
+PrintLayoutEnvironment PrintLayoutEnvironment::station(const StorageService& storage, const RosterService& roster) {
     PrintLayoutEnvironment env;
-    env.photoFolder = StorageService::instance().folder();
+    env.photoFolder = storage.folder();
     env.tempFolder = quorvel::tempFolder();
     env.openFolder = [](QString folder) { quorvel::openFolder(folder); };
     env.now = [] { return QDateTime::currentDateTime(); };
-    env.roster = [] { return RosterService::instance().students(); };
+    env.roster = [&roster] { return roster.students(); };
     return env;
 }
 

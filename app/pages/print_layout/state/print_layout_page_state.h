@@ -24,7 +24,10 @@
 
 namespace quorvel {
 
-// What the state talks to; the defaults are the station's own.
+class RosterService;
+class StorageService;
+
+// What the state talks to; station() gives the station's own.
 struct PrintLayoutEnvironment {
     QString photoFolder;  // where photo storage saves the ID photos
     QString tempFolder;   // where print files go while they are sent
@@ -39,7 +42,8 @@ struct PrintLayoutEnvironment {
     // The roster, for the names and class folders of photos exported to a standard.
     std::function<QList<StudentPtr>()> roster = [] { return QList<StudentPtr>(); };
 
-    static PrintLayoutEnvironment station();
+    // Over the station's photo storage and roster, which outlive the screen.
+    static PrintLayoutEnvironment station(const StorageService& storage, const RosterService& roster);
 };
 
 class PrintLayoutPageState : public QObject {
@@ -47,8 +51,7 @@ class PrintLayoutPageState : public QObject {
 public:
     static constexpr int kDebounceMs = 350;
 
-    explicit PrintLayoutPageState(PrintLayoutEnvironment environment = PrintLayoutEnvironment::station(),
-                                  QObject* parent = nullptr);
+    explicit PrintLayoutPageState(PrintLayoutEnvironment environment, QObject* parent = nullptr);
     ~PrintLayoutPageState() override;
 
     // Observable values.

@@ -55,7 +55,6 @@ public:
     void setBackground(const Background& background);
     cv::Size size() const { return m_size; }
     void setSize(cv::Size size);  // custom only, each side at least 1
-    std::optional<int> maxKb() const { return m_maxKb; }
     void setMaxKb(std::optional<int> kb);  // custom only; nothing for no limit
     // "358 × 441 像素 · JPEG ≤ 60 KB", a line break, "文件名：学号，没有学号时用序号_姓名".
     QString summary() const;

@@ -16,8 +16,8 @@
 
 namespace quorvel {
 
-PrintLayoutEnvironment PrintLayoutPage::stationEnvironment() {
-    PrintLayoutEnvironment env = PrintLayoutEnvironment::station();
+PrintLayoutEnvironment PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment environment) {
+    PrintLayoutEnvironment env = std::move(environment);
     env.printers = [] { return systemPrinters(); };
     env.printSheet = [](SheetPrintJob job) -> QCoro::Task<> {
         printSheet(job);
@@ -26,13 +26,13 @@ PrintLayoutEnvironment PrintLayoutPage::stationEnvironment() {
     return env;
 }
 
-PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, QWidget* parent)
+PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, WindowManager& windows, QWidget* parent)
     : QWidget(parent), m_state(new PrintLayoutPageState(std::move(environment), this)) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppTitleBar(QStringLiteral("排版 · 打印 · 导出"), true));
+    layout->addWidget(new AppTitleBar(windows, QStringLiteral("排版 · 打印 · 导出"), true));
     m_printResults = new QVBoxLayout;
     m_printResults->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_printResults);

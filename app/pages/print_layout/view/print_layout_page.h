@@ -17,15 +17,17 @@ class NoticeBanner;
 
 class PrintPhotoGrid;
 class PrintSettingsPanel;
+class WindowManager;
 
 class PrintLayoutPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintLayoutPage(PrintLayoutEnvironment environment = stationEnvironment(),
-                             QWidget* parent = nullptr);
+    // The window manager outlives the screen.
+    PrintLayoutPage(PrintLayoutEnvironment environment, WindowManager& windows, QWidget* parent = nullptr);
 
-    // The station's own environment with its printers: the system's, at true size.
-    static PrintLayoutEnvironment stationEnvironment();
+    // The station's environment (PrintLayoutEnvironment::station) with its printers: the
+    // system's, at true size.
+    static PrintLayoutEnvironment stationEnvironment(PrintLayoutEnvironment environment);
     ~PrintLayoutPage() override;
 
     PrintLayoutPageState& state() { return *m_state; }

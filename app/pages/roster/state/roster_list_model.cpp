@@ -29,8 +29,14 @@ QVariant RosterListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return s->seqPadded() + QStringLiteral("  ") + s->name;
-        case SubtitleRole:
-            return s->classCode.isEmpty() ? QString() : QStringLiteral("年班级 ") + s->classCode;
+        case SubtitleRole: {
+            QStringList parts;
+            if (!s->classCode.isEmpty())
+                parts << QStringLiteral("年班级 ") + s->classCode;
+            if (s->studentId)
+                parts << QStringLiteral("学号 ") + *s->studentId;
+            return parts.join(QStringLiteral("　"));
+        }
         case PhotographedRole:
             return s->photographed();
         case KeyRole:

@@ -14,7 +14,7 @@ class RosterListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
-        SubtitleRole = Qt::UserRole + 1,  // "年班级 71", "" without a class code
+        SubtitleRole = Qt::UserRole + 1,  // "年班级 71　学号 2024017", each part only when known
         PhotographedRole,                 // bool
         KeyRole,                          // Student::key()
     };

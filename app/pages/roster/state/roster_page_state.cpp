@@ -1,6 +1,5 @@
 #include "pages/roster/state/roster_page_state.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <exception>
 
@@ -10,6 +9,8 @@ namespace quorvel {
 
 RosterPageState::RosterPageState(RosterService& store, QObject* parent)
     : QObject(parent), m_store(store) {
+    // Marks a batch makes underneath, deletes and imports all show at once.
+    connect(&m_store, &RosterService::changed, this, &RosterPageState::rebuild);
     rebuild();
 }
 
@@ -40,7 +41,8 @@ void RosterPageState::filter() {
 
 bool RosterPageState::matches(const Student& student, const QString& query) {
     return query.isEmpty() || student.name.contains(query) || student.classCode.contains(query) ||
-           student.seqPadded().contains(query);
+           student.seqPadded().contains(query) ||
+           (student.studentId && student.studentId->contains(query));
 }
 
 QString RosterPageState::statsText() const {
@@ -72,23 +74,23 @@ QCoro::Task<std::optional<QString>> storeChange(QCoro::Task<> change, QString pr
 }  // namespace
 
 QCoro::Task<std::optional<QString>> RosterPageState::deleteStudent(StudentPtr student) {
-    const QPointer<RosterPageState> self(this);
     QCoro::Task<std::optional<QString>> change =
-        storeChange(m_store.deleteStudent(*student), QStringLiteral("删除失败："));
-    std::optional<QString> error = co_await change;
-    if (self)
-        rebuild();
-    co_return error;
+        storeChange(m_store.deleteStudent(student), QStringLiteral("删除失败："));
+    co_return co_await change;
 }
 
 QCoro::Task<std::optional<QString>> RosterPageState::clear() {
-    const QPointer<RosterPageState> self(this);
     QCoro::Task<std::optional<QString>> change =
         storeChange(m_store.clear(), QStringLiteral("清空失败："));
-    std::optional<QString> error = co_await change;
-    if (self)
-        rebuild();
-    co_return error;
+    co_return co_await change;
+}
+
+const QStringList& RosterPageState::damageNotices() const { return m_store.damageNotices(); }
+
+void RosterPageState::dismissDamageNotices() { m_store.dismissDamageNotices(); }
+
+std::unique_ptr<RosterReviewState> RosterPageState::reviewState(RosterReviewParams params) const {
+    return std::make_unique<RosterReviewState>(std::move(params), m_store);
 }
 
 }  // namespace quorvel

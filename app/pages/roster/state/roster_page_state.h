@@ -3,16 +3,18 @@
 // statistics and the visible list derived from the store on every rebuild, the batch start,
 // and deleting and clearing through the store. UI thread only.
 //
-// The store sends no change notifications: everything shown is read again from it by
-// rebuild(), which emits changed().
+// Everything shown is read again from the store by rebuild(), which emits changed(); it runs
+// whenever the store's list changes, also through another screen (a batch's marks).
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "models/student.h"
 #include "pages/roster/state/roster_choice.h"
+#include "pages/roster_review/state/roster_review_state.h"
 
 namespace quorvel {
 
@@ -43,15 +45,22 @@ public:
     // The first unphotographed student of the whole roster, search and filter ignored.
     std::optional<RosterChoice> startBatch() const;
 
-    // Through the store, then a rebuild even when the save failed, so that the list shows
-    // what the store holds. The operator message on failure ("删除失败：…" / "清空失败：…"),
-    // nothing on success. The rebuild is skipped when the state is gone by then.
+    // Through the store (the list follows the store's change, also when the save fails). The
+    // operator message on failure ("删除失败：…" / "清空失败：…"), nothing on success.
     QCoro::Task<std::optional<QString>> deleteStudent(StudentPtr student);
     QCoro::Task<std::optional<QString>> clear();
 
-    // Whether a student shows for the search text: its name, class code or padded number
-    // contains the text (exact, case-sensitive); an empty text matches everybody.
+    // Whether a student shows for the search text: its name, class code, padded number or
+    // 学号 contains the text (exact, case-sensitive); an empty text matches everybody.
     static bool matches(const Student& student, const QString& query);
+
+    // What the operator must be told about the roster's last load (the store's damage
+    // notices), until dismissDamageNotices() says they were read.
+    const QStringList& damageNotices() const;
+    void dismissDamageNotices();
+
+    // The state of a review screen over the same store.
+    std::unique_ptr<RosterReviewState> reviewState(RosterReviewParams params) const;
 
 signals:
     void changed();

@@ -17,7 +17,6 @@
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster_review/view/roster_review_page.h"
 #include "core/tasks.h"
-#include "roster/roster_service.h"
 #include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/bottom_sheet.h"
@@ -58,14 +57,15 @@ protected:
 
 }  // namespace
 
-RosterPage::RosterPage(RosterSources sources, RosterService& store, QString photoFolder,
-                       QWidget* parent)
+RosterPage::RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, QString photoFolder,
+                       WindowManager& windows, QWidget* parent)
     : QWidget(parent),
-      m_store(store),
+      m_windows(windows),
       m_sources(std::move(sources)),
       m_photoFolder(std::move(photoFolder)),
-      m_state(new RosterPageState(store, this)),
+      m_state(state.release()),
       m_model(new RosterListModel(*m_state, this)) {
+    m_state->setParent(this);
     setObjectName(QStringLiteral("rosterPage"));
     setAutoFillBackground(true);
     m_layout = new QVBoxLayout(this);
@@ -73,8 +73,8 @@ RosterPage::RosterPage(RosterSources sources, RosterService& store, QString phot
     m_layout->setSpacing(0);
     // A roster or settings file found damaged at start-up (kept aside) is said under the title
     // bar until the operator closes it here.
-    auto* notices = new NoticeBanner(store.damageNotices());
-    connect(notices, &NoticeBanner::dismissed, this, [this] { m_store.dismissDamageNotices(); });
+    auto* notices = new NoticeBanner(m_state->damageNotices());
+    connect(notices, &NoticeBanner::dismissed, this, [this] { m_state->dismissDamageNotices(); });
     m_layout->addWidget(notices);
     m_body = new QStackedWidget;
     m_body->addWidget(buildEmpty());
@@ -184,7 +184,7 @@ void RosterPage::showState() {
             clear->setLabel(QStringLiteral("清空名单"));
             actions = {batch, clear};
         }
-        auto* bar = new AppTitleBar(QStringLiteral("Quorvel · 学生名单"), true, actions);
+        auto* bar = new AppTitleBar(m_windows, QStringLiteral("Quorvel · 学生名单"), true, actions);
         if (m_titleBar) {
             m_layout->replaceWidget(m_titleBar, bar);
             m_titleBar->deleteLater();
@@ -282,7 +282,7 @@ QCoro::Task<> RosterPage::manualInput() {
     if (!stack)
         co_return;
     QCoro::Task<std::optional<int>> reviewing =
-        stack->push<int>(new RosterReviewPage(RosterReviewParams{}, m_sources, m_store));
+        stack->push<int>(new RosterReviewPage(m_state->reviewState(RosterReviewParams{}), m_sources, m_windows));
     const std::optional<int> added = co_await reviewing;
     if (added && self)
         m_state->rebuild();
@@ -312,9 +312,9 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
         if (!stack)
             co_return;
         QCoro::Task<std::optional<int>> reviewing = stack->push<int>(new RosterReviewPage(
-            RosterReviewParams{result.names, path, result.classCode.value_or(QString()),
-                               result.rawText, result.elementCount, doubtfulNames(result)},
-            m_sources, m_store));
+            m_state->reviewState(RosterReviewParams{result.names, path, result.classCode.value_or(QString()),
+                                                    result.rawText, result.elementCount, doubtfulNames(result)}),
+            m_sources, m_windows));
         const std::optional<int> added = co_await reviewing;
         if (!self)
             co_return;
@@ -369,7 +369,7 @@ QCoro::Task<> RosterPage::importSpreadsheet() {
         review.studentIds = flow.studentIds();
         review.title = flow.reviewTitle();
         QCoro::Task<std::optional<int>> reviewing =
-            stack->push<int>(new RosterReviewPage(std::move(review), m_sources, m_store));
+            stack->push<int>(new RosterReviewPage(m_state->reviewState(std::move(review)), m_sources, m_windows));
         const std::optional<int> added = co_await reviewing;
         if (!self)
             co_return;

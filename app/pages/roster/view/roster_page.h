@@ -7,6 +7,7 @@
 // screen still exists.
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <memory>
 
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/view/roster_sources.h"
@@ -22,12 +23,15 @@ namespace quorvel {
 class AppTitleBar;
 class RosterListModel;
 class RosterListView;
+class WindowManager;
 
 class RosterPage : public QWidget {
     Q_OBJECT
 public:
-    // `photoFolder` is the storage's: the check sheets and status lists go to its "核对".
-    RosterPage(RosterSources sources, RosterService& store, QString photoFolder,
+    // Takes over the state (it becomes the page's child). `photoFolder` is the storage's: the
+    // check sheets and status lists go to its "核对". The window manager outlives the screen.
+    RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> state, QString photoFolder,
+               WindowManager& windows,
                QWidget* parent = nullptr);
 
     RosterPageState& state() { return *m_state; }
@@ -53,7 +57,7 @@ private:
     void placeFab();
     void closeWith(RosterChoice choice);
 
-    RosterService& m_store;
+    WindowManager& m_windows;
     RosterSources m_sources;
     QString m_photoFolder;
     RosterPageState* m_state;

@@ -48,16 +48,48 @@ RosterReviewState::RosterReviewState(RosterReviewParams params, RosterService& s
         m_rowIds.append(QString());
         m_doubtful.append(false);
     }
+    m_openedRows = m_rows;
 }
 
 void RosterReviewState::setRowText(int position, const QString& text) {
     if (position < 0 || position >= m_rows.size() || m_rows[position] == text)
         return;
-    m_rows[position] = text;
+    // A pasted column: each line is a name of its own, in rows below this one.
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+    QStringList lines = text.split(lineBreaks);
+    m_rows[position] = lines.takeFirst();
     if (m_doubtful[position]) {
         m_doubtful[position] = false;
         emit doubtCleared(position);
     }
+    if (lines.isEmpty())
+        return;
+    int at = position;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        insertRow(++at, line);
+    }
+    m_focus = at;
+    emit rowsChanged();
+}
+
+void RosterReviewState::insertRow(int position, const QString& text) {
+    m_rows.insert(position, text);
+    m_rowIds.insert(position, QString());
+    m_doubtful.insert(position, false);
+}
+
+void RosterReviewState::addRowBelow(int position) {
+    if (position < 0 || position >= m_rows.size())
+        return;
+    insertRow(position + 1, QString());
+    m_focus = position + 1;
+    emit rowsChanged();
+}
+
+std::optional<int> RosterReviewState::takeFocus() {
+    return std::exchange(m_focus, std::nullopt);
 }
 
 std::optional<int> RosterReviewState::nextDoubtful(int position) const {
@@ -70,9 +102,8 @@ std::optional<int> RosterReviewState::nextDoubtful(int position) const {
 }
 
 void RosterReviewState::addRow() {
-    m_rows.append(QString());
-    m_rowIds.append(QString());
-    m_doubtful.append(false);
+    insertRow(int(m_rows.size()), QString());
+    m_focus = int(m_rows.size()) - 1;
     emit rowsChanged();
 }
 

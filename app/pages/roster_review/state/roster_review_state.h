@@ -59,12 +59,22 @@ public:
     // The first doubtful row after `position` (from the top for -1), round to the first
     // again; nothing when no row is doubtful.
     std::optional<int> nextDoubtful(int position) const;
-    // An edit of the row's text; a changed text is no longer doubtful.
+    // An edit of the row's text; a changed text is no longer doubtful. Text with line breaks
+    // (a pasted column) keeps its first line here and puts each further non-blank line in a
+    // new row below, the cursor going to the last of them.
     void setRowText(int position, const QString& text);
+    // A new empty row at the end / below row `position` (Enter in its field); the cursor goes
+    // there.
     void addRow();
+    void addRowBelow(int position);
+    // The row the cursor is to go to after the rows were rebuilt, once.
+    std::optional<int> takeFocus();
     void removeRow(int position);
     // A row dragged from position `from` to position `to`, both counted before the move.
     void moveRow(int from, int to);
+
+    // Whether the rows differ from those the screen opened with: leaving then loses work.
+    bool edited() const { return m_rows != m_openedRows; }
 
     // "保存名单（3 行）", empty rows counted.
     QString saveLabel() const;
@@ -95,13 +105,16 @@ signals:
 
 private:
     void setSaving(bool saving);
+    void insertRow(int position, const QString& text);
 
     RosterReviewParams m_params;
     RosterService& m_store;
     QString m_classCode;
     QStringList m_rows;
+    QStringList m_openedRows;
     QStringList m_rowIds;  // beside m_rows
     QList<bool> m_doubtful;  // per row
+    std::optional<int> m_focus;
     bool m_saving = false;
 };
 

@@ -116,10 +116,13 @@ void ReviewRows::rebuild() {
         field->setAccessibleName(QStringLiteral("第 %1 行姓名").arg(i + 1));
         field->setMinimumHeight(kFieldHeight);
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            const QList<QLineEdit*> before = m_fields;
             m_state.setRowText(i, text);
-            if (showsDoubt(i) != m_state.rowDoubtful(i))
+            if (m_fields == before && showsDoubt(i) != m_state.rowDoubtful(i))
                 showDoubt(i, m_state.rowDoubtful(i));
         });
+        // Enter: the next name goes into a new row below.
+        connect(field, &QLineEdit::returnPressed, this, [this, i] { m_state.addRowBelow(i); });
         if (texts.size() >= 2) {
             QAction* remove =
                 field->addAction(lineIcon(LineIcon::Close, 16, QColor(0x6B, 0x6F, 0x7A)),
@@ -150,6 +153,11 @@ void ReviewRows::rebuild() {
         m_fields.append(field);
         m_doubtNotes.append(note);
         showDoubt(i, m_state.rowDoubtful(i));
+    }
+    if (const std::optional<int> focus = m_state.takeFocus(); focus && *focus < m_fields.size()) {
+        QLineEdit* field = m_fields[*focus];
+        field->setFocus(Qt::OtherFocusReason);
+        field->end(false);
     }
 }
 

@@ -2,8 +2,9 @@
 // The review screen's name rows: position, the name field with its × button (only while
 // there are two rows or more), and a drag handle by which a row is moved to another place. A
 // doubtful row has an amber frame and dot and the line "可能识别有误，请核对" under its field,
-// until the operator edits it. Rebuilt from the state whenever rows are added, removed or
-// moved. UI thread only.
+// until the operator edits it. Enter in a field adds a row below it; a pasted column of names
+// fills a row per line. Rebuilt from the state whenever rows are added, removed or moved; the
+// cursor then goes to the row the state names. UI thread only.
 #include <QList>
 #include <QWidget>
 

@@ -17,9 +17,11 @@
 #include "pages/roster_review/view/review_rows.h"
 #include "core/tasks.h"
 #include "widgets/theme.h"
+#include "widgets/app_dialog.h"
 #include "widgets/app_title_bar.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/cover_painter.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/flow_layout.h"
 #include "widgets/ocr_dialogs.h"
 #include "widgets/page_image_viewer.h"
@@ -90,11 +92,10 @@ QPushButton* textButton(LineIcon icon, const QString& text) {
 
 }  // namespace
 
-RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sources,
-                                   RosterService& store, QWidget* parent)
-    : QWidget(parent),
-      m_state(new RosterReviewState(std::move(params), store, this)),
-      m_sources(std::move(sources)) {
+RosterReviewPage::RosterReviewPage(std::unique_ptr<RosterReviewState> state, RosterSources sources,
+                                   WindowManager& windows, QWidget* parent)
+    : QWidget(parent), m_state(state.release()), m_sources(std::move(sources)) {
+    m_state->setParent(this);
     const RosterReviewParams& p = m_state->params();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,8 +109,10 @@ RosterReviewPage::RosterReviewPage(RosterReviewParams params, RosterSources sour
         raw->setObjectName(QStringLiteral("rawText"));
         actions.append(raw);
     }
-    layout->addWidget(new AppTitleBar(p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
-                                      true, actions));
+    m_titleBar = new AppTitleBar(windows, p.title.isEmpty() ? QStringLiteral("校对名单") : p.title,
+                                 true, actions);
+    m_titleBar->setBackAction([this] { startDetached(leave(), "leave roster review"); });
+    layout->addWidget(m_titleBar);
 
     auto* scroll = new QScrollArea;
     m_scroll = scroll;
@@ -259,6 +262,26 @@ void RosterReviewPage::showSaving() {
     m_save->setText(saving ? QString() : m_state->saveLabel());
     m_save->setIcon(saving ? QIcon() : lineIcon(LineIcon::Check, 18, Qt::white));
     m_save->setAccessibleName(m_state->saveLabel());
+    // The list is being written: leaving now would show a stale roster and hide a failure.
+    m_titleBar->setBackEnabled(!saving);
+}
+
+QCoro::Task<> RosterReviewPage::leave() {
+    if (m_state->saving())
+        co_return;
+    const QPointer<RosterReviewPage> self(this);
+    if (m_state->edited()) {
+        auto* dialog = new AppDialog(this, QStringLiteral("放弃未保存的名单？"));
+        dialog->addContent(dialogText(QStringLiteral("校对过的姓名尚未保存，放弃后需要重新录入。")));
+        dialog->addButton(QStringLiteral("取消"), 0);
+        dialog->addButton(QStringLiteral("放弃"), 1);
+        QCoro::Task<std::optional<int>> asked = dialog->ask();
+        const std::optional<int> answer = co_await asked;
+        if (answer != 1 || !self || m_state->saving())
+            co_return;
+    }
+    if (NavigationStack* stack = NavigationStack::of(this))
+        stack->pop(this);
 }
 
 QCoro::Task<> RosterReviewPage::save() {

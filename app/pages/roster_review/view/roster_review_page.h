@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "pages/roster_review/view/roster_sources.h"
 #include "pages/roster_review/state/roster_review_state.h"
@@ -19,13 +20,17 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class AppTitleBar;
 class BusySpinner;
 class ReviewRows;
+class WindowManager;
 
 class RosterReviewPage : public QWidget {
     Q_OBJECT
 public:
-    RosterReviewPage(RosterReviewParams params, RosterSources sources, RosterService& store,
+    // Takes over the state (it becomes the page's child); the window manager outlives the
+    // screen.
+    RosterReviewPage(std::unique_ptr<RosterReviewState> state, RosterSources sources, WindowManager& windows,
                      QWidget* parent = nullptr);
 
     RosterReviewState& state() { return *m_state; }
@@ -33,6 +38,9 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> appendFromSource(ImageSource source);
     QCoro::Task<> showRawTextDialog();
+    // The back arrow: asks "放弃未保存的名单？" (取消 / 放弃) when the rows were changed; does
+    // nothing while a save runs.
+    QCoro::Task<> leave();
 
 private:
     QWidget* buildCodeField();
@@ -44,6 +52,7 @@ private:
 
     RosterReviewState* m_state;
     RosterSources m_sources;
+    AppTitleBar* m_titleBar;
     QLineEdit* m_code;
     QLabel* m_codeMessage;
     ReviewRows* m_rows;

@@ -22,13 +22,14 @@ struct RosterSources {
     // An .xlsx or .csv file's path, or nothing when the operator cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*)> pickSpreadsheet;
 
-    // The image picker over the given camera session, RosterOcrService, and a file dialog for
-    // class lists.
-    static RosterSources station(CameraSession* camera) {
+    // The image picker over the given camera session (which outlives the sources), the
+    // station's roster recognizer, and a file dialog for class lists.
+    static RosterSources station(CameraSession* camera,
+                                 std::function<QCoro::Task<OcrRosterResult>(QString)> recognize) {
         const ImagePicker picker(camera);
         return {
             [picker](ImageSource source, QWidget* parent) { return picker.pick(source, parent); },
-            [](QString path) { return RosterOcrService::instance().recognize(std::move(path)); },
+            std::move(recognize),
             [](QWidget* parent) {
                 return chooseExistingFile(
                     parent, QStringLiteral("选择名单表格"),

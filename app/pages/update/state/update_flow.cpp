@@ -11,6 +11,7 @@
 #include "pages/update/state/update_prompts.h"
 #include "core/tasks.h"
 #include "core/app_config.h"
+#include "core/app_version.h"
 #include "platform/application_quit.h"
 #include "update/download_cancel.h"
 #include "update/update_service.h"
@@ -75,7 +76,7 @@ QCoro::Task<> UpdateFlow::showAutoUpdateFlow(std::optional<UpdateInfo> info) {
     }
     if (!info->hasUpdate) {
         m_prompts.showMessage(QStringLiteral("当前已是最新版本 v") +
-                              QString::fromLatin1(UpdateService::kAppVersion));
+                              QString::fromLatin1(kAppVersion));
         co_return;
     }
     QCoro::Task<bool> consent = m_prompts.askConsent(*info);

@@ -17,8 +17,13 @@
 
 namespace quorvel {
 
+class UpdateFlow;
 class UpdatePrompts;
 class UpdateService;
+
+// Makes an update flow over the station's service with the given prompts, as a child of
+// `parent`; the screen that shows the prompts holds it.
+using UpdateFlowMaker = std::function<UpdateFlow*(UpdatePrompts& prompts, QObject* parent)>;
 
 class UpdateFlow : public QObject {
     Q_OBJECT

@@ -3,13 +3,12 @@
 #include <QWidget>
 
 #include "pages/update/view/update_dialogs.h"
-#include "update/update_service.h"
 
 namespace quorvel {
 
-UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, UpdateFlow::ExitRequest requestExit) {
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, const UpdateFlowMaker& makeFlow) {
     auto* dialogs = new UpdateDialogs(screen);
-    auto* flow = new UpdateFlow(UpdateService::instance(), *dialogs, std::move(requestExit), screen);
+    UpdateFlow* flow = makeFlow(*dialogs, screen);
     flow->scheduleCheck();
     return flow;
 }

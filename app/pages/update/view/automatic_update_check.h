@@ -9,7 +9,6 @@ class QWidget;
 namespace quorvel {
 
 // The flow lives as a child of `screen`; returns it for tests.
-UpdateFlow* startAutomaticUpdateCheck(QWidget* screen,
-                                      UpdateFlow::ExitRequest requestExit = UpdateFlow::quitApplication());
+UpdateFlow* startAutomaticUpdateCheck(QWidget* screen, const UpdateFlowMaker& makeFlow);
 
 }  // namespace quorvel

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "update/update_service.h"
+#include "core/app_version.h"
 #include "widgets/dialog_parts.h"
 
 namespace quorvel {
@@ -35,7 +35,7 @@ void UpdateNoticeDialog::addBody(Kind kind, const UpdateInfo& info) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString version = QString::fromLatin1(UpdateService::kAppVersion);
+    const QString version = QString::fromLatin1(kAppVersion);
     column->addWidget(dialogText(kind == Kind::Consent ? QStringLiteral("当前版本：v") + version
                                                        : QStringLiteral("当前版本：") + version));
     if (!info.releaseNotes.isEmpty()) {
