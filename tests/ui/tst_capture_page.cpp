@@ -92,6 +92,21 @@ struct PageHarness {
     CaptureLiveView* liveView() const { return page->findChild<CaptureLiveView*>(); }
     QRect box() const { return CaptureLiveView::guideBox(liveView()->size()); }
 
+    // Frames flow, two passing answers take the photo, it is saved: the line that says so
+    // (null when any of it did not happen in time).
+    const QLabel* takePhoto() {
+        if (!QTest::qWaitFor([this] { return !page->state().preview().isNull(); }, 5000))
+            return nullptr;
+        for (int i = 0; i < 2; ++i)
+            QCoro::waitFor(page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
+        if (!QTest::qWaitFor([this] {
+                return page->state().ui().waitLeave && page->findChild<QLabel*>("savedLine");
+            }, 5000))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return page->findChild<QLabel*>("savedLine");
+    }
+
     // The bottom panel's labels that are shown, in the live view's coordinates.
     QList<QRect> panelLabelRects() const {
         QList<QRect> rects;
@@ -398,13 +413,8 @@ void TestCapturePage::holdStillWhileTheFramingPasses() {
 void TestCapturePage::savedLineFitsTheSmallestWindow() {
     QDir(photoRoot()).removeRecursively();
     PageHarness h({0}, PageOptions{.size = QSize(1092, 620)});
-    QTRY_VERIFY(!h.page->state().preview().isNull());
-    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
-    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
-    QTRY_VERIFY(h.page->state().ui().waitLeave);
-    QTRY_VERIFY(h.page->findChild<QLabel*>("savedLine"));
-    QCoreApplication::processEvents();
-    const QLabel* line = h.page->findChild<QLabel*>("savedLine");
+    const QLabel* line = h.takePhoto();
+    QVERIFY(line);
     QVERIFY(line->text().startsWith(QStringLiteral("✓ 已保存：证件照_")));
     // Whole inside the live view, its text not cut: the width it has holds what it says.
     const QRect shown(line->mapTo(h.liveView(), QPoint(0, 0)), line->size());
@@ -420,14 +430,9 @@ void TestCapturePage::savedLineFitsTheSmallestWindow() {
 void TestCapturePage::savedPhotoShownLargeForAMoment() {
     QDir(photoRoot()).removeRecursively();
     PageHarness h({0});
-    QTRY_VERIFY(!h.page->state().preview().isNull());
-    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
-    QCoro::waitFor(h.page->state().onReview({test::passingFace(500, 643)}, 120, 200, 5));
-    QTRY_VERIFY(h.page->state().ui().waitLeave);
     // "✓ 已保存：…" on its dark backing, whole: one line as wide and as tall as its text.
-    QTRY_VERIFY(h.page->findChild<QLabel*>("savedLine"));
-    QCoreApplication::processEvents();
-    const QLabel* line = h.page->findChild<QLabel*>("savedLine");
+    const QLabel* line = h.takePhoto();
+    QVERIFY(line);
     QVERIFY(line->width() >= line->sizeHint().width() && line->height() >= line->sizeHint().height());
     auto* shown = h.page->findChild<SavedPhotoOverlay*>();
     QVERIFY(shown && shown->isVisible());
