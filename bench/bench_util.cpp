@@ -80,6 +80,12 @@ bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize) {
     return true;
 }
 
+void prepareStationProcess() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORVEL_UPDATE_URL", "https://127.0.0.1:9");
+}
+
 StationScreen::StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes) {
     const QString video = folder + QStringLiteral("/camera.avi");
     if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), scenes)) {

@@ -39,6 +39,10 @@ void resetPeakResident();
 // video cannot be written.
 bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize = {1280, 720});
 
+// For a StationScreen, before the QApplication is made: the offscreen platform unless one is
+// named, and an update address on a closed port, so that the start-up check ends at once.
+void prepareStationProcess();
+
 // The capture screen as the operator has it, shown 1280 × 800, saving into `folder`, camera 0
 // a 30 fps 1280 × 720 video written there of `scenes` (seconds of the student sitting at the
 // right distance, true, or of the empty seat, false; it loops). ready() is false, with a

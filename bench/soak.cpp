@@ -49,10 +49,7 @@ Sample sample(int captures) { return {captures, bench::residentMb(), openFiles()
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The automatic update check at start-up meets a closed port and ends at once.
-    qputenv("QUORVEL_UPDATE_URL", "https://127.0.0.1:9");
+    bench::prepareStationProcess();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     bench::StationScreen screen(dir.path(), {{true, 2.5}, {false, 1.5}});
