@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "sandbox.h"
 
@@ -58,13 +59,17 @@ private slots:
 
 private:
     QProcessEnvironment wineEnvironment() const;
-    int wine(const QStringList& args, QByteArray* output = nullptr);
+    int wine(const QStringList& args, QByteArray* output = nullptr, QByteArray* errors = nullptr);
+    bool createPrefix(QByteArray* report);
     bool wineServer(const QString& option);
     bool setRegistry(const QString& key, const QString& value, const QString& dword);
     void deleteRegistry(const QString& key, const QString& value);
     HostRun runWithStub(const QStringList& programAndArgs, const QMap<QString, QString>& stub);
     HostRun runHost(const QMap<QString, QString>& stub = {});
 
+    // The prefix takes 0.7–1.3 GB: it lives beside the build, not in the temporary folder, which
+    // is a small memory-backed volume on some machines.
+    QTemporaryDir m_prefixRoot{QStringLiteral(QUORVEL_WINE_PREFIX_ROOT "/prefix-XXXXXX")};
     QString m_prefix;
     QString m_log;
 };
@@ -78,7 +83,7 @@ QProcessEnvironment TestWindowsHost::wineEnvironment() const {
     return env;
 }
 
-int TestWindowsHost::wine(const QStringList& args, QByteArray* output) {
+int TestWindowsHost::wine(const QStringList& args, QByteArray* output, QByteArray* errors) {
     QProcess process;
     process.setProcessEnvironment(wineEnvironment());
     process.setWorkingDirectory(quorvel::test::sandboxDir());
@@ -90,6 +95,8 @@ int TestWindowsHost::wine(const QStringList& args, QByteArray* output) {
     }
     if (output)
         *output = process.readAllStandardOutput();
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -134,15 +141,38 @@ void TestWindowsHost::initTestCase() {
         QFAIL("MinGW-w64, wine64 or xvfb-run was missing when the build was configured: run scripts/setup");
     QVERIFY2(QFile::exists(kHostBin + "/tarnavo.exe"), "the cross-built host is missing");
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-    m_prefix = quorvel::test::sandboxDir() + "/wine";
+    QVERIFY2(m_prefixRoot.isValid(), qPrintable(m_prefixRoot.errorString()));
+    m_prefix = m_prefixRoot.path() + "/wine";
     m_log = quorvel::test::sandboxDir() + "/stub.log";
-    // The first Wine command creates the prefix. Without a window manager on the display,
-    // Wine's own window handling spares each closing window a two-second wait for one.
-    QCOMPARE(wine({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f"}), 0);
-    QVERIFY(QFileInfo::exists(m_prefix + "/drive_c"));
-    // Setting up a new prefix goes on in Wine's own background programs after that command
-    // ends; the cases start once it is finished.
-    QVERIFY(wineServer("-w"));
+    QByteArray report;
+    QVERIFY2(createPrefix(&report), report.constData());
+}
+
+// Makes the Wine prefix and waits until Wine's own background programs have finished setting
+// it up. A first attempt that fails is made once more in a fresh prefix: a new prefix is
+// written by several Wine programs at once, and what each attempt printed goes into the report.
+bool TestWindowsHost::createPrefix(QByteArray* report) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QByteArray errors;
+        const int boot = wine({"wineboot", "--init"}, nullptr, &errors);
+        const bool settled = wineServer("-w");
+        // Without a window manager on the display, Wine's own window handling spares each
+        // closing window a two-second wait for one.
+        QByteArray regErrors;
+        const int reg = boot == 0 && settled
+            ? wine({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N",
+                    "/f"},
+                   nullptr, &regErrors)
+            : -1;
+        if (reg == 0 && QFileInfo::exists(m_prefix + "/drive_c/windows/system32/kernel32.dll"))
+            return true;
+        *report += "attempt " + QByteArray::number(attempt) + ": wineboot exit code " + QByteArray::number(boot) +
+            (settled ? "" : " (wineserver did not settle)") + ", reg exit code " + QByteArray::number(reg) +
+            "\n" + errors + regErrors + "\n";
+        wineServer("-k");
+        QDir(m_prefix).removeRecursively();
+    }
+    return false;
 }
 
 void TestWindowsHost::cleanupTestCase() {

@@ -14,7 +14,7 @@ namespace quorvel::test {
 
 namespace {
 // Removed with everything in it when the test program ends: a sandbox left behind by every run
-// (the Windows host tests put a 1.3 GB Wine prefix into theirs) fills the disk.
+// fills the disk.
 std::unique_ptr<QTemporaryDir>& sandbox() {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
