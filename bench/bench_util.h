@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "pages/capture/state/review_handoff.h"
+
 namespace quorvel {
 class DesktopCapturePage;
 class DesktopCapturePageState;
@@ -18,6 +20,10 @@ class StorageService;
 }
 
 namespace quorvel::bench {
+
+// Seconds of an empty seat between two students in a camera video: long enough for the
+// station to count the seat empty and take the next student.
+inline constexpr double kEmptySeatSeconds = ReviewHandoff::kLeaveSpanMs / 1000.0 + 0.5;
 
 double percentile(std::vector<double> samples, double p);  // p in [0, 1], nearest rank
 

@@ -1,11 +1,11 @@
 // bench_capture [seated] — from the second passing answer to the saved ID photo: the real
 // station (camera loop, detector, photo processing, storage) on a 1280 × 720 video in which a
-// portrait appears and leaves eleven times. Prints the first capture after start on a line of
-// its own (capture_first) and the median and p90 over the ten after it (capture_to_saved).
-// The seat is empty for the first 2 s, as when the operator starts the station and then calls
-// the first student; with "seated" the student sits there from the first frame, so the first
-// capture comes about 0.3 s after start, while the sessions are still loading
-// (capture_first_seated).
+// portrait appears and leaves (for 3 s, so that the seat counts as empty) eleven times. Prints
+// the first capture after start on a line of its own (capture_first) and the median and p90
+// over the ten after it (capture_to_saved). The seat is empty for the first 2 s, as when the
+// operator starts the station and then calls the first student; with "seated" the student
+// sits there from the first frame, so the first capture comes about 0.3 s after start, while
+// the sessions are still loading (capture_first_seated).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         scenes.push_back({false, 2.0});
     for (int i = 0; i < kCaptures; ++i) {
         scenes.push_back({true, 2.5});
-        scenes.push_back({false, 1.5});
+        scenes.push_back({false, bench::kEmptySeatSeconds});
     }
     if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"),
                                   scenes)) {

@@ -1,6 +1,6 @@
 // A station left running: the capture screen as the operator has it (camera loop, detector,
 // photo processing, saving, the strip of thumbnails) with a looping 1280 × 720 video in
-// which a student sits down for 2.5 s and leaves for 1.5 s, for QUORVEL_BENCH_SECONDS
+// which a student sits down for 2.5 s and leaves for 3 s, for QUORVEL_BENCH_SECONDS
 // (default 120). Resident memory, open file descriptors and threads are taken after the
 // first 20 captures (the start: models loaded, caches warm) and at the end; the largest
 // resident memory in between is kept. One JSON line: the capture times (trigger to saved)
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     bench::prepareStationProcess();
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    bench::StationScreen screen(dir.path(), {{true, 2.5}, {false, 1.5}});
+    bench::StationScreen screen(dir.path(), {{true, 2.5}, {false, bench::kEmptySeatSeconds}});
     if (!screen.ready())
         return 1;
     const int seconds = bench::benchSeconds(120);
