@@ -4,7 +4,10 @@
 // printed names that came back (recall), of returned names that were printed (precision), of
 // neighbouring returned names that stand in printed order (orderCorrect) and of class codes read
 // right, and the shares of wrong and of right names flagged as doubtful (lowest character
-// score below OcrRosterResult::kDoubtfulScore); then all pages together with the peak memory.
+// score below OcrRosterResult::kDoubtfulScore); then all pages together with the recognizer's
+// peak memory: the largest resident size while it loads its models and reads every page, above
+// the process before it was made (the painted pages are dropped once written, so they do not
+// count).
 // Names missed or made up go to stderr.
 //   bench_roster_ocr [ROUNDS [PAGES_DIR]]   (QUORVEL_THREADS sets the threads, see ortThreads;
 //   PAGES_DIR keeps the painted pages)
@@ -123,7 +126,10 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("page%1.jpg").arg(sheets.size() + 1));
             sheets.append({k, layout, test::paintRosterPage(layout), path});
             sheets.last().page.image.save(path, "JPG", 90);
+            sheets.last().page.image = QImage();  // only the file is read from here on
         }
+    const double idleMb = bench::residentMb();
+    bench::resetPeakResident();
 
     // The first call loads the models; it is not timed.
     RosterOcrService recognizer;
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
         all.add(tally);
     }
     QJsonObject figures = all.figures();
-    figures.insert("peakMemoryMb", bench::peakMemoryMb());
+    figures.insert("recognizerPeakMb", bench::peakResidentMb() - idleMb);
+    figures.insert("idleMb", idleMb);
     bench::report(QStringLiteral("roster_ocr"), all.samples, QStringLiteral("ms"),
                   ortThreads(), QStringLiteral("%1 pages JPEG").arg(all.pages), figures);
     return 0;

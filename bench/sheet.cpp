@@ -1,23 +1,34 @@
-// Sheet composition.
-//  1. (run second) composePage for A4 with 49 cells at 1寸 and for 6寸 with 10, from saved 413 × 531 ID
-//     photos (decode, cover scaling, frames, JPEG encoding; the file reads included).
+// Sheet composition, from saved 413 × 531 ID photos made by the station's own pipeline from the
+// test portraits (real faces, hair and clothes on white, which cost more to decode and encode
+// than flat figures), as many copies as the sheet has cells.
+//  1. (run second) composePage for A4 with 49 cells at 1寸 and for 6寸 with 10 (decode, cover
+//     scaling, frames, JPEG encoding; the file reads included).
 //  2. Peak resident memory while the first A4 sheet is composed, above the idle print layout
 //     state with its photos listed and ticked.
 //  3. The capture screen's frame rate from a 30 fps video while A4 sheets are composed on the
 //     thread pool back to back (QUORVEL_BENCH_SECONDS per phase, default 8), beside the rate
 //     with nothing composed, in the same run.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <exception>
 #include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
 
 #include "bench_util.h"
+#include "core/atomic_file.h"
+#include "core/file_bytes.h"
 #include "station/station_services.h"
-#include "id_photos.h"
+#include "inference/face_detector.h"
 #include "inference/onnx_env.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/print_layout/state/compose_page.h"
 #include "pages/print_layout/state/print_layout_page_state.h"
+#include "photo/id_photo_pipeline.h"
+#include "photo/matting_service.h"
 #include "portrait_video.h"
 #include "storage/storage_service.h"
 
@@ -26,6 +37,36 @@ using namespace quorvel;
 namespace {
 
 constexpr int kThreads = 2;
+
+// `count` ID photos in `folder` (证件照_<index>.jpg), the ID photos of the test portraits in
+// turn, as the station saves them; their paths, or none when a portrait could not be made.
+QStringList writeRealIdPhotos(const QString& folder, int count) {
+    try {
+        FaceDetector detector = FaceDetector::fromFile(scrfdModelPath());
+        MattingService matting;
+        std::vector<QByteArray> made;
+        for (const char* name : {"portrait_uniform.jpg", "portrait_office.jpg", "portrait_astronaut.png",
+                                 "portrait_standing.jpg"}) {
+            const std::optional<QByteArray> portrait =
+                readFileBytes(QStringLiteral(QUORVEL_TESTDATA "/") + QLatin1String(name));
+            if (!portrait)
+                return {};
+            IdPhotoRun run;
+            makeIdPhoto(*portrait, detector, matting, run);
+            made.push_back(run.photo.jpeg);
+        }
+        QDir().mkpath(folder);
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            paths << folder + QStringLiteral("/证件照_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            writeFileAtomically(paths.last(), made[size_t(i) % made.size()]);
+        }
+        return paths;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return {};
+    }
+}
 
 void composeTimes(const QStringList& photos) {
     struct Case {
@@ -157,7 +198,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("USERPROFILE", dir.path().toUtf8());
     const QString photoFolder = dir.filePath("photos");
-    const QStringList photos = test::writeIdPhotos(photoFolder, 49);
+    const QStringList photos = writeRealIdPhotos(photoFolder, 49);
     if (photos.size() != 49) {
         std::fprintf(stderr, "cannot write the photos\n");
         return 1;
