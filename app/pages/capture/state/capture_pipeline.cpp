@@ -11,8 +11,10 @@
 #include "inference/text_recognizer.h"
 #include "imaging/crop_geometry.h"
 #include "imaging/dark_enhance.h"
+#include "imaging/image_codec.h"
 #include "core/session_warm_up.h"
 #include "core/off_thread.h"
+#include "photo/id_photo_frame.h"
 #include "photo/matting_service.h"
 #include "photo/photo_render.h"
 #include "photo/stage_preparation.h"
@@ -51,11 +53,15 @@ void CaptureWarmUp::start(cv::Size frame) {
     const cv::Size stage = stagedSize(cropGuideRect(frame).size());
     m_warmUp = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
         // In the order a capture needs them: its levelling, a dark photo's enhancement (OpenCV
-        // builds its Lab tables on the first conversion, about 80 ms), then the matting.
+        // builds its Lab tables on the first conversion, about 80 ms), the matting, then the
+        // checks of the finished photo (three models: loaded in the first capture, they held
+        // up its saving).
         {{QStringLiteral("levelling detector"),
           [&models] { models.levellingFaces(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
          {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
          {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
+         {QStringLiteral("finished-photo checks"),
+          [&models] { models.checkFinishedPhoto(encodeJpeg95(cv::Mat(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255)))); }},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
     m_warmUp->start();
 }
