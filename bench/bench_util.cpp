@@ -6,9 +6,11 @@
 #include "station/station_services.h"
 #include "storage/storage_service.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
@@ -134,6 +136,12 @@ std::optional<cv::Size> parseFrameSize(const QString& text) {
 int benchSeconds(int fallback) {
     const int seconds = qEnvironmentVariableIntValue("QUORVEL_BENCH_SECONDS");
     return seconds > 0 ? seconds : fallback;
+}
+
+void processEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 CaptureTimes::CaptureTimes(DesktopCapturePageState& state) {

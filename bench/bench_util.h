@@ -79,6 +79,11 @@ cv::Mat portraitFrame(cv::Size size, bool noiseBehind);
 // "1920x1080" as a size; none for anything else.
 std::optional<cv::Size> parseFrameSize(const QString& text);
 
+// Handles the events that come within `ms` milliseconds, sleeping while none is pending. (A
+// loop around processEvents with a time limit keeps a core busy: that returns at once when no
+// event is pending, and the benchmark would take one of the two cores from the station.)
+void processEventsFor(int ms);
+
 // QUORVEL_BENCH_SECONDS when it is a positive number, otherwise `fallback`.
 int benchSeconds(int fallback);
 

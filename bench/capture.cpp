@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     while (int(samples.size()) < kCaptures && clock.elapsed() < 120'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bench::processEventsFor(50);
     state.dispose();
     const std::vector<double> first(samples.begin(), samples.begin() + std::min<size_t>(1, samples.size()));
     const std::vector<double> later(samples.begin() + qsizetype(first.size()), samples.end());

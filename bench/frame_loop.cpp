@@ -95,7 +95,7 @@ void stationFrameRate(cv::Size size) {
     clock.start();
     qint64 windowEnd = 3000;
     while (clock.elapsed() < (seconds + 3) * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bench::processEventsFor(5);
         if (clock.elapsed() >= windowEnd) {
             if (windowEnd > 3000)
                 perSecond.push_back(framesThisSecond);

@@ -106,14 +106,14 @@ void tickAll(PrintLayoutPageState& state) {
     QElapsedTimer wait;
     wait.start();
     while (state.files().isEmpty() && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bench::processEventsFor(20);
     state.setPaper(papers()[1]);
     for (const QString& path : state.files()) state.toggle(path);
 }
 
 void composeUntilDone(PrintLayoutPageState& state) {
     QCoro::Task<> running = state.compose();
-    while (state.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (state.busy()) bench::processEventsFor(5);
 }
 
 // The first A4 sheet of the process, so that memory freed by earlier sheets and kept by the
@@ -163,14 +163,14 @@ void captureFrameRate(const QString& photoFolder, const QString& temp) {
                 running = sheet.compose();
                 ++sheets;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            bench::processEventsFor(5);
             if (clock.elapsed() >= windowEnd) {
                 perSecond.push_back(frames);
                 frames = 0;
                 windowEnd += 1000;
             }
         }
-        while (sheet.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (sheet.busy()) bench::processEventsFor(5);
         return perSecond;
     };
     phase(false);  // warm-up: the model opens, further cameras are probed

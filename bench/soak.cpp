@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
     std::optional<Sample> start;
     double maxResidentMb = 0;
     while (clock.elapsed() < seconds * 1000LL) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bench::processEventsFor(50);
         if (!start && int(samples.size()) >= kWarmUpCaptures) {
             // The strip's new tiles of the warm-up are painted and decoded first.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+            bench::processEventsFor(200);
             start = sample(int(samples.size()));
         }
         if (start)
