@@ -132,44 +132,52 @@ CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
     if (frame.empty())
         throw std::runtime_error("无法读取该图片，请换一张");
     CapturedFrame captured;
-    cv::Mat crop = cropGuideRatio(frame);
-    if (shrinkFirst(crop.size(), previewWidth, face))
-        limitSize(crop, std::nullopt);
-    if (!face || previewWidth <= 0) {
-        captured.jpeg = encodeJpeg95(crop);
-        return captured;
-    }
-    const DetectedFace scaled = scaledFace(*face, double(crop.cols) / previewWidth);
+    std::optional<DetectedFace> scaled;
     std::optional<double> tilt;
-    if (find) {
-        try {
-            tilt = refinedTilt(crop, scaled, find);
-        } catch (const std::exception&) {
-            // The rough landmarks still serve.
+    {
+        cv::Mat crop = cropGuideRatio(frame);
+        if (shrinkFirst(crop.size(), previewWidth, face))
+            limitSize(crop, std::nullopt);
+        if (face && previewWidth > 0)
+            scaled = scaledFace(*face, double(crop.cols) / previewWidth);
+        captured.jpeg = encodeJpeg95(crop);
+        if (scaled && find) {
+            try {
+                tilt = refinedTilt(crop, *scaled, find);
+            } catch (const std::exception&) {
+                // The rough landmarks still serve.
+            }
         }
     }
-    captured.face = FaceBox{scaled.x, scaled.y, scaled.w, scaled.h};
-    captured.tiltDegrees = tilt.value_or(eyeTiltDegrees(scaled));
-    if (needsLevelling(captured.tiltDegrees)) {
-        status(QStringLiteral("端正构图…"));
-        try {
-            const Levelling levelling{{scaled.x + scaled.w / 2, scaled.y + scaled.h / 2}, captured.tiltDegrees};
-            const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(levelling.centre), levelling.degrees, 1.0);
+    if (!scaled)
+        return captured;
+    captured.face = FaceBox{scaled->x, scaled->y, scaled->w, scaled->h};
+    captured.tiltDegrees = tilt.value_or(eyeTiltDegrees(*scaled));
+    if (!needsLevelling(captured.tiltDegrees))
+        return captured;
+
+    status(QStringLiteral("端正构图…"));
+    try {
+        const Levelling levelling{{scaled->x + scaled->w / 2, scaled->y + scaled->h / 2},
+                                  captured.tiltDegrees};
+        cv::Mat rotated;
+        {
+            const cv::Mat decoded = decodeImage(captured.jpeg, cv::IMREAD_COLOR);
+            const cv::Mat turn =
+                cv::getRotationMatrix2D(cv::Point2f(levelling.centre), levelling.degrees, 1.0);
             // The corners the turn uncovers are filled with the frame's own border mirrored
             // into them: hair or shoulders that reach the frame's edge go on into the corner
             // instead of ending at a black wedge, which the matte would follow as a straight
             // cut (and a black corner behind the background would come out as a white wedge).
-            cv::Mat rotated;
-            cv::warpAffine(crop, rotated, turn, crop.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
-            captured.jpeg = encodeJpeg95(rotated);
-            captured.face = levelling.turned(*captured.face);
-            captured.levelled = true;
-            return captured;
-        } catch (const std::exception&) {
-            // Levelling is a nicety: the unlevelled photo is still a good photo.
+            cv::warpAffine(decoded, rotated, turn, decoded.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT_101);
         }
+        captured.jpeg = encodeJpeg95(rotated);
+        captured.face = levelling.turned(*captured.face);
+        captured.levelled = true;
+    } catch (const std::exception&) {
+        // Levelling is a nicety: the unlevelled photo is still a good photo.
     }
-    captured.jpeg = encodeJpeg95(crop);
     return captured;
 }
 

@@ -64,14 +64,13 @@ DetectedFace scaledFace(const DetectedFace& face, double scale);
 //     crop costs several times more and gives the same photo within JPEG noise;
 //     s = crop width / previewWidth;
 //  2. the face (found in the analysis image, which was `previewWidth` pixels wide) scaled by s;
-//  3. face box = the scaled face's box;
+//  3. the crop encoded as JPEG at quality 95; face box = the scaled face's box;
 //  4. with a `find`, the eye line is measured by refinedTilt (by the scaled face's landmarks
 //     when that finds nothing);
-//  5. when that eye line is tilted (needsLevelling): `status("端正构图…")`, then the crop is
-//     turned about the box centre (INTER_LINEAR, same size, the uncovered corners filled by
-//     mirroring the frame's border into them) and the box becomes Levelling::turned of the
-//     box;
-//  6. the crop, levelled or not, encoded once as JPEG at quality 95. A failure while
+//  5. when that eye line is tilted (needsLevelling): `status("端正构图…")`, then
+//     the JPEG is decoded, turned about the box centre (INTER_LINEAR, same size, the uncovered
+//     corners filled by mirroring the frame's border into them)
+//     and encoded again, and the box becomes Levelling::turned of the box. A failure while
 //     levelling is swallowed: the unlevelled JPEG and box are returned.
 // The frame is not changed or kept. A face with previewWidth ≤ 0 cannot be scaled and is
 // dropped. Throws std::runtime_error("无法读取该图片，请换一张") for an empty frame and
