@@ -118,9 +118,9 @@ cv::Mat scaledFloat(const cv::Mat& image, cv::Size size, int type, double scale)
     return converted;
 }
 
-// The estimates at half the image's size: the blur fusion's, and the plain local means of
-// what the matte is sure of (settled), 12 pixels around, which reach across a soft band from
-// both sides.
+// The blur fusion's estimates at half the image's size, and the plain local means of what the
+// matte is sure of (settled) at quarter size, 6 pixels around, which reach across a soft band
+// from both sides.
 struct EdgeEstimates {
     ColourEstimates fused;
     ColourEstimates settled;
@@ -137,8 +137,9 @@ EdgeEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
     // Wide pass from the photo itself.
     const cv::Mat quarterImage = scaledFloat(image, quarter, CV_32FC3, 1.0);
     const int wide = std::max(2, int(std::lround(0.06 * std::max(quarter.width, quarter.height))));
-    const ColourEstimates first = fusionMeans(
-        quarterImage, quarterImage, scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0), wide, cubed);
+    const cv::Mat quarterAlpha = scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0);
+    const ColourEstimates first =
+        fusionMeans(quarterImage, quarterImage, quarterAlpha, wide, cubed);
     cv::Mat fHat, bHat;
     cv::resize(first.foreground, fHat, half, 0, 0, cv::INTER_LINEAR);
     cv::resize(first.background, bHat, half, 0, 0, cv::INTER_LINEAR);
@@ -153,7 +154,7 @@ EdgeEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
         for (int i = 0; i < half.width * 3; ++i) out[i] = std::clamp(corrected(in[i], a[i / 3], f[i], b[i]), 0.0f, 255.0f);
     }
     return {fusionMeans(foreground, bHat, halfAlpha, 3, cubed),
-            fusionMeans(halfImage, halfImage, halfAlpha, 12, settled)};
+            fusionMeans(quarterImage, quarterImage, quarterAlpha, 6, settled)};
 }
 
 // Bilinear sample of a three-channel float image at full-size pixel (c, r), with the pixel
@@ -222,22 +223,23 @@ struct CleanEdge {
 CleanEdge cleanEdge(const cv::Mat& image, const cv::Mat& matte) {
     const EdgeEstimates estimates = colourEstimates(image, matte);
     const cv::Mat& weights = estimates.settled.weights;
-    const double sx = double(weights.cols) / image.cols;
-    const double sy = double(weights.rows) / image.rows;
+    const double qx = double(weights.cols) / image.cols, qy = double(weights.rows) / image.rows;
+    const double sx = double(estimates.fused.foreground.cols) / image.cols;
+    const double sy = double(estimates.fused.foreground.rows) / image.rows;
     CleanEdge edge{image.clone(), matte.clone()};
     for (int r = 0; r < image.rows; ++r) {
         const uchar* in = image.ptr<uchar>(r);
-        const float* w = weights.ptr<float>(std::min(weights.rows - 1, int(r * sy)));
+        const float* w = weights.ptr<float>(std::min(weights.rows - 1, int(r * qy)));
         uchar* m = edge.matte.ptr<uchar>(r);
         uchar* out = edge.foreground.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
             if (m[c] == 255 || m[c] == 0)
                 continue;
             float f[3], b[3];
-            sampleHalf(estimates.settled.foreground, sx, sy, c, r, f);
-            sampleHalf(estimates.settled.background, sx, sy, c, r, b);
-            const int half = std::min(weights.cols - 1, int(c * sx));
-            const float known = std::min(1.0f, 20 * std::min(w[2 * half], w[2 * half + 1]));
+            sampleHalf(estimates.settled.foreground, qx, qy, c, r, f);
+            sampleHalf(estimates.settled.background, qx, qy, c, r, b);
+            const int q = std::min(weights.cols - 1, int(c * qx));
+            const float known = std::min(1.0f, 20 * std::min(w[2 * q], w[2 * q + 1]));
             const float model = m[c] * (1.0f / 255.0f);
             const EdgeAlpha alpha = colourAlpha(in + 3 * c, model, f, b, known);
             // Like the conditioned matte, no faint tail that would tint the background; where
