@@ -242,10 +242,10 @@ CleanEdge cleanEdge(const cv::Mat& image, const cv::Mat& matte) {
             const float known = std::min(1.0f, 20 * std::min(w[2 * q], w[2 * q + 1]));
             const float model = m[c] * (1.0f / 255.0f);
             const EdgeAlpha alpha = colourAlpha(in + 3 * c, model, f, b, known);
-            // Like the conditioned matte, no faint tail that would tint the background; where
-            // the colour lowered the matte, what is left of a faint haze goes too.
-            const float least = (alpha.coverage < model ? 16.0f : 3.0f) / 255.0f;
-            m[c] = alpha.coverage < least ? 0 : cv::saturate_cast<uchar>(alpha.coverage * 255.0f);
+            // Like the conditioned matte, no faint tail that would tint the background.
+            m[c] = alpha.coverage < 3.0f / 255.0f
+                       ? 0
+                       : cv::saturate_cast<uchar>(alpha.coverage * 255.0f);
             sampleHalf(estimates.fused.foreground, sx, sy, c, r, f);
             sampleHalf(estimates.fused.background, sx, sy, c, r, b);
             for (int k = 0; k < 3; ++k)
