@@ -282,7 +282,7 @@ void TestPrintSpooler::unknownPrinterIsReported() {
     const QString file = m_cups->path() + "/sheet.jpg";
     QVERIFY(test::writeIdPhoto(file, test::idPhotoColour(0)));
     try {
-        printSheet({file, QSizeF(152, 102), QStringLiteral("NoSuchQueue"), 1});
+        printSheet({{file}, QSizeF(152, 102), QStringLiteral("NoSuchQueue"), 1});
         QFAIL("a printer that does not exist must fail the print");
     } catch (const std::runtime_error& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("找不到打印机 NoSuchQueue"));

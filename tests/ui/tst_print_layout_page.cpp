@@ -48,7 +48,7 @@ struct Screen {
                                  QStringLiteral("照相馆")};
         };
         env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
-            printed << job.sheetPath;
+            printed << job.sheetPaths;
             co_return;
         };
         env.openFolder = [](QString) {};
@@ -96,7 +96,7 @@ class TestPrintLayoutPage : public QObject {
     Q_OBJECT
 private slots:
     void withoutPhotosShowsTheEmptyState();
-    void tilesTickAndRefuseBeyondThePage();
+    void tilesTickBeyondThePage();
     void pickersChangeTheLayout();
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
@@ -120,7 +120,7 @@ void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
     QVERIFY(!s.settings()->isVisible());
 }
 
-void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
+void TestPrintLayoutPage::tilesTickBeyondThePage() {
     Screen s(11);
     QVERIFY(s.loaded());
     QVERIFY(!s.page->showsEmpty());
@@ -138,11 +138,14 @@ void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
         QVERIFY(QTest::qWaitFor([&] { return tiles[i]->isChecked(); }, 2000));
     }
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
+    // An eleventh photo goes on a second sheet.
     QTest::mouseClick(tiles[10], Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !test::toastText(s.page->window()).isEmpty(); }, 2000));
-    QCOMPARE(test::toastText(s.page->window()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
-    QVERIFY(!tiles[10]->isChecked());
-    QCOMPARE(s.page->state().selected().size(), 10);
+    QVERIFY(QTest::qWaitFor([&] { return tiles[10]->isChecked(); }, 2000));
+    QCOMPARE(s.settings()->infoLine()->text(),
+             QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 11 张 · 共 2 张相纸"));
+    QCOMPARE(s.page->state().selected().size(), 11);
+    QTest::mouseClick(tiles[10], Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !tiles[10]->isChecked(); }, 2000));
     QTest::mouseClick(tiles[0], Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !tiles[0]->isChecked(); }, 2000));
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 9 张"));

@@ -156,7 +156,10 @@ StandardExportDialog::StandardExportDialog(QWidget* anchor, QStringList photos, 
     connect(m_state, &StandardExportState::changed, this, &StandardExportDialog::showChoice);
     connect(m_state, &StandardExportState::progressChanged, this,
             &StandardExportDialog::showProgress);
-    choosePreset(0);
+    // The preset chosen last time.
+    const int remembered = int(&m_state->preset() - &exportPresets().front());
+    m_preset->setCurrentIndex(remembered);
+    choosePreset(remembered);
 }
 
 void StandardExportDialog::choosePreset(int index) {
