@@ -25,7 +25,7 @@ class CaptureSidePanel : public QWidget {
 public:
     static constexpr int kWidth = 280;
     // The panel's height in the smallest window, where its sizes are the base ones.
-    static constexpr int kBaseHeight = 560;
+    static constexpr int kBaseHeight = 580;
 
     // The factor for a panel `panelHeight` pixels tall: 1 up to kBaseHeight, then in
     // proportion.
