@@ -53,8 +53,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     content->setObjectName(QStringLiteral("sideContent"));
     content->setStyleSheet(QStringLiteral("QWidget#sideContent { background: #F4F6FB; }"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 6, 14, 12);
-    column->setSpacing(8);
+    setScaledSpacing(column, QMargins(14, 6, 14, 12), 8);
 
     column->addWidget(new SectionTitle(QStringLiteral("拍照模式")));
     m_freeCard =
@@ -75,8 +74,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
         QStringLiteral("QWidget#subjectCard { background: white; border: 1px solid #0F9D58;"
                        " border-radius: 10px; }"));
     auto* subject = new QVBoxLayout(m_subjectCard);
-    subject->setContentsMargins(14, 10, 14, 10);
-    subject->setSpacing(2);
+    setScaledSpacing(subject, QMargins(14, 10, 14, 10), 2);
     m_subjectSeq = new QLabel;
     setScaledStyle(m_subjectSeq,
         QStringLiteral("font-size: {12}; font-weight: bold; color: #0F9D58; border: none;"));
@@ -124,8 +122,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     guide->setStyleSheet(
         QStringLiteral("QWidget#guideBox { background: white; border-radius: 8px; }"));
     auto* lines = new QVBoxLayout(guide);
-    lines->setContentsMargins(12, 10, 12, 10);
-    lines->setSpacing(4);
+    setScaledSpacing(lines, QMargins(12, 10, 12, 10), 4);
     lines->addWidget(guideLine(QStringLiteral("1. 坐到镜头前，面部居中入镜")));
     lines->addWidget(guideLine(QStringLiteral("2. 头部端正、双眼水平、光线均匀")));
     lines->addWidget(guideLine(QStringLiteral("3. 连续合格约 0.4 秒自动拍摄，无需点击")));

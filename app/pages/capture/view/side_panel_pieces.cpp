@@ -21,6 +21,8 @@ QColor mix(const QColor& a, const QColor& b, double t) {
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 const char* const kScaledSheet = "scaledSheet";
+const char* const kScaledMargins = "scaledMargins";
+const char* const kScaledSpacing = "scaledSpacing";
 
 int scaled(double base, double scale) { return int(std::lround(base * scale)); }
 
@@ -40,7 +42,23 @@ void setScaledStyle(QWidget* widget, const QString& sheet) {
     widget->setStyleSheet(sheetAt(sheet, 1));
 }
 
+void setScaledSpacing(QLayout* layout, const QMargins& margins, int spacing) {
+    layout->setProperty(kScaledMargins, QVariant::fromValue(margins));
+    layout->setProperty(kScaledSpacing, spacing);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+}
+
 void applyPanelScale(QWidget* root, double scale) {
+    for (QLayout* layout : root->findChildren<QLayout*>()) {
+        const QVariant margins = layout->property(kScaledMargins);
+        if (!margins.isValid())
+            continue;
+        const QMargins m = margins.value<QMargins>();
+        layout->setContentsMargins(scaled(m.left(), scale), scaled(m.top(), scale),
+                                   scaled(m.right(), scale), scaled(m.bottom(), scale));
+        layout->setSpacing(scaled(layout->property(kScaledSpacing).toInt(), scale));
+    }
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         const QVariant sheet = widget->property(kScaledSheet);
         if (sheet.isValid())
@@ -74,7 +92,7 @@ void SectionTitle::setScale(double scale) {
 
 PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,
                          QWidget* parent)
-    : QPushButton(lineIcon(icon, 18, primaryColor()), label, parent) {
+    : QPushButton(label, parent), m_icon(icon) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setScale(1);
@@ -89,7 +107,10 @@ PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void
 
 void PanelButton::setScale(double scale) {
     setMinimumHeight(scaled(40, scale));
-    setIconSize(QSize(scaled(18, scale), scaled(18, scale)));
+    // Drawn afresh at the new size: a line icon scaled up from its small pixmap would blur.
+    const int side = scaled(18, scale);
+    setIcon(lineIcon(m_icon, side, primaryColor()));
+    setIconSize(QSize(side, side));
 }
 
 SideInfoRow::SideInfoRow(LineIcon icon, const QString& label, QWidget* parent)

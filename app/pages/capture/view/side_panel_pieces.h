@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -17,7 +18,10 @@ namespace quorvel {
 
 // A style sheet whose pixel sizes are written {N}: N pixels at scale 1, N × scale later.
 void setScaledStyle(QWidget* widget, const QString& sheet);
-// Every piece below `root` at `scale` (≥ 1): the scaled style sheets and the pieces' own sizes.
+// A layout's margins and spacing at scale 1, grown with the scale later.
+void setScaledSpacing(QLayout* layout, const QMargins& margins, int spacing);
+// Every piece below `root` at `scale` (≥ 1): the scaled style sheets, layouts and the pieces'
+// own sizes.
 void applyPanelScale(QWidget* root, double scale);
 
 // A short vertical accent bar in the theme's blue, then the text in bold.
@@ -38,6 +42,9 @@ public:
     PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,
                 QWidget* parent = nullptr);
     void setScale(double scale);
+
+private:
+    LineIcon m_icon;
 };
 
 // One line in a rounded box: icon, label, then the value right-aligned, cut with an ellipsis
