@@ -77,6 +77,24 @@ QSet<QString> pdfsIn(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
+// The print screen over the photo folder with the station's own environment: printing
+// through the system's printers.
+struct StationPrintScreen {
+    StorageService storage{photoRoot()};
+    RosterService roster;
+    WindowManager windows;
+    PrintLayoutPage page{PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
+                         windows};
+
+    StationPrintScreen() {
+        page.resize(1280, 800);
+        page.show();
+    }
+    bool lists(int count) {
+        return QTest::qWaitFor([&] { return page.state().files().size() == count; }, 10000);
+    }
+};
+
 bool isWhite(const cv::Vec3b& p, int floor = 232) { return p[0] >= floor && p[1] >= floor && p[2] >= floor; }
 
 }  // namespace
@@ -177,15 +195,9 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(photos.size(), 3);
     const QSet<QString> before = pdfsIn(m_pdfOut);
 
-    StorageService storage(photoRoot());
-    RosterService roster;
-    WindowManager windows;
-    // The station's own printing, through the system's printers.
-    PrintLayoutPage page(PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
-                         windows);
-    page.resize(1280, 800);
-    page.show();
-    QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 3; }, 10000));
+    StationPrintScreen screen;
+    PrintLayoutPage& page = screen.page;
+    QVERIFY(screen.lists(3));
     // Display order is newest first: photo 2, 1, 0 from left to right.
     for (const QString& path : page.state().files()) page.state().toggle(path);
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
@@ -315,14 +327,9 @@ void TestPrintSpooler::severalSheetsAreOneJob() {
     // pages on the sheet's own paper.
     QCOMPARE(test::writeIdPhotos(photoRoot(), 12).size(), 12);
     const QSet<QString> before = pdfsIn(m_pdfOut);
-    StorageService storage(photoRoot());
-    RosterService roster;
-    WindowManager windows;
-    PrintLayoutPage page(PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
-                         windows);
-    page.resize(1280, 800);
-    page.show();
-    QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 12; }, 10000));
+    StationPrintScreen screen;
+    PrintLayoutPage& page = screen.page;
+    QVERIFY(screen.lists(12));
     page.selectAllButton()->click();
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
     QCOMPARE(page.state().sheetCount(), 2);
