@@ -20,6 +20,7 @@ QColor mix(const QColor& a, const QColor& b, double t) {
                             float(a.blueF() + (b.blueF() - a.blueF()) * t),
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
+
 const char* const kScaledSheet = "scaledSheet";
 const char* const kScaledMargins = "scaledMargins";
 const char* const kScaledSpacing = "scaledSpacing";
@@ -72,8 +73,7 @@ void applyPanelScale(QWidget* root, double scale) {
 
 SectionTitle::SectionTitle(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 10, 0, 4);
-    row->setSpacing(8);
+    setScaledSpacing(row, QMargins(0, 10, 0, 4), 8);
     m_bar = new QWidget;
     m_bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                              .arg(primaryColor().name()));
@@ -86,8 +86,6 @@ SectionTitle::SectionTitle(const QString& text, QWidget* parent) : QWidget(paren
 
 void SectionTitle::setScale(double scale) {
     m_bar->setFixedSize(scaled(4, scale), scaled(16, scale));
-    layout()->setContentsMargins(0, scaled(10, scale), 0, scaled(4, scale));
-    layout()->setSpacing(scaled(8, scale));
 }
 
 PanelButton::PanelButton(LineIcon icon, const QString& label, std::function<void()> onTap,

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <stdexcept>
 
@@ -192,10 +193,13 @@ QCoro::Task<> PrintLayoutPageState::loadFiles() {
     if (!m_listed) {
         // The remembered ticks of photos that are gone are dropped, from the file too.
         m_listed = true;
-        for (const QString& name : std::as_const(m_recalled.ticked))
-            for (const QString& path : std::as_const(m_files))
-                if (QFileInfo(path).fileName() == name && !m_selected.contains(path))
-                    m_selected << path;
+        QHash<QString, QString> byName;
+        for (const QString& path : std::as_const(m_files)) byName.insert(QFileInfo(path).fileName(), path);
+        for (const QString& name : std::as_const(m_recalled.ticked)) {
+            const QString path = byName.value(name);
+            if (!path.isEmpty() && !m_selected.contains(path))
+                m_selected << path;
+        }
     }
     m_selected.removeIf([this](const QString& path) { return !m_files.contains(path); });
     emit filesChanged();
