@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -507,10 +508,18 @@ void TestRosterReviewPage::pastedLinesEnterAndManualAddMakeRows() {
     QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "", "李四", "王五"}));
     QCOMPARE(h.page->focusWidget(), h.fields()[1]);
     test::typeText(h.fields()[1], "孙七");
-    // 手动添加 puts the cursor into the new row.
+    // 手动添加 puts the cursor into the new row, scrolled into view below a long list.
+    for (int i = 0; i < 30; ++i) h.page->state().addRowBelow(0);
     QTest::mouseClick(test::buttonNamed(h.page, "手动添加"), Qt::LeftButton);
-    QTRY_COMPARE(h.fields().size(), 5);
-    QCOMPARE(h.page->focusWidget(), h.fields()[4]);
+    QTRY_COMPARE(h.fields().size(), 35);
+    QCOMPARE(h.page->focusWidget(), h.fields()[34]);
+    auto* scroll = h.page->findChild<QScrollArea*>();
+    const auto shown = [&] {
+        const QRect field(h.fields()[34]->mapTo(scroll->viewport(), QPoint()), h.fields()[34]->size());
+        return scroll->verticalScrollBar()->value() > 0 && scroll->viewport()->rect().contains(field);
+    };
+    QTRY_VERIFY(shown());
+    for (int i = 0; i < 30; ++i) h.page->state().removeRow(1);
     QTest::mouseClick(h.saveButton(), Qt::LeftButton);
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(4));
     QStringList names;

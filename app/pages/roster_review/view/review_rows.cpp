@@ -18,6 +18,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kSpaceBelow = 90;
+constexpr int kSpacing = 6;
+constexpr int kBlockRows = 64;
 constexpr int kFieldHeight = 40;
 const QColor kAmber(0xE5, 0x9A, 0x00);
 const QString kDoubtText = QStringLiteral("可能识别有误，请核对");
@@ -140,7 +142,7 @@ private:
 }  // namespace
 
 ReviewRow::ReviewRow(ReviewRows& rows, RosterReviewState& state, int position)
-    : QWidget(&rows), m_rows(rows), m_state(state) {
+    : m_rows(rows), m_state(state) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     m_number = new RowNumber;
@@ -219,7 +221,7 @@ ReviewRows::ReviewRows(RosterReviewState& state, QWidget* parent)
     setStyleSheet(rowsStyle());
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, kSpaceBelow);
-    m_layout->setSpacing(6);
+    m_layout->setSpacing(kSpacing);
     connect(&m_state, &RosterReviewState::rowsInserted, this, &ReviewRows::insertRows);
     connect(&m_state, &RosterReviewState::rowRemoved, this, &ReviewRows::removeRow);
     connect(&m_state, &RosterReviewState::rowMoved, this, &ReviewRows::moveRow);
@@ -238,7 +240,7 @@ void ReviewRows::insertRows(int position, int count) {
         auto* row = new ReviewRow(*this, m_state, position + i);
         row->setRemovable(m_removable);
         m_rows.insert(position + i, row);
-        m_layout->insertWidget(position + i, row);
+        place(row, position + i);
     }
     renumber(position + count);
     takeFocus();
@@ -247,10 +249,9 @@ void ReviewRows::insertRows(int position, int count) {
 void ReviewRows::removeRow(int position) {
     if (position < 0 || position >= m_rows.size())
         return;
-    // The row leaves the layout at once; it is deleted later in case it sent the change.
+    // The row is deleted later in case it sent the change.
     ReviewRow* row = m_rows.takeAt(position);
-    m_layout->removeWidget(row);
-    row->hide();
+    unplace(row);
     row->deleteLater();
     renumber(position);
 }
@@ -260,9 +261,67 @@ void ReviewRows::moveRow(int from, int to) {
         return;
     ReviewRow* row = m_rows[from];
     m_rows.move(from, to);
-    m_layout->removeWidget(row);
-    m_layout->insertWidget(to, row);
+    unplace(row);
+    place(row, to);
     renumber(std::min(from, to));
+}
+
+void ReviewRows::place(ReviewRow* row, int position) {
+    QWidget* block = nullptr;
+    int index = 0;
+    const auto layoutOf = [](QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); };
+    if (position + 1 < m_rows.size()) {
+        block = m_rows[position + 1]->parentWidget();
+        index = layoutOf(block)->indexOf(m_rows[position + 1]);
+    } else if (position > 0 && layoutOf(m_rows[position - 1]->parentWidget())->count() < kBlockRows) {
+        block = m_rows[position - 1]->parentWidget();
+        index = layoutOf(block)->count();
+    } else {
+        block = new QWidget(this);
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(kSpacing);
+        m_layout->addWidget(block);
+        block->show();
+    }
+    if (row->parentWidget() != block)
+        row->setParent(block);
+    layoutOf(block)->insertWidget(index, row);
+    row->show();
+    if (layoutOf(block)->count() >= 2 * kBlockRows)
+        split(block);
+}
+
+void ReviewRows::unplace(ReviewRow* row) {
+    QWidget* block = row->parentWidget();
+    block->layout()->removeWidget(row);
+    row->hide();
+    if (block->layout()->count() > 0)
+        return;
+    row->setParent(this);
+    m_layout->removeWidget(block);
+    block->deleteLater();
+}
+
+void ReviewRows::split(QWidget* block) {
+    auto* column = static_cast<QVBoxLayout*>(block->layout());
+    auto* second = new QWidget(this);
+    auto* secondColumn = new QVBoxLayout(second);
+    secondColumn->setContentsMargins(0, 0, 0, 0);
+    secondColumn->setSpacing(kSpacing);
+    while (column->count() > kBlockRows) {
+        QWidget* row = column->itemAt(kBlockRows)->widget();
+        column->removeWidget(row);
+        row->setParent(second);
+        secondColumn->addWidget(row);
+        row->show();
+    }
+    m_layout->insertWidget(m_layout->indexOf(block) + 1, second);
+    second->show();
+}
+
+QRect ReviewRows::rowRect(const ReviewRow* row) const {
+    return QRect(row->mapTo(this, QPoint()), row->size());
 }
 
 void ReviewRows::renumber(int first) {
@@ -291,7 +350,7 @@ bool ReviewRows::showsDoubt(int position) const {
 int ReviewRows::dropPosition(int y) const {
     int position = 0;
     for (const ReviewRow* row : m_rows)
-        if (row->geometry().center().y() < y)
+        if (rowRect(row).center().y() < y)
             ++position;
     return position;
 }
@@ -300,8 +359,8 @@ void ReviewRows::dragTo(int, int y) {
     const int position = dropPosition(y);
     if (m_rows.isEmpty())
         return;
-    m_indicatorY = position < m_rows.size() ? m_rows[position]->geometry().top() - 3
-                                            : m_rows.last()->geometry().bottom() + 3;
+    m_indicatorY = position < m_rows.size() ? rowRect(m_rows[position]).top() - 3
+                                            : rowRect(m_rows.last()).bottom() + 3;
     update();
 }
 

@@ -5,11 +5,13 @@
 // until the operator edits it. Enter in a field adds a row below it; a pasted column of names
 // fills a row per line. Follows the state row by row: an added, removed or moved row adds,
 // removes or moves its own widget only (a batch may hold thousands of rows), and the cursor
-// then goes to the row the state names. UI thread only.
+// then goes to the row the state names. The rows stand in blocks of about 64, so that a change
+// lays out one block and moves the blocks below it, not every row. UI thread only.
 #include <QList>
 #include <QWidget>
 
 class QLineEdit;
+class QRect;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -39,6 +41,14 @@ private:
     void insertRows(int position, int count);
     void removeRow(int position);
     void moveRow(int from, int to);
+    // Puts the row (already at `position` in m_rows) into the block of its neighbours, or a
+    // new block at the end; a block grown to twice its size is split.
+    void place(ReviewRow* row, int position);
+    // Takes the row out of its block; a block left empty goes.
+    void unplace(ReviewRow* row);
+    void split(QWidget* block);
+    // The row's top and bottom in this widget.
+    QRect rowRect(const ReviewRow* row) const;
     // Rows from `first` on show their new positions; the × buttons follow the row count.
     void renumber(int first);
     void takeFocus();

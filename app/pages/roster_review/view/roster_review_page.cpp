@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <exception>
@@ -186,6 +187,13 @@ RosterReviewPage::RosterReviewPage(std::unique_ptr<RosterReviewState> state, Ros
     Toast::keepClearOf(this, m_save);
     layout->addWidget(foot);
 
+    // The row the cursor went to (a new or pasted one) is scrolled into view once laid out.
+    connect(m_state, &RosterReviewState::rowsInserted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* focused = focusWidget(); focused && m_rows->isAncestorOf(focused))
+                m_scroll->ensureWidgetVisible(focused);
+        });
+    });
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showSaving);
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showDoubts);
     connect(m_state, &RosterReviewState::doubtCleared, this, &RosterReviewPage::showDoubts);
