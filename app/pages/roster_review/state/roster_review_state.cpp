@@ -249,20 +249,20 @@ QCoro::Task<ReviewSaveOutcome> RosterReviewState::save(KnownStudents known) {
     if (const auto message = validateCode(code))
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("年班级：") + *message};
     const QList<int> knownList = known == KnownStudents::Add ? QList<int>() : knownRows();
-    const QSet<int> knownRows(knownList.begin(), knownList.end());
+    const QSet<int> knownSet(knownList.begin(), knownList.end());
     QStringList names;
     QStringList ids;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (known == KnownStudents::Skip && knownRows.contains(int(i)))
+        if (known == KnownStudents::Skip && knownSet.contains(int(i)))
             continue;
         if (const QString name = cleanName(m_rows[i]); !name.isEmpty()) {
             names.append(name);
             ids.append(m_rowIds[i]);
         }
     }
-    if (known == KnownStudents::Ask && !knownRows.isEmpty())
-        co_return ReviewSaveOutcome{std::nullopt, QString(), int(knownRows.size())};
-    if (names.isEmpty() && known == KnownStudents::Skip && !knownRows.isEmpty())
+    if (known == KnownStudents::Ask && !knownSet.isEmpty())
+        co_return ReviewSaveOutcome{std::nullopt, QString(), int(knownSet.size())};
+    if (names.isEmpty() && known == KnownStudents::Skip && !knownSet.isEmpty())
         co_return ReviewSaveOutcome{0, QString()};
     if (names.isEmpty())
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("请至少填写一个姓名")};
