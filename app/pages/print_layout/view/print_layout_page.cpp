@@ -72,6 +72,7 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, WindowManag
 
     connect(m_state, &PrintLayoutPageState::message, this,
             [this](const QString& text) { Toast::showMessage(this, text); });
+    Toast::keepClearOf(this, m_settings->exportButton());
     connect(m_state, &PrintLayoutPageState::printResult, this, &PrintLayoutPage::showPrintResult);
     connect(m_state, &PrintLayoutPageState::filesChanged, this, &PrintLayoutPage::showLayout);
     showLayout();

@@ -58,6 +58,7 @@ QLabel* caption(const QString& text) {
 StandardExportDialog::StandardExportDialog(QWidget* anchor, QStringList photos, bool ticked,
                                            StandardExportEnvironment environment)
     : ModalOverlay(anchor, QStringLiteral("按标准导出"), {true, true}),
+      m_anchor(anchor),
       m_state(new StandardExportState(std::move(photos), std::move(environment), this)) {
     content()->addWidget(dialogTitle(accessibleName()));
     content()->addSpacing(8);
@@ -239,7 +240,7 @@ QCoro::Task<> StandardExportDialog::startExport() {
     if (m_state->running() || m_finished)
         co_return;
     const QPointer<StandardExportDialog> self(this);
-    const QPointer<QWidget> area = parentWidget();
+    const QPointer<QWidget> area = m_anchor;
     m_failures->hide();
     try {
         QCoro::Task<StandardExportReport> exporting = m_state->run();
