@@ -254,10 +254,10 @@ void TestRosterStation::aStudentLeaningOutKeepsEveryName() {
     // second student and photographed the third in free mode: once the video's last student
     // has left, exactly the three roster photos are there.
     QTRY_VERIFY_WITH_TIMEOUT(playing.elapsed() > 31000, 40000);
-    QCOMPARE(folder.entryList({"*.jpg"}, QDir::Files, QDir::Name), expected);
     verifyEachPhotoShowsItsStudent(folder, expected, students);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(folder.entryList({"*.jpg"}, QDir::Files, QDir::Name), expected);
     for (const StudentPtr& s : store.students())
         QVERIFY(s->photographed());
 
