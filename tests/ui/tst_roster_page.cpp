@@ -243,6 +243,9 @@ void TestRosterPage::batchOfTheFilteredClass() {
     RosterHarness h;
     auto* classes = h.page->findChild<QComboBox*>("classFilter");
     QVERIFY(classes && classes->isVisible());
+    // Qt's accessible combo box says the class shown; the box itself is named.
+    QCOMPARE(classes->accessibleName(), QString("只看班级"));
+    QCOMPARE(accessibleName(classes), QString("全部班级"));
     QStringList items;
     for (int i = 0; i < classes->count(); ++i) items << classes->itemText(i);
     QCOMPARE(items, (QStringList{"全部班级", "71 班", "72 班", "83 班"}));

@@ -31,7 +31,7 @@ QStringList CheckExportState::classCodes() const {
     return classCodesOf(copiesOf(m_roster.students()));
 }
 
-QString CheckExportState::searchedClass() const { return m_roster.searchedClass(); }
+QString CheckExportState::chosenClass() const { return m_roster.batchClass(); }
 
 QString CheckExportState::classLabel(const QString& classCode) { return className(classCode); }
 
