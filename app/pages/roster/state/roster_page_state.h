@@ -1,7 +1,8 @@
 #pragma once
 // The roster screen without widgets: the search text, the class filter and the "only pending"
-// filter, the statistics and the visible list derived from the store on every rebuild, the batch start,
-// and deleting and clearing through the store. UI thread only.
+// filter, the statistics and the visible list derived from the store on every rebuild, the
+// batch start (of one class or of the whole roster), and deleting and clearing through the
+// store. UI thread only.
 //
 // Everything shown is read again from the store by rebuild(), which emits changed(); it runs
 // whenever the store's list changes, also through another screen (a batch's marks).
