@@ -416,6 +416,10 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     QCoro::waitFor(review->save());
     QTRY_COMPARE(h.toast(), QString("已新增 2 人，序号自动顺延"));
     QTRY_COMPARE(h.stats(), QString("共 2 人\u3000已拍 0 人\u3000未拍 2 人"));
+    // The message is this screen's, above its add button.
+    auto* toast = h.page->findChild<Toast*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(toast && toast->isVisible());
+    QVERIFY(!toast->geometry().intersects(h.fab()->geometry()));
 }
 
 void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {

@@ -100,7 +100,7 @@ QCoro::Task<> CheckExportBar::exportStatus() {
 
 QCoro::Task<> CheckExportBar::exporting(const QString& progress, QCoro::Task<QStringList> work) {
     const QPointer<CheckExportBar> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QPointer<OcrProgress> busy = new OcrProgress(window(), progress);
     busy->start();
     QStringList files;

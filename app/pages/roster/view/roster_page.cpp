@@ -90,6 +90,7 @@ RosterPage::RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> s
     m_fab->setCursor(Qt::PointingHandCursor);
     connect(m_fab, &QPushButton::clicked, this,
             [this] { startDetached(showAddSheet(), "roster add sheet"); });
+    Toast::keepClearOf(this, m_fab);
 
     connect(m_state, &RosterPageState::changed, this, &RosterPage::showState);
     showState();
@@ -259,7 +260,7 @@ QCoro::Task<> RosterPage::deleteStudent(int row) {
     const StudentPtr student = m_model->student(row);
     if (!student)
         co_return;
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QCoro::Task<std::optional<QString>> deleting = m_state->deleteStudent(student);
     if (const std::optional<QString> error = co_await deleting)
         Toast::showMessage(area, *error);
@@ -267,7 +268,7 @@ QCoro::Task<> RosterPage::deleteStudent(int row) {
 
 QCoro::Task<> RosterPage::confirmClear() {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     auto* dialog = new AppDialog(this, QStringLiteral("清空名单？"));
     dialog->addContent(dialogText(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。")));
     dialog->addButton(QStringLiteral("取消"), 0);
@@ -326,7 +327,7 @@ QCoro::Task<> RosterPage::manualInput() {
 
 QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     try {
         QCoro::Task<std::optional<RosterImageReading>> reading = readRosterImage(m_sources, source, this);
         const std::optional<RosterImageReading> read = co_await reading;
@@ -364,7 +365,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
 
 QCoro::Task<> RosterPage::importSpreadsheet() {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QPointer<OcrProgress> busy;
     RosterImport imported;
     QString failure;
