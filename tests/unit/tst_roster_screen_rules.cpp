@@ -66,6 +66,8 @@ private slots:
     void search();
     void filterAndStatistics();
     void batchStartsAtTheFirstPendingOfTheWholeRoster();
+    void batchOfOneClass_data();
+    void batchOfOneClass();
     void failedDeleteAndClearAreReported();
     void followsTheStoreAndFindsStudentNumbers();
 };
@@ -400,6 +402,43 @@ void TestRosterScreenRules::batchStartsAtTheFirstPendingOfTheWholeRoster() {
     fillStore(2, {1, 2});
     state.rebuild();
     QVERIFY(!state.startBatch());
+}
+
+// Nine students of 71, 72 and 83 in turn (1, 4, 7 are 71; 2, 5, 8 are 72; 3, 6, 9 are 83), 2
+// photographed: a class filter or a search for a class code runs the batch through that class.
+void TestRosterScreenRules::batchOfOneClass_data() {
+    QTest::addColumn<QString>("classFilter");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("batchClass");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<QList<qint64>>("visible");
+    QTest::newRow("class filter 72") << "72" << "" << "72" << qint64(5) << QList<qint64>{2, 5, 8};
+    QTest::newRow("class filter 83") << "83" << "" << "83" << qint64(3) << QList<qint64>{3, 6, 9};
+    QTest::newRow("search 72") << "" << "72" << "72" << qint64(5) << QList<qint64>{2, 5, 8};
+    QTest::newRow("filter wins over the search") << "83" << "72" << "83" << qint64(3) << QList<qint64>{};
+    QTest::newRow("search names no class") << "" << "7" << "" << qint64(1) << QList<qint64>{1, 2, 4, 5, 7, 8};
+    QTest::newRow("a name") << "" << "学生8" << "" << qint64(1) << QList<qint64>{8};
+    QTest::newRow("no filter") << "" << "" << "" << qint64(1) << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestRosterScreenRules::batchOfOneClass() {
+    QFETCH(QString, classFilter);
+    QFETCH(QString, query);
+    QFETCH(QString, batchClass);
+    QFETCH(qint64, first);
+    QFETCH(QList<qint64>, visible);
+    fillStore(9, {2}, {"71", "72", "83"});
+    RosterPageState state(store());
+    QCOMPARE(state.classCodes(), (QStringList{"71", "72", "83"}));
+    state.setClassFilter(classFilter);
+    state.setQuery(query);
+    QCOMPARE(seqs(state.visible()), visible);
+    QCOMPARE(state.batchClass(), batchClass);
+    QCOMPARE(state.batchLabel(), batchClass.isEmpty() ? QString("连拍") : "连拍 " + batchClass + " 班");
+    const auto choice = state.startBatch();
+    QVERIFY(choice && choice->batch);
+    QCOMPARE(choice->student->seq, first);
+    QCOMPARE(choice->batchClass, batchClass);
 }
 
 void TestRosterScreenRules::failedDeleteAndClearAreReported() {

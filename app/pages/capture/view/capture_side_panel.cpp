@@ -233,7 +233,7 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
-    m_state.chooseFromRoster(choice->student, choice->batch);
+    m_state.chooseFromRoster(choice->student, choice->batch, choice->batchClass);
 }
 
 void CaptureSidePanel::openPrintLayout() {
