@@ -61,7 +61,10 @@ void CaptureWarmUp::start(cv::Size frame) {
          {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
          {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
          {QStringLiteral("finished-photo checks"),
-          [&models] { models.checkFinishedPhoto(encodeJpeg95(cv::Mat(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255)))); }},
+          [&models] {
+              const cv::Mat blank(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255));
+              models.checkFinishedPhoto(encodeJpeg95(blank));
+          }},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
     m_warmUp->start();
 }
