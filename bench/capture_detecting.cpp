@@ -21,22 +21,24 @@
 #include "detection/scrfd_service.h"
 #include "inference/face_detector.h"
 #include "photo/matting_service.h"
+#include "pages/capture/state/capture_models.h"
 
 using namespace quorvel;
 
 namespace {
 
 // One capture as the capture sequence runs it after the grab; its milliseconds.
-QCoro::Task<double> capture(MattingService& matting, cv::Mat frame, int previewWidth,
+QCoro::Task<double> capture(MattingService& matting, CaptureModels& models, cv::Mat frame, int previewWidth,
                             std::optional<DetectedFace> face) {
     QElapsedTimer clock;
     clock.start();
     const StatusCallback silent = [](const QString&) {};
-    QCoro::Task<CapturedFrame> preparing = runOffThread([frame, previewWidth, face, silent] {
-        return prepareCapturedFrame(frame, previewWidth, face, silent, &findFacesForLevelling);
+    const FaceFinder find = [&models](const cv::Mat& image) { return models.levellingFaces(image); };
+    QCoro::Task<CapturedFrame> preparing = runOffThread([frame, previewWidth, face, silent, find] {
+        return prepareCapturedFrame(frame, previewWidth, face, silent, find);
     });
     const CapturedFrame captured = co_await preparing;
-    QCoro::Task<RenderResult> processing = processCapturedPhoto(matting, captured.jpeg, captured.face, silent);
+    QCoro::Task<RenderResult> processing = processCapturedPhoto(matting, models, captured.jpeg, captured.face, silent);
     const RenderResult photo = co_await processing;
     if (photo.jpeg.isEmpty())
         throw std::runtime_error("no ID photo");
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     // The detector as the capture screen drives it: one frame at a time, 200 ms apart.
     ScrfdService detector(scrfdModelPath());
     MattingService matting;
+    CaptureModels models;
     std::optional<DetectedFace> face;
     std::vector<double> detectorMs;
     bool capturing = false;
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i <= captures; ++i) {
             capturing = i > 0;
             try {
-                QCoro::Task<double> one = capture(matting, frame, analysis.cols, face);
+                QCoro::Task<double> one = capture(matting, models, frame, analysis.cols, face);
                 const double ms = co_await one;
                 if (i > 0)
                     samples.push_back(ms);

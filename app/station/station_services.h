@@ -4,6 +4,7 @@
 // let go before it ends. Each screen gets what it runs on from here; nothing else in the
 // station makes a service. UI thread.
 #include "detection/scrfd_service.h"
+#include "pages/capture/state/capture_models.h"
 #include "pages/capture/state/capture_pipeline.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/state/frame_reviewer.h"
@@ -43,6 +44,7 @@ private:
     UpdateService m_update;
     RosterOcrService m_rosterOcr;
     MattingService m_matting;
+    CaptureModels m_captureModels;
     CaptureWarmUp m_warmUp;
     ScrfdService m_detector;
     ScrfdReviewer m_reviewer;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "core/paths.h"
+#include "pages/capture/state/capture_models.h"
 #include "pages/capture/state/capture_pipeline.h"
 #include "photo/matting_service.h"
 #include "roster/ocr/roster_ocr_service.h"
@@ -43,7 +44,8 @@ struct Station {
     RosterService roster;
     TtsService tts;
     MattingService matting;
-    CaptureWarmUp warmUp{matting};
+    CaptureModels models;
+    CaptureWarmUp warmUp{matting, models};
     RosterOcrService rosterOcr;
     UpdateService update;
     std::unique_ptr<DesktopCapturePageState> state;
@@ -54,7 +56,7 @@ struct Station {
     explicit Station(QSet<int> present, CameraTimings timings = quickTimings()) {
         devices.present = std::move(present);
         CaptureEnvironment env =
-            CaptureEnvironment::station({storage, roster, tts, reviewer, matting, warmUp, rosterOcr, update});
+            CaptureEnvironment::station({storage, roster, tts, reviewer, matting, models, warmUp, rosterOcr, update});
         env.openCamera = devices.opener();
         env.reviewer = &reviewer;
         env.cameraTimings = timings;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "pages/capture/state/capture_models.h"
 #include "pages/capture/state/capture_pipeline.h"
 #include "core/tasks.h"
 #include "core/app_config.h"
@@ -20,9 +21,9 @@ CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) 
     CaptureEnvironment env;
     env.openCamera = &quorvel::openCamera;
     env.reviewer = &services.reviewer;
-    env.process = [&matting = services.matting](QByteArray jpeg, std::optional<FaceBox> box,
-                                                StatusCallback status) {
-        return processCapturedPhoto(matting, std::move(jpeg), box, std::move(status));
+    env.process = [&matting = services.matting, &models = services.models](
+                      QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status) {
+        return processCapturedPhoto(matting, models, std::move(jpeg), box, std::move(status));
     };
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     env.storage = &services.storage;
@@ -30,7 +31,7 @@ CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) 
     env.tts = &services.tts;
     env.rosterOcr = &services.rosterOcr;
     env.update = &services.update;
-    env.findFaces = &findFacesForLevelling;
+    env.findFaces = [&models = services.models](const cv::Mat& image) { return models.levellingFaces(image); };
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
     env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
     return env;

@@ -27,6 +27,7 @@
 
 namespace quorvel {
 
+class CaptureModels;
 class CaptureWarmUp;
 class MattingService;
 class RosterOcrService;
@@ -40,6 +41,7 @@ struct CaptureServices {
     TtsService& tts;
     FrameReviewer& reviewer;  // the detection worker
     MattingService& matting;
+    CaptureModels& models;
     CaptureWarmUp& warmUp;
     RosterOcrService& rosterOcr;
     UpdateService& update;
