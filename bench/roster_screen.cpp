@@ -1,7 +1,9 @@
 // The roster screen over a roster of 3 000 students (numbers beyond 999 included): opening
 // the screen (made, laid out and painted once), one keystroke in its search field (the
 // filter, the list's reset and a repaint of the visible rows, all on the UI thread), and
-// saving a recognised page of 45 names to the store (both files written).
+// saving a recognised page of 45 names to the store (both files written). The review screen
+// over a batch of 3 000 rows (a class list without a class column): opening it, and removing
+// or adding one row (the state's change, the rows' widgets, layout and a repaint).
 //   bench_roster_screen [ROUNDS]
 #include <qcoro/qcorotask.h>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include "widgets/navigation_stack.h"
 #include "pages/roster/view/roster_list_view.h"
 #include "pages/roster/view/roster_page.h"
+#include "pages/roster_review/view/roster_review_page.h"
 #include "roster_pages.h"
 #include "sandbox.h"
 #include "core/paths.h"
@@ -125,5 +128,47 @@ int main(int argc, char** argv) {
             keys.push_back(msSince(clock));
         }
     bench::report("roster_search_keystroke", keys, "ms", 1, "3000 students");
+
+    // The review screen over one batch of 3 000 names.
+    const QStringList batch = test::commonNames(3000, 13);
+    std::vector<double> reviewOpens;
+    RosterReviewPage* review = nullptr;
+    for (int i = 0; i < std::max(1, rounds / 10); ++i) {
+        if (review) {
+            stack.popTop();
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        review = new RosterReviewPage(
+            std::make_unique<RosterReviewState>(RosterReviewParams{batch, std::nullopt, "71", "", 0}, store),
+            noSources(), windows);
+        stack.push(review);
+        review->repaint();
+        reviewOpens.push_back(msSince(clock));
+    }
+    bench::report("roster_review_open", reviewOpens, "ms", 1, "3000 rows");
+    // An edit is done once the old widgets are gone and the screen is laid out and painted.
+    const auto settle = [review] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        review->repaint();
+    };
+    settle();
+    std::vector<double> removes;
+    std::vector<double> adds;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        review->state().removeRow(1500);
+        settle();
+        removes.push_back(msSince(clock));
+        clock.restart();
+        review->state().addRow();
+        settle();
+        adds.push_back(msSince(clock));
+    }
+    bench::report("roster_review_remove_row", removes, "ms", 1, "3000 rows");
+    bench::report("roster_review_add_row", adds, "ms", 1, "3000 rows");
     return 0;
 }

@@ -6,10 +6,7 @@
 
 namespace quorvel {
 
-namespace {
-
-// The file's text, or nothing when it is in no encoding a Windows editor writes.
-std::optional<QString> decodedText(const QByteArray& bytes) {
+std::optional<IniText> decodeIniText(const QByteArray& bytes) {
     QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
     qsizetype skip = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -25,10 +22,8 @@ std::optional<QString> decodedText(const QByteArray& bytes) {
     QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
     if (decoder.hasError())
         return std::nullopt;
-    return text;
+    return IniText{std::move(text), bytes.first(skip)};
 }
-
-}  // namespace
 
 IniFile readIniFile(const QString& path) {
     IniFile ini;
@@ -36,13 +31,13 @@ IniFile readIniFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return ini;
     ini.exists = true;
-    const std::optional<QString> text = decodedText(file.readAll());
-    if (!text) {
+    const std::optional<IniText> decoded = decodeIniText(file.readAll());
+    if (!decoded) {
         ini.damaged = true;
         return ini;
     }
     QString section;
-    for (QStringView line : QStringView(*text).split(QLatin1Char('\n'))) {
+    for (QStringView line : QStringView(decoded->text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;

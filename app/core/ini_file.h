@@ -7,6 +7,7 @@
 // "section/key". Lines starting with ';' or '#' are comments. Thread-safe.
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace quorvel {
 
@@ -19,5 +20,13 @@ struct IniFile {
 };
 
 IniFile readIniFile(const QString& path);
+
+// The text of an INI file's bytes and the encoding they were in (a UTF-8 byte-order mark
+// counts as part of the encoding), or nothing when they are no UTF-8 or UTF-16.
+struct IniText {
+    QString text;
+    QByteArray byteOrderMark;  // as found: "", UTF-8's, or UTF-16's of either order
+};
+std::optional<IniText> decodeIniText(const QByteArray& bytes);
 
 }  // namespace quorvel

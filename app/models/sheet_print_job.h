@@ -1,5 +1,5 @@
 #pragma once
-// One print of a composed sheet, and the printers there are to choose from.
+// One print of composed sheets, and the printers there are to choose from.
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@ struct PrinterChoice {
 };
 
 struct SheetPrintJob {
-    QString sheetPath;  // the sheet as an image file, 300 pixels per inch
+    QStringList sheetPaths;  // the sheets as image files, 300 pixels per inch: a page each
     QSizeF paperMm;     // width × height of the printer's paper; the sheet is centred on it
     QString printer;    // one of PrinterChoice::names
     int copies = 1;

@@ -41,13 +41,32 @@ cv::Mat conditionedMatte(const cv::Mat& rawMatte) {
 struct ColourEstimates {
     cv::Mat foreground;  // F̂, 32-bit float B, G, R (0–255)
     cv::Mat background;  // B̂, likewise
+    cv::Mat weights;     // the means' weights, 32-bit float: person, background
 };
 
+// How surely a pixel of matte value α is person and how surely it is background, as the
+// weights of the colour means.
+struct Certainty {
+    float person;
+    float background;
+};
+
+// α³ and (1 − α)³. Weighted by α alone, the many faint pixels of a soft hair edge, which are
+// mostly background, pulled the hair's estimate towards the background's colour (hair over a
+// dark wall came out grey).
+Certainty cubed(float a) {
+    return {a * a * a, (1.0f - a) * (1.0f - a) * (1.0f - a)};
+}
+
+// Only what the matte is sure of: person from 0.95 up, background up to 0.02.
+Certainty settled(float a) {
+    return {a >= 0.95f ? 1.0f : 0.0f, a <= 0.02f ? 1.0f : 0.0f};
+}
+
 // One pass's means, each colour weighted by how surely it is what it is estimated for:
-// F̂ = box(F·α³) / box(α³), B̂ = box(B·(1 − α)³) / box((1 − α)³). Weighted by α alone, the many
-// faint pixels of a soft hair edge, which are mostly background, pulled the hair's estimate
-// towards the background's colour (hair over a dark wall came out grey).
-ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background, const cv::Mat& alpha, int radius) {
+// F̂ = box(F·w_F(α)) / box(w_F(α)), B̂ = box(B·w_B(α)) / box(w_B(α)).
+ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background,
+                            const cv::Mat& alpha, int radius, Certainty (*certainty)(float)) {
     cv::Mat weightedF(alpha.size(), CV_32FC3), weightedB(alpha.size(), CV_32FC3);
     cv::Mat weights(alpha.size(), CV_32FC2);
     for (int r = 0; r < alpha.rows; ++r) {
@@ -58,7 +77,7 @@ ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background
         float* wb = weightedB.ptr<float>(r);
         float* w = weights.ptr<float>(r);
         for (int c = 0; c < alpha.cols; ++c) {
-            const float person = a[c] * a[c] * a[c], rest = (1.0f - a[c]) * (1.0f - a[c]) * (1.0f - a[c]);
+            const auto [person, rest] = certainty(a[c]);
             w[2 * c] = person;
             w[2 * c + 1] = rest;
             for (int k = 3 * c; k < 3 * c + 3; ++k) {
@@ -68,8 +87,8 @@ ColourEstimates fusionMeans(const cv::Mat& foreground, const cv::Mat& background
         }
     }
     const cv::Size box(2 * radius + 1, 2 * radius + 1);
-    cv::Mat meanWeights;
     ColourEstimates means;
+    cv::Mat& meanWeights = means.weights;
     cv::boxFilter(weights, meanWeights, -1, box);
     cv::boxFilter(weightedF, means.foreground, -1, box);
     cv::boxFilter(weightedB, means.background, -1, box);
@@ -99,8 +118,15 @@ cv::Mat scaledFloat(const cv::Mat& image, cv::Size size, int type, double scale)
     return converted;
 }
 
-// The estimates at half the image's size.
-ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
+// The blur fusion's estimates at half the image's size, and the plain local means of what the
+// matte is sure of (settled) at quarter size, 6 pixels around, which reach across a soft band
+// from both sides.
+struct EdgeEstimates {
+    ColourEstimates fused;
+    ColourEstimates settled;
+};
+
+EdgeEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
     const auto part = [&](double f) {
         return cv::Size(std::max(1, int(std::lround(image.cols * f))), std::max(1, int(std::lround(image.rows * f))));
     };
@@ -111,8 +137,9 @@ ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
     // Wide pass from the photo itself.
     const cv::Mat quarterImage = scaledFloat(image, quarter, CV_32FC3, 1.0);
     const int wide = std::max(2, int(std::lround(0.06 * std::max(quarter.width, quarter.height))));
+    const cv::Mat quarterAlpha = scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0);
     const ColourEstimates first =
-        fusionMeans(quarterImage, quarterImage, scaledFloat(matte, quarter, CV_32F, 1.0 / 255.0), wide);
+        fusionMeans(quarterImage, quarterImage, quarterAlpha, wide, cubed);
     cv::Mat fHat, bHat;
     cv::resize(first.foreground, fHat, half, 0, 0, cv::INTER_LINEAR);
     cv::resize(first.background, bHat, half, 0, 0, cv::INTER_LINEAR);
@@ -126,7 +153,8 @@ ColourEstimates colourEstimates(const cv::Mat& image, const cv::Mat& matte) {
         float* out = foreground.ptr<float>(r);
         for (int i = 0; i < half.width * 3; ++i) out[i] = std::clamp(corrected(in[i], a[i / 3], f[i], b[i]), 0.0f, 255.0f);
     }
-    return fusionMeans(foreground, bHat, halfAlpha, 3);
+    return {fusionMeans(foreground, bHat, halfAlpha, 3, cubed),
+            fusionMeans(quarterImage, quarterImage, quarterAlpha, 6, settled)};
 }
 
 // Bilinear sample of a three-channel float image at full-size pixel (c, r), with the pixel
@@ -146,32 +174,86 @@ void sampleHalf(const cv::Mat& half, double sx, double sy, int c, int r, float o
     }
 }
 
-// The person's own colour at every pixel the matte covers partly, from the estimates and the
-// photo's pixel, rounded and saturated to 8 bits: partly covered pixels at the edges take the
-// person's colour and none of the old background's. Where the matte is full (or empty, where
-// the colour does not show) the photo's pixel is kept. Only the edge pixels need the
-// estimates, so they are sampled there instead of being scaled up whole.
-cv::Mat foregroundColour(const cv::Mat& image, const cv::Mat& matte) {
-    const ColourEstimates estimates = colourEstimates(image, matte);
-    const double sx = double(estimates.foreground.cols) / image.cols;
-    const double sy = double(estimates.foreground.rows) / image.rows;
-    cv::Mat foreground = image.clone();
+// How much of a partly covered pixel its colour says is person: where it lies on the line from
+// the settled background colour b to the settled person colour f, (I − b)·(f − b) / |f − b|²,
+// 0 … 1, taken as far as the two colours are told apart (not at all while |f − b| is under
+// 40, fully from 100 on) and both are known nearby (each from a twentieth of the pixels
+// around). The model leaves a soft band over a textured window or curtain beside the ears,
+// the temples and the shoulders, half person and half background at every pixel, which on
+// white is a grey haze; by their colours its pixels are hair and cloth, or plainly the
+// background's. Skin and hair in front of a background of their own colour keep the model's
+// values.
+struct EdgeAlpha {
+    // How much of the pixel the person covers: the colour settles only what the model leans
+    // to and never turns it (dark bars of a window are as person-coloured as hair, and a
+    // light shirt's edge as window-coloured as the window).
+    float coverage;
+    // The share of the old background taken out of the pixel's colour: the colour's, where it
+    // finds less of the person than the model (a matte wider than the person).
+    float unmixing;
+};
+
+EdgeAlpha colourAlpha(const uchar image[3], float alpha, const float f[3], const float b[3],
+                      float known) {
+    float along = 0, length = 0;
+    for (int k = 0; k < 3; ++k) {
+        along += (image[k] - b[k]) * (f[k] - b[k]);
+        length += (f[k] - b[k]) * (f[k] - b[k]);
+    }
+    const float trust = std::clamp((std::sqrt(length) - 40.0f) / 60.0f, 0.0f, 1.0f) * known;
+    if (trust == 0)
+        return {alpha, alpha};
+    const float byColour = std::clamp(along / length, 0.0f, 1.0f);
+    const float settled = alpha + trust * (byColour - alpha);
+    return {(byColour - alpha) * (alpha - 0.5f) > 0 ? settled : alpha, std::min(alpha, settled)};
+}
+
+// The photo's colours and matte with the old background taken out of the edge.
+struct CleanEdge {
+    cv::Mat foreground;
+    cv::Mat matte;
+};
+
+// The matte as the photo's colours say (colourAlpha), and the person's own colour at every
+// pixel it still covers partly, from the blur fusion's estimates, the photo's pixel and the
+// share of background found in it, rounded and saturated to 8 bits, so partly covered pixels
+// take the person's colour and none of the old background's. Where the matte is full (or empty,
+// where the colour does not show) the photo's pixel and the matte are kept. Only the edge
+// pixels need the estimates, so they are sampled there instead of being scaled up whole.
+CleanEdge cleanEdge(const cv::Mat& image, const cv::Mat& matte) {
+    const EdgeEstimates estimates = colourEstimates(image, matte);
+    const cv::Mat& weights = estimates.settled.weights;
+    const double qx = double(weights.cols) / image.cols, qy = double(weights.rows) / image.rows;
+    const double sx = double(estimates.fused.foreground.cols) / image.cols;
+    const double sy = double(estimates.fused.foreground.rows) / image.rows;
+    CleanEdge edge{image.clone(), matte.clone()};
     for (int r = 0; r < image.rows; ++r) {
         const uchar* in = image.ptr<uchar>(r);
-        const uchar* m = matte.ptr<uchar>(r);
-        uchar* out = foreground.ptr<uchar>(r);
+        const float* w = weights.ptr<float>(std::min(weights.rows - 1, int(r * qy)));
+        uchar* m = edge.matte.ptr<uchar>(r);
+        uchar* out = edge.foreground.ptr<uchar>(r);
         for (int c = 0; c < image.cols; ++c) {
             if (m[c] == 255 || m[c] == 0)
                 continue;
             float f[3], b[3];
-            sampleHalf(estimates.foreground, sx, sy, c, r, f);
-            sampleHalf(estimates.background, sx, sy, c, r, b);
-            const float alpha = m[c] * (1.0f / 255.0f);
+            sampleHalf(estimates.settled.foreground, qx, qy, c, r, f);
+            sampleHalf(estimates.settled.background, qx, qy, c, r, b);
+            const int q = std::min(weights.cols - 1, int(c * qx));
+            const float known = std::min(1.0f, 20 * std::min(w[2 * q], w[2 * q + 1]));
+            const float model = m[c] * (1.0f / 255.0f);
+            const EdgeAlpha alpha = colourAlpha(in + 3 * c, model, f, b, known);
+            // Like the conditioned matte, no faint tail that would tint the background.
+            m[c] = alpha.coverage < 3.0f / 255.0f
+                       ? 0
+                       : cv::saturate_cast<uchar>(alpha.coverage * 255.0f);
+            sampleHalf(estimates.fused.foreground, sx, sy, c, r, f);
+            sampleHalf(estimates.fused.background, sx, sy, c, r, b);
             for (int k = 0; k < 3; ++k)
-                out[3 * c + k] = cv::saturate_cast<uchar>(corrected(in[3 * c + k], alpha, f[k], b[k]));
+                out[3 * c + k] =
+                    cv::saturate_cast<uchar>(corrected(in[3 * c + k], alpha.unmixing, f[k], b[k]));
         }
     }
-    return foreground;
+    return edge;
 }
 
 // (s·m + 255·(255 − m) + 127) div 255 per channel: the foreground over white.
@@ -289,8 +371,9 @@ RenderResult render(const PhotoStage& stage) {
     const IdPhotoFrame frame =
         stage.face ? idPhotoFrame(image.size(), stage.face, std::nullopt, crownOf(rawMatte, *stage.face))
                    : idPhotoFrame(image.size(), stage.face, alphaBBox(rawMatte));
-    const cv::Mat matte = conditionedMatte(rawMatte);
-    const cv::Mat foreground = foregroundColour(image, matte);
+    const CleanEdge edge = cleanEdge(image, conditionedMatte(rawMatte));
+    const cv::Mat& matte = edge.matte;
+    const cv::Mat& foreground = edge.foreground;
     const QByteArray cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
     const FramedCopy copy = framedCopy(frame, image.size());
     cv::Mat photo = framed(onWhite(foreground, matte), copy, cv::Scalar::all(255));

@@ -29,13 +29,24 @@ void printSheet(const SheetPrintJob& job) {
         fail(QStringLiteral("未找到打印机，请先在系统中添加打印机"));
     if (info.isNull())
         fail(QStringLiteral("找不到打印机 %1").arg(job.printer));
-    QImageReader reader(job.sheetPath);
-    reader.setAutoTransform(false);
-    const QImage sheet = reader.read();
-    if (sheet.isNull())
-        fail(QStringLiteral("无法读取排版文件 %1").arg(job.sheetPath));
-
     QPrinter printer(info, QPrinter::HighResolution);
+    printSheetsOn(printer, job);
+}
+
+void printSheetsOn(QPrinter& printer, const SheetPrintJob& job) {
+    if (job.sheetPaths.isEmpty())
+        fail(QStringLiteral("没有要打印的排版"));
+    // Each sheet is decoded when its page comes (an A4 sheet is 35 MB decoded); one that does
+    // not decode then cancels the job instead of leaving a part of it printed.
+    auto readSheet = [](const QString& path) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        return reader.read();
+    };
+    for (const QString& path : job.sheetPaths)
+        if (!QImageReader(path).canRead())
+            fail(QStringLiteral("无法读取排版文件 %1").arg(path));
+
     printer.setResolution(kSheetDpi);
     printer.setFullPage(true);
     printer.setCopyCount(qMax(1, job.copies));
@@ -61,9 +72,18 @@ void printSheet(const SheetPrintJob& job) {
     // centred on the paper (a 152 × 102 mm sheet on 4 × 6 inches loses a fraction of a
     // millimetre of its white margin).
     const double scale = double(printer.resolution()) / kSheetDpi;
-    const QSizeF size(sheet.width() * scale, sheet.height() * scale);
     const QRectF page = printer.paperRect(QPrinter::DevicePixel);
-    painter.drawImage(QRectF(page.center() - QPointF(size.width(), size.height()) / 2, size), sheet);
+    for (qsizetype i = 0; i < job.sheetPaths.size(); ++i) {
+        const QImage sheet = readSheet(job.sheetPaths[i]);
+        if (sheet.isNull() || (i > 0 && !printer.newPage())) {
+            printer.abort();
+            painter.end();
+            fail(sheet.isNull() ? QStringLiteral("无法读取排版文件 %1").arg(job.sheetPaths[i])
+                                : QStringLiteral("打印任务未能提交到打印机 %1").arg(job.printer));
+        }
+        const QSizeF size(sheet.width() * scale, sheet.height() * scale);
+        painter.drawImage(QRectF(page.center() - QPointF(size.width(), size.height()) / 2, size), sheet);
+    }
     if (!painter.end())
         fail(QStringLiteral("打印任务未能提交到打印机 %1").arg(job.printer));
 }

@@ -8,23 +8,45 @@
 #include <QTimer>
 
 #include "widgets/line_icons.h"
+#include "widgets/navigation_stack.h"
 
 namespace quorvel {
 
+namespace {
+
+// The screen's property naming its main button.
+constexpr const char* kMainButton = "toastKeepsClearOf";
+
+// The screen `widget` lies on: the page of its navigation stack, else its window.
+QWidget* screenOf(QWidget* widget) {
+    for (QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+        if (qobject_cast<NavigationStack*>(at->parentWidget()))
+            return at;
+    return widget->window();
+}
+
+}  // namespace
+
+void Toast::keepClearOf(QWidget* screen, QWidget* button) {
+    screen->setProperty(kMainButton, QVariant::fromValue<QObject*>(button));
+}
+
 Toast* Toast::showMessage(QWidget* anchor, const QString& text, std::optional<ToastAction> action) {
-    QWidget* window = anchor ? anchor->window() : nullptr;
-    if (!window)
+    QWidget* screen = anchor ? screenOf(anchor) : nullptr;
+    if (!screen)
         return nullptr;
-    for (Toast* old : window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+    auto* mainButton = qobject_cast<QWidget*>(screen->property(kMainButton).value<QObject*>());
+    for (Toast* old : screen->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    auto* toast = new Toast(window, text, std::move(action));
+    auto* toast = new Toast(screen, text, std::move(action), mainButton);
     QAccessibleEvent alert(toast, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
     return toast;
 }
 
-Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> action)
-    : QFrame(window), m_text(text) {
+Toast::Toast(QWidget* screen, const QString& text, std::optional<ToastAction> action,
+             QWidget* mainButton)
+    : QFrame(screen), m_text(text), m_mainButton(mainButton) {
     setObjectName(QStringLiteral("toast"));
     setAccessibleName(text);
     setStyleSheet(
@@ -57,23 +79,30 @@ Toast::Toast(QWidget* window, const QString& text, std::optional<ToastAction> ac
         setAttribute(Qt::WA_TransparentForMouseEvents);
         QTimer::singleShot(kShowMs, this, &QObject::deleteLater);
     }
-    window->installEventFilter(this);
+    screen->installEventFilter(this);
+    if (mainButton)
+        mainButton->installEventFilter(this);
     place();
     QFrame::show();
     raise();
 }
 
 void Toast::place() {
-    QWidget* window = parentWidget();
-    const int width = std::min(560, window->width() - 48);
+    QWidget* screen = parentWidget();
+    const int width = std::min(560, screen->width() - 48);
     setFixedWidth(std::max(200, width));
     adjustSize();
-    move((window->width() - this->width()) / 2, window->height() - height() - 32);
+    int bottom = screen->height() - 32;
+    if (m_mainButton && m_mainButton->isVisibleTo(screen))
+        bottom = std::min(bottom, m_mainButton->mapTo(screen, QPoint()).y() - 12);
+    move((screen->width() - this->width()) / 2, std::max(0, bottom - height()));
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    // Once the screen's layout has placed the main button too.
+    if (moved && (watched == parentWidget() || watched == m_mainButton))
+        QMetaObject::invokeMethod(this, &Toast::place, Qt::QueuedConnection);
     return QFrame::eventFilter(watched, event);
 }
 

@@ -76,6 +76,24 @@ QSet<QString> pdfsIn(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
+// The print screen over the photo folder with the station's own environment: printing
+// through the system's printers.
+struct StationPrintScreen {
+    StorageService storage{photoRoot()};
+    RosterService roster;
+    WindowManager windows;
+    PrintLayoutPage page{PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
+                         windows};
+
+    StationPrintScreen() {
+        page.resize(1280, 800);
+        page.show();
+    }
+    bool lists(int count) {
+        return QTest::qWaitFor([&] { return page.state().files().size() == count; }, 10000);
+    }
+};
+
 bool isWhite(const cv::Vec3b& p, int floor = 232) { return p[0] >= floor && p[1] >= floor && p[2] >= floor; }
 
 }  // namespace
@@ -86,9 +104,14 @@ private slots:
     void initTestCase();
     void printButtonPrintsTheSheet();
     void unknownPrinterIsReported();
+    void severalSheetsAreOneJob();
     void cleanupTestCase();
 
 private:
+    // The PDF of the job sent after `before` was listed, once cups-pdf has finished it; ""
+    // when none came or the print was reported as failed.
+    QString waitForPdf(const QSet<QString>& before, const QSignalSpy& said);
+
     std::unique_ptr<QTemporaryDir> m_cups;
     QProcess m_scheduler;
     QString m_socket;
@@ -170,15 +193,9 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QCOMPARE(photos.size(), 3);
     const QSet<QString> before = pdfsIn(m_pdfOut);
 
-    StorageService storage(photoRoot());
-    RosterService roster;
-    WindowManager windows;
-    // The station's own printing, through the system's printers.
-    PrintLayoutPage page(PrintLayoutPage::stationEnvironment(PrintLayoutEnvironment::station(storage, roster)),
-                         windows);
-    page.resize(1280, 800);
-    page.show();
-    QVERIFY(QTest::qWaitFor([&] { return page.state().files().size() == 3; }, 10000));
+    StationPrintScreen screen;
+    PrintLayoutPage& page = screen.page;
+    QVERIFY(screen.lists(3));
     // Display order is newest first: photo 2, 1, 0 from left to right.
     for (const QString& path : page.state().files()) page.state().toggle(path);
     QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
@@ -186,24 +203,9 @@ void TestPrintSpooler::printButtonPrintsTheSheet() {
     QSignalSpy said(&page.state(), &PrintLayoutPageState::printResult);
     QTest::mouseClick(page.settings()->printButton(), Qt::LeftButton);
 
-    QString pdf;
-    const bool printed = QTest::qWaitFor(
-        [&] {
-            const QSet<QString> now = pdfsIn(m_pdfOut);
-            for (const QString& name : now - before) {
-                const QFileInfo info(m_pdfOut + "/" + name);
-                // cups-pdf creates the file first and fills it when Ghostscript is done.
-                if (info.size() > 0 && runTool("lpstat", {"-o", kQueue}).output.trimmed().isEmpty())
-                    pdf = info.filePath();
-            }
-            return !pdf.isEmpty() || (!said.isEmpty() && !said.first().at(0).toString().startsWith(
-                                                          QStringLiteral("已发送")));
-        },
-        240000);
-    QVERIFY(!said.isEmpty());
+    const QString pdf = waitForPdf(before, said);
     QCOMPARE(said.first().at(0).toString(), QStringLiteral("已发送到打印机：") + kQueue);
-    QVERIFY2(printed, qPrintable("no PDF appeared in " + m_pdfOut));
-    m_madePdfs << pdf;
+    QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + m_pdfOut));
 
     // The paper is the sheet's own, 4 × 6 inches, not the queue's A4.
     const ToolResult info = runTool("pdfinfo", {pdf});
@@ -280,11 +282,56 @@ void TestPrintSpooler::unknownPrinterIsReported() {
     const QString file = m_cups->path() + "/sheet.jpg";
     QVERIFY(test::writeIdPhoto(file, test::idPhotoColour(0)));
     try {
-        printSheet({file, QSizeF(152, 102), QStringLiteral("NoSuchQueue"), 1});
+        printSheet({{file}, QSizeF(152, 102), QStringLiteral("NoSuchQueue"), 1});
         QFAIL("a printer that does not exist must fail the print");
     } catch (const std::runtime_error& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("找不到打印机 NoSuchQueue"));
     }
+}
+
+QString TestPrintSpooler::waitForPdf(const QSet<QString>& before, const QSignalSpy& said) {
+    QString pdf;
+    // The outcome is in `pdf` and in what was said.
+    (void)QTest::qWaitFor(
+        [&] {
+            const QSet<QString> now = pdfsIn(m_pdfOut);
+            for (const QString& name : now - before) {
+                const QFileInfo info(m_pdfOut + "/" + name);
+                // cups-pdf creates the file first and fills it when Ghostscript is done.
+                if (info.size() > 0 && runTool("lpstat", {"-o", kQueue}).output.trimmed().isEmpty())
+                    pdf = info.filePath();
+            }
+            return !pdf.isEmpty() || (!said.isEmpty() && !said.first().at(0).toString().startsWith(
+                                                          QStringLiteral("已发送")));
+        },
+        240000);
+    if (!pdf.isEmpty())
+        m_madePdfs << pdf;
+    return pdf;
+}
+
+void TestPrintSpooler::severalSheetsAreOneJob() {
+    // Twelve photos at 1寸 on 6寸 paper need two sheets: one press of 打印, one job of two
+    // pages on the sheet's own paper.
+    QCOMPARE(test::writeIdPhotos(photoRoot(), 12).size(), 12);
+    const QSet<QString> before = pdfsIn(m_pdfOut);
+    StationPrintScreen screen;
+    PrintLayoutPage& page = screen.page;
+    QVERIFY(screen.lists(12));
+    page.selectAllButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return page.settings()->printButton()->isEnabled(); }, 60000));
+    QCOMPARE(page.state().sheetCount(), 2);
+    QSignalSpy said(&page.state(), &PrintLayoutPageState::printResult);
+    QTest::mouseClick(page.settings()->printButton(), Qt::LeftButton);
+    const QString pdf = waitForPdf(before, said);
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.first().at(0).toString(), QStringLiteral("已发送到打印机：%1（共 2 张相纸）").arg(kQueue));
+    QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + m_pdfOut));
+    const ToolResult info = runTool("pdfinfo", {pdf});
+    QVERIFY2(info.ok, qPrintable(info.output));
+    QVERIFY2(info.output.contains(QRegularExpression("Pages:\\s+2\\b")), qPrintable(info.output));
+    QVERIFY2(info.output.contains(QRegularExpression("Page size:\\s+(432 x 288|288 x 432) pts")),
+             qPrintable(info.output));
 }
 
 void TestPrintSpooler::cleanupTestCase() {

@@ -24,6 +24,7 @@ class ComplianceChecksTest : public QObject {
         if (kind == "eyes closed") return test::withEyesClosed(p, m);
         if (kind == "mouth open") return test::withMouthOpen(p, m, 0.5);
         if (kind == "mouth slightly open") return test::withMouthOpen(p, m, 0.2);
+        if (kind == "mouth closed") return test::withMouthFrom(p, m, m_portraits.at("portrait_uniform.jpg"), m_measures.at("portrait_uniform.jpg"));
         if (kind == "gaze aside") return test::withGazeAside(p, m);
         if (kind == "tilted 5°") return test::turnedInPicture(p, m, 5);
         if (kind == "tilted 20°") return test::turnedInPicture(p, m, 20);
@@ -75,6 +76,11 @@ private slots:
                 QTest::addRow("%s %s: %s", portrait, kind, check) << portrait << kind << check << false;
             for (const auto& [kind, check] : passes)
                 QTest::addRow("%s %s: %s", portrait, kind, check) << portrait << kind << check << true;
+            // Their smiles given the uniform portrait's closed mouth pass every check (the station
+            // tests' students).
+            if (teeth)
+                for (const char* check : checks)
+                    QTest::addRow("%s mouth closed: %s", portrait, check) << portrait << "mouth closed" << check << true;
         }
         // A real turned head: the standing portrait looks past the camera, head turned and tilted.
         QTest::addRow("portrait_standing.jpg as is: headPose") << "portrait_standing.jpg" << "as is" << "headPose" << false;

@@ -225,6 +225,46 @@ private slots:
                 QStringLiteral("%1 of %2 hair-edge pixels nearer the wall").arg(walled).arg(edge)));
     }
 
+    // The office portrait stands before a bright window between curtains; the model's matte
+    // spills over it beside the temples and the shoulders as a soft band, half person and half
+    // window at every pixel. On white that band came out as a grey halo beside the head and a
+    // haze over the shoulders. Beside the head (from above the hair to the chin) and beside
+    // the shoulders the ID photo's pixels are skin, hair, cloth or white: few are light grey,
+    // neither white nor anything the student wears (the halo and haze made 3 300 of them).
+    void officeEdgeHasNoGreyHalo() {
+        QFile file(test::testPhoto(QStringLiteral("portrait_office.jpg")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        IdPhotoRun run;
+        makeIdPhoto(file.readAll(), *detector, *matting, run);
+        const cv::Mat photo = decodeImage(run.photo.jpeg, cv::IMREAD_COLOR);
+        const std::vector<DetectedFace> faces = detector->detect(photo);
+        QVERIFY(!faces.empty());
+        const DetectedFace& f = faces.front();
+        const cv::Rect all(cv::Point(), photo.size());
+        const int headTop = std::max(0, int(f.y - 0.4 * f.h)), chin = int(f.y + f.h);
+        const int shoulders = int(f.y + 1.3 * f.h);
+        const cv::Rect besideHead[] = {
+            cv::Rect(0, headTop, int(f.x), chin - headTop) & all,
+            cv::Rect(int(f.x + f.w), headTop, photo.cols, chin - headTop) & all,
+            cv::Rect(0, shoulders, int(f.x + 0.1 * f.w), photo.rows) & all,
+            cv::Rect(int(f.x + 0.9 * f.w), shoulders, photo.cols, photo.rows) & all};
+        int grey = 0, seen = 0;
+        for (const cv::Rect& area : besideHead)
+            for (int r = area.y; r < area.y + area.height; ++r)
+                for (int c = area.x; c < area.x + area.width; ++c) {
+                    const cv::Vec3b& p = photo.at<cv::Vec3b>(r, c);
+                    const int low = std::min({p[0], p[1], p[2]}),
+                              high = std::max({p[0], p[1], p[2]});
+                    grey += low >= 128 && high <= 240 && high - low <= 25;
+                    ++seen;
+                }
+        QVERIFY(seen > int(photo.total() / 4));
+        QVERIFY2(
+            grey <= 3000,
+            qPrintable(
+                QStringLiteral("%1 light grey pixels beside the head and shoulders").arg(grey)));
+    }
+
     void portraits_data() {
         QTest::addColumn<QString>("name");
         // portrait_standing.jpg is cut off above the head: no face for the station, no room

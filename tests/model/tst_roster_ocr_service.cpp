@@ -51,13 +51,19 @@ private slots:
         QTest::newRow("one column, 45 names, serif") << pages[1];
         QTest::newRow("three columns, 45 names") << pages[2];
         QTest::newRow("three columns, ruled table, serif") << pages[3];
-        // Photographed pages read as upright ones.
-        RosterLayout tilted = pages[3];
-        tilted.tilt = -8;
-        QTest::newRow("tilted by 8°, three columns") << tilted;
-        RosterLayout turned = pages[2];
-        turned.turn = 270;
-        QTest::newRow("turned by a quarter, three columns") << turned;
+        // Photographed pages read as upright ones: tilted either way, turned by a quarter either
+        // way (one column and three), upside down.
+        for (const double tilt : {-8.0, 8.0}) {
+            RosterLayout tilted = pages[3];
+            tilted.tilt = tilt;
+            QTest::addRow("tilted by %g°, three columns", tilt) << tilted;
+        }
+        for (const int page : {0, 2})
+            for (const int turn : {90, 270}) {
+                RosterLayout turned = pages[page];
+                turned.turn = turn;
+                QTest::addRow("turned by %d°, %s", turn, page == 0 ? "one column" : "three columns") << turned;
+            }
         RosterLayout upsideDown = pages[0];
         upsideDown.turn = 180;
         QTest::newRow("upside down") << upsideDown;

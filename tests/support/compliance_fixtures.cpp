@@ -91,6 +91,46 @@ cv::Mat withMouthOpen(const cv::Mat& portrait, const FaceMeasures& m, double ope
     return out;
 }
 
+cv::Mat withMouthFrom(const cv::Mat& portrait, const FaceMeasures& m, const cv::Mat& donor,
+                      const FaceMeasures& d) {
+    // The donor's mouth placed on this one: centre on centre, corner to corner.
+    const auto centreOf = [](const FaceMeasures& f) {
+        return (at(f, mesh::kUpperInnerLip) + at(f, mesh::kLowerInnerLip)) * 0.5;
+    };
+    const auto lineOf = [](const FaceMeasures& f) { return at(f, mesh::kMouthLeft) - at(f, mesh::kMouthRight); };
+    const cv::Point2d to = centreOf(m), from = centreOf(d);
+    const cv::Point2d line = lineOf(m), donorLine = lineOf(d);
+    const double scale = cv::norm(line) / cv::norm(donorLine);
+    const double turn = std::atan2(line.y, line.x) - std::atan2(donorLine.y, donorLine.x);
+    const double c = scale * std::cos(turn), s = scale * std::sin(turn);
+    const cv::Matx23d place(c, -s, to.x - (c * from.x - s * from.y), s, c, to.y - (s * from.x + c * from.y));
+    cv::Mat placed;
+    cv::warpAffine(donor, placed, cv::Mat(place), portrait.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+
+    const double width = cv::norm(line);
+    const double angle = std::atan2(line.y, line.x) * 180 / CV_PI;
+    const auto ellipse = [&](double grow) {
+        cv::Mat mask = cv::Mat::zeros(portrait.size(), CV_8U);
+        cv::ellipse(mask, cv::Point(to), cv::Size(int(0.75 * width * grow), int(0.42 * width * grow)), angle, 0, 360,
+                    cv::Scalar(255), cv::FILLED);
+        return mask;
+    };
+    const cv::Mat mouth = ellipse(1.0);
+    // The donor's skin brought to this face's: each channel scaled so that the skin around
+    // the mouth has this face's mean.
+    cv::Mat around = ellipse(1.4);
+    around.setTo(0, mouth);
+    const cv::Scalar own = cv::mean(portrait, around), theirs = cv::mean(placed, around);
+    cv::Mat tinted;
+    placed.convertTo(tinted, CV_32FC3);
+    tinted = tinted.mul(cv::Scalar(own[0] / std::max(1.0, theirs[0]), own[1] / std::max(1.0, theirs[1]),
+                                   own[2] / std::max(1.0, theirs[2])));
+    tinted.convertTo(placed, CV_8UC3);
+    cv::Mat out = portrait.clone();
+    blendIn(out, placed, mouth, 0.3 * width);
+    return out;
+}
+
 cv::Mat withGazeAside(const cv::Mat& portrait, const FaceMeasures& m) {
     cv::Mat out = portrait.clone();
     for (const auto* indices : {&kRightEyeRing, &kLeftEyeRing}) {

@@ -1,7 +1,8 @@
 #pragma once
-// Test videos that play the camera: a test portrait placed in a camera frame (1280 × 720
-// unless told otherwise), and empty scenes between its appearances.
+// Test videos that play the camera: test portraits placed in a camera frame (1280 × 720
+// unless told otherwise), and empty scenes between their appearances.
 #include <QString>
+#include <QStringList>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace quorvel::test {
 // cannot be read or the video cannot be written.
 bool writePortraitVideo(const QString& path, const QString& portrait,
                         const std::vector<std::pair<bool, double>>& scenes, double fps = 30,
+                        int portraitHeight = 680, cv::Size frameSize = {1280, 720});
+
+// The same with several people: each scene shows portraits[index] for its seconds, or the
+// empty backdrop for an index of -1.
+bool writePortraitVideo(const QString& path, const QStringList& portraits,
+                        const std::vector<std::pair<int, double>>& scenes, double fps = 30,
                         int portraitHeight = 680, cv::Size frameSize = {1280, 720});
 
 }  // namespace quorvel::test

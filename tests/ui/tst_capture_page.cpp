@@ -16,6 +16,7 @@
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/view/capture_live_view.h"
+#include "pages/capture/view/capture_side_panel.h"
 #include "pages/capture/view/capture_thumb_strip.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/capture/view/saved_photo_overlay.h"
@@ -165,6 +166,7 @@ private slots:
     void aReplacedPhotoGetsANewTile();
     void panelGrowsToHoldEveryReason();
     void panelTypeGrowsWithTheView();
+    void sidePanelGrowsWithTheScreen();
     void holdStillWhileTheFramingPasses();
     void savedPhotoShownLargeForAMoment();
     void savedLineFitsTheSmallestWindow();
@@ -384,6 +386,46 @@ void TestCapturePage::panelTypeGrowsWithTheView() {
     measure(QSize(1536, 864), &largeView, &desktop);
     QVERIFY2(desktop >= 1.3 * notebook,
              qPrintable(QStringLiteral("label %1 → %2 px").arg(notebook).arg(desktop)));
+}
+
+void TestCapturePage::sidePanelGrowsWithTheScreen() {
+    // The side panel's type and pieces at a window size: a guide line's text height, an
+    // information row's height and the panel's width; and whether every one-line label shows
+    // its whole text.
+    struct Measured {
+        int text = 0;
+        int row = 0;
+        int width = 0;
+        QStringList clipped;
+    };
+    const auto measure = [](QSize window) {
+        PageHarness h({0}, PageOptions{.size = window});
+        QCoreApplication::processEvents();
+        auto* panel = h.page->findChild<CaptureSidePanel*>();
+        Measured m;
+        auto* folder = panel->findChild<QLabel*>(QStringLiteral("saveFolder"));
+        m.text = QFontMetrics(folder->font()).height();
+        m.row = panel->findChild<SideInfoRow*>()->height();
+        m.width = panel->width();
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->isVisible() && !label->wordWrap() && label->sizeHint().width() > label->width())
+                m.clipped << label->text();
+        for (ModeCard* card : panel->findChildren<ModeCard*>())
+            if (card->height() < card->sizeHint().height())
+                m.clipped << card->text();
+        return m;
+    };
+    const Measured smallest = measure(kMinimumWindowSize);
+    QCOMPARE(smallest.width, CaptureSidePanel::kWidth);  // the base sizes
+    QCOMPARE(smallest.clipped, QStringList());
+    const Measured notebook = measure(QSize(1366, 768));
+    const Measured desktop = measure(QSize(1920, 1080));
+    QVERIFY2(desktop.text >= 1.3 * notebook.text && desktop.row >= 1.3 * notebook.row,
+             qPrintable(QStringLiteral("text %1 → %2 px, rows %3 → %4 px")
+                            .arg(notebook.text).arg(desktop.text).arg(notebook.row).arg(desktop.row)));
+    QVERIFY(desktop.width > notebook.width);
+    QCOMPARE(notebook.clipped, QStringList());
+    QCOMPARE(desktop.clipped, QStringList());
 }
 
 void TestCapturePage::holdStillWhileTheFramingPasses() {

@@ -93,6 +93,10 @@ private slots:
         QCOMPARE(h.classes()->currentData().toString(), QStringLiteral("72"));
         h.roster.setQuery(QStringLiteral("学生"));
         QCOMPARE(h.classes()->currentData().toString(), QStringLiteral("72"));
+        // So does the roster screen's class filter.
+        h.roster.setClassFilter(QStringLiteral("71"));
+        QCOMPARE(h.classes()->currentData().toString(), QStringLiteral("71"));
+        h.roster.setClassFilter(QString());
         // An empty roster has nothing to export.
         QCoro::waitFor(rosterStore().clear());
         h.roster.rebuild();

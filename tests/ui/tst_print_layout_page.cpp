@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -22,6 +25,7 @@
 #include "widgets/zoomable_image.h"
 #include "widgets/page_image_viewer.h"
 #include "widgets/notice_banner.h"
+#include "printing/sheet_printer.h"
 #include "sandbox.h"
 #include "toast_text.h"
 
@@ -33,6 +37,7 @@ struct Screen {
     QString folder;
     QStringList photos;
     QStringList printed;
+    QString pdf;  // where 打印 prints to when set
     WindowManager windows;
     std::unique_ptr<PrintLayoutPage> page;
 
@@ -48,7 +53,14 @@ struct Screen {
                                  QStringLiteral("照相馆")};
         };
         env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
-            printed << job.sheetPath;
+            printed << job.sheetPaths;
+            if (!pdf.isEmpty()) {
+                // The station's own page making, into a PDF file instead of a queue.
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printSheetsOn(printer, job);
+            }
             co_return;
         };
         env.openFolder = [](QString) {};
@@ -96,10 +108,12 @@ class TestPrintLayoutPage : public QObject {
     Q_OBJECT
 private slots:
     void withoutPhotosShowsTheEmptyState();
-    void tilesTickAndRefuseBeyondThePage();
+    void tilesTickBeyondThePage();
     void pickersChangeTheLayout();
     void previewFollowsTheComposition();
     void controlsHaveAccessibleNames();
+    void allOrNoneAndSheetStepsThroughAccessibility();
+    void printedPdfHasAPagePerSheet();
     void tilesTickThroughTheirAccessibleAction();
     void tileNamesKeepTheirEnd();
     void printResultStaysUntilClosed();
@@ -120,7 +134,7 @@ void TestPrintLayoutPage::withoutPhotosShowsTheEmptyState() {
     QVERIFY(!s.settings()->isVisible());
 }
 
-void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
+void TestPrintLayoutPage::tilesTickBeyondThePage() {
     Screen s(11);
     QVERIFY(s.loaded());
     QVERIFY(!s.page->showsEmpty());
@@ -138,11 +152,14 @@ void TestPrintLayoutPage::tilesTickAndRefuseBeyondThePage() {
         QVERIFY(QTest::qWaitFor([&] { return tiles[i]->isChecked(); }, 2000));
     }
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
+    // An eleventh photo goes on a second sheet.
     QTest::mouseClick(tiles[10], Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !test::toastText(s.page->window()).isEmpty(); }, 2000));
-    QCOMPARE(test::toastText(s.page->window()), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
-    QVERIFY(!tiles[10]->isChecked());
-    QCOMPARE(s.page->state().selected().size(), 10);
+    QVERIFY(QTest::qWaitFor([&] { return tiles[10]->isChecked(); }, 2000));
+    QCOMPARE(s.settings()->infoLine()->text(),
+             QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 11 张 · 共 2 张相纸"));
+    QCOMPARE(s.page->state().selected().size(), 11);
+    QTest::mouseClick(tiles[10], Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !tiles[10]->isChecked(); }, 2000));
     QTest::mouseClick(tiles[0], Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !tiles[0]->isChecked(); }, 2000));
     QCOMPARE(s.settings()->infoLine()->text(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 9 张"));
@@ -234,6 +251,65 @@ void TestPrintLayoutPage::controlsHaveAccessibleNames() {
     QVERIFY(!tile->state().checked);
     s.page->state().toggle(s.tiles()[0]->path());
     QVERIFY(tile->state().checked);
+}
+
+void TestPrintLayoutPage::allOrNoneAndSheetStepsThroughAccessibility() {
+    Screen s(25);
+    QVERIFY(s.loaded());
+    SheetPreview* preview = s.settings()->preview();
+    for (auto [button, name] : {std::pair{s.page->selectAllButton(), "全选"}, std::pair{s.page->selectNoneButton(), "全不选"},
+                                std::pair{preview->previousSheetButton(), "上一张"},
+                                std::pair{preview->nextSheetButton(), "下一张"}})
+        QCOMPARE(accessibleName(button), QString::fromUtf8(name));
+    const auto press = [](QWidget* button) {
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    };
+    press(s.page->selectAllButton());
+    QTRY_COMPARE(s.page->state().selected().size(), 25);
+    for (PrintPhotoTile* tile : s.tiles()) QVERIFY(tile->isChecked());
+    QCOMPARE(s.settings()->infoLine()->text(),
+             QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 25 张 · 共 3 张相纸"));
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Sheet));
+    QVERIFY(preview->sheetSteps()->isVisible());
+    QCOMPARE(preview->sheetLine()->text(), QStringLiteral("第 1/3 张"));
+    QVERIFY(!preview->previousSheetButton()->isEnabled());
+    const QImage first = preview->sheet();
+    press(preview->nextSheetButton());
+    QTRY_COMPARE(preview->sheetLine()->text(), QStringLiteral("第 2/3 张"));
+    QVERIFY(preview->sheet() != first);
+    press(preview->nextSheetButton());
+    QTRY_COMPARE(preview->sheetLine()->text(), QStringLiteral("第 3/3 张"));
+    QVERIFY(!preview->nextSheetButton()->isEnabled());
+    press(preview->previousSheetButton());
+    QTRY_COMPARE(preview->sheetLine()->text(), QStringLiteral("第 2/3 张"));
+    // Down to one sheet: no steps.
+    for (int i = 10; i < 25; ++i) s.page->state().toggle(s.page->state().files()[i]);
+    QTRY_VERIFY(s.page->state().sheetCount() == 1 && !s.page->state().busy());
+    QTRY_VERIFY(!preview->sheetSteps()->isVisible());
+    press(s.page->selectNoneButton());
+    QTRY_VERIFY(s.page->state().selected().isEmpty());
+    for (PrintPhotoTile* tile : s.tiles()) QVERIFY(!tile->isChecked());
+    QVERIFY(s.waitPreview(SheetPreview::Shows::Hint));
+}
+
+void TestPrintLayoutPage::printedPdfHasAPagePerSheet() {
+    // 45 students at 1寸 on 6寸 paper: one press of 打印, five pages of 4 × 6 inches.
+    Screen s(45);
+    s.pdf = test::sandboxDir() + "/sheets.pdf";
+    QVERIFY(s.loaded());
+    s.page->selectAllButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return s.buttonsEnabled(); }, 60000));
+    QCOMPARE(s.page->state().sheetCount(), 5);
+    QTest::mouseClick(s.settings()->printButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(s.printed.size(), 5, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.page->state().printing(), 30000);
+    QProcess info;
+    info.start("pdfinfo", {s.pdf});
+    QVERIFY2(info.waitForFinished(30000) && info.exitCode() == 0, "pdfinfo could not read the print");
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression("Pages:\\s+5\\b")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression("Page size:\\s+(432 x 288|288 x 432) pts")), qPrintable(text));
 }
 
 // A screen reader ticks a tile with its Toggle action, which checks the button without a

@@ -3,6 +3,7 @@
 // ways in (manual input, a recognised page, recognition problems), store failures, and the
 // accessible names of its controls and rows.
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -101,6 +102,7 @@ private slots:
     void tappingReturnsTheStudent();
     void batch_data();
     void batch();
+    void batchOfTheFilteredClass();
     void swipeDeletesAndUpdatesTheStatisticsAtOnce();
     void shortSwipeDeletesNothing();
     void marksMadeUnderneathShowAtOnce();
@@ -228,6 +230,46 @@ void TestRosterPage::batch() {
     const auto choice = h.result();
     QVERIFY(choice && choice->batch);
     QCOMPARE(choice->student->seq, 4);  // search ignored
+}
+
+// Classes 71, 72 and 83: the class filter shows one and "连拍 72 班" photographs 72 alone; a
+// class photographed to the end says so and the screen stays.
+void TestRosterPage::batchOfTheFilteredClass() {
+    test::fillRoster(store(), 0);
+    QCoro::waitFor(store().addNames("71", {"张三", "李四"}));
+    QCoro::waitFor(store().addNames("72", {"王五", "赵六"}));
+    QCoro::waitFor(store().addNames("83", {"孙七"}));
+    QCoro::waitFor(store().markPhotoed(store().students()[2], "/photos/003_王五.jpg"));
+    RosterHarness h;
+    auto* classes = h.page->findChild<QComboBox*>("classFilter");
+    QVERIFY(classes && classes->isVisible());
+    // Qt's accessible combo box says the class shown; the box itself is named.
+    QCOMPARE(classes->accessibleName(), QString("只看班级"));
+    QCOMPARE(accessibleName(classes), QString("全部班级"));
+    QStringList items;
+    for (int i = 0; i < classes->count(); ++i) items << classes->itemText(i);
+    QCOMPARE(items, (QStringList{"全部班级", "71 班", "72 班", "83 班"}));
+    QVERIFY(test::buttonNamed(h.page, "连拍"));
+
+    classes->setCurrentIndex(2);
+    emit classes->activated(2);
+    QCOMPARE(h.rows(), 2);
+    QCOMPARE(h.row(0), QString("003  王五"));
+    QVERIFY(!test::buttonNamed(h.page, "连拍"));
+    QTest::mouseClick(test::buttonNamed(h.page, "连拍 72 班"), Qt::LeftButton);
+    const auto choice = h.result();
+    QVERIFY(choice && choice->batch);
+    QCOMPARE(choice->student->name, QString("赵六"));
+    QCOMPARE(choice->batchClass, QString("72"));
+
+    QCoro::waitFor(store().markPhotoed(store().students()[3], "/photos/004_赵六.jpg"));
+    RosterHarness again;
+    test::typeText(again.page->findChild<QLineEdit*>("rosterSearch"), "72");
+    QTest::mouseClick(test::buttonNamed(again.page, "连拍 72 班"), Qt::LeftButton);
+    QTRY_COMPARE(again.toast(), QString("72 班学生已拍摄完毕"));
+    QTest::qWait(50);
+    QVERIFY(!again.closed->isReady());
+    store().waitForSaves();
 }
 
 void TestRosterPage::swipeDeletesAndUpdatesTheStatisticsAtOnce() {
@@ -374,6 +416,10 @@ void TestRosterPage::recognisedPageOpensTheReviewScreen() {
     QCoro::waitFor(review->save());
     QTRY_COMPARE(h.toast(), QString("已新增 2 人，序号自动顺延"));
     QTRY_COMPARE(h.stats(), QString("共 2 人\u3000已拍 0 人\u3000未拍 2 人"));
+    // The message is this screen's, above its add button.
+    auto* toast = h.page->findChild<Toast*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(toast && toast->isVisible());
+    QVERIFY(!toast->geometry().intersects(h.fab()->geometry()));
 }
 
 void TestRosterPage::busyDialogStaysUntilRecognitionEnds() {

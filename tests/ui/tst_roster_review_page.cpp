@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,10 @@ private slots:
     void doubtfulRowsAreFlaggedUntilEdited();
     void appendPage_data();
     void appendPage();
+    void furtherPageKeepsSameNamesAndOffersItsClass();
+    void importedAgain_data();
+    void importedAgain();
+    void messageBelongsToTheScreenAndLeavesSaveFree();
     void recognitionProblemsOpenTheirDialogs();
     void rawTextButtonOnlyForRecognisedPages();
     void backArrowReturnsNothing();
@@ -259,8 +264,9 @@ void TestRosterReviewPage::appendPage_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("withAction");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("new and known names") << QStringList{"李四", "王五"} << "已追加 1 个姓名"
-                                         << false << QStringList{"张三", "李四", "王五"};
+    QTest::newRow("new and known names")
+        << QStringList{"李四", "王五"} << "已追加 2 个姓名；此页标题为 93 班，本批为 71 班" << false
+        << QStringList{"张三", "李四", "李四", "王五"};
     QTest::newRow("all names known")
         << QStringList{"张三", "李四"} << "没有识别到新姓名，可手动添加" << false
         << QStringList{"张三", "李四"};
@@ -299,6 +305,116 @@ void TestRosterReviewPage::appendPage() {
     QCOMPARE(dialog->findChild<QPlainTextEdit*>()->toPlainText(), QString("第二页原文"));
     test::buttonNamed(dialog, "确定")->click();
     QTRY_VERIFY(!test::openDialog());
+}
+
+// A further page: its same-name students stay (numbers tell them apart), and its class
+// heading fills an empty code or is offered when it differs.
+void TestRosterReviewPage::furtherPageKeepsSameNamesAndOffersItsClass() {
+    {
+        ReviewHarness h({{"王伟", "李娜"}, std::nullopt, "71", "", 2});
+        h.fakes.result.names = {"王伟", "张三", "张三"};
+        h.fakes.result.classCode = "72";
+        h.fakes.result.elementCount = 4;
+        QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+        QTRY_COMPARE(h.toast(), QString("已追加 3 个姓名；此页标题为 72 班，本批为 71 班"));
+        QCOMPARE(h.rowTexts(), (QStringList{"王伟", "李娜", "王伟", "张三", "张三"}));
+        QCOMPARE(h.code()->text(), QString("71"));
+        QTest::mouseClick(test::buttonNamed(h.page->findChild<Toast*>(), "改为 72 班"), Qt::LeftButton);
+        QCOMPARE(h.code()->text(), QString("72"));
+        QTRY_COMPARE(h.toast(), QString());
+        // The same heading again: nothing to offer.
+        h.fakes.result.names = {"赵六"};
+        QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+        QTRY_COMPARE(h.toast(), QString("已追加 1 个姓名"));
+        QTest::mouseClick(h.saveButton(), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(6));
+    }
+    QStringList saved;
+    for (const StudentPtr& s : store().students()) saved << s->seqPadded() + s->name + s->classCode;
+    QCOMPARE(saved, (QStringList{"001王伟72", "002李娜72", "003王伟72", "004张三72", "005张三72",
+                                 "006赵六72"}));
+    // A batch without a code takes the page's.
+    ReviewHarness h({{"王伟"}, std::nullopt, "", "", 1});
+    h.code()->clear();
+    h.fakes.result.names = {"李娜"};
+    h.fakes.result.classCode = "93";
+    h.fakes.result.elementCount = 2;
+    QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+    QTRY_COMPARE(h.toast(), QString("已追加 1 个姓名，年班级按此页标题填为 93"));
+    QCOMPARE(h.code()->text(), QString("93"));
+}
+
+void TestRosterReviewPage::importedAgain_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("roster");
+    QTest::newRow("跳过") << "跳过"
+                        << QStringList{"张三2024001", "李四2024002", "王伟-", "王伟-", "新生-"};
+    QTest::newRow("仍然添加") << "仍然添加"
+                          << QStringList{"张三2024001", "李四2024002", "王伟-", "王伟-", "张三2024001",
+                                         "李四2024002", "王伟-", "王伟-", "新生-"};
+}
+
+// The same class list imported twice: the second save names how many students are in the
+// roster already, and 跳过 adds only the new one, 仍然添加 all of them again.
+void TestRosterReviewPage::importedAgain() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, roster);
+    const auto list = [](const QStringList& names, const QStringList& ids) {
+        RosterReviewParams params{names, std::nullopt, "71", "", 0};
+        params.studentIds = ids;
+        return params;
+    };
+    const QStringList names{"张三", "李四", "王伟", "王伟"};
+    const QStringList ids{"2024001", "2024002", "", ""};
+    {
+        ReviewHarness first(list(names, ids));
+        QTest::mouseClick(first.saveButton(), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(std::move(*first.closed)), std::optional<int>(4));
+    }
+    QTRY_VERIFY(!test::openDialog());
+    ReviewHarness again(list(names + QStringList{"新生"}, ids));
+    QTest::mouseClick(again.saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(test::openDialog());
+    QCOMPARE(test::openDialog()->accessibleName(), QString("已有 4 名学生在名单中"));
+    QCOMPARE(store().students().size(), 4);
+    test::buttonNamed(test::openDialog(), answer)->click();
+    QTRY_VERIFY(again.closed->isReady());
+    QCOMPARE(QCoro::waitFor(std::move(*again.closed)), std::optional<int>(roster.size() - 4));
+    QStringList students;
+    for (const StudentPtr& s : store().students()) students << s->name + s->studentId.value_or("-");
+    QCOMPARE(students, roster);
+    store().waitForSaves();
+}
+
+// A message is the screen's own: it keeps above 保存名单, follows the screen's size, hides
+// under a screen pushed on top and goes when the screen is left.
+void TestRosterReviewPage::messageBelongsToTheScreenAndLeavesSaveFree() {
+    ReviewHarness h({{"张三"}, std::nullopt, "71", "第一页", 3});
+    h.fakes.result.elementCount = 4;  // text, but no name: the message with an action stays
+    QTest::mouseClick(test::buttonNamed(h.page, "相册"), Qt::LeftButton);
+    QTRY_COMPARE(h.toast(), QString("没有识别到新姓名，可手动添加"));
+    auto* toast = h.window.stack.findChild<Toast*>();
+    QCOMPARE(toast->parentWidget(), h.page);
+    const auto clearOfSave = [&] {
+        const QRect save(h.saveButton()->mapTo(h.page, QPoint()), h.saveButton()->size());
+        return toast->isVisible() && !toast->geometry().intersects(save) &&
+               h.page->rect().contains(toast->geometry());
+    };
+    QVERIFY(clearOfSave());
+    h.window.stack.resize(700, 520);
+    QTRY_VERIFY(clearOfSave());
+    // Another screen on top hides it; back on this screen it shows again.
+    auto* other = new QWidget;
+    h.window.stack.push(other);
+    QTRY_VERIFY(!toast->isVisible());
+    h.window.stack.pop(other);
+    QTRY_VERIFY(toast->isVisible());
+    // Leaving the screen takes it away.
+    const QPointer<Toast> gone(toast);
+    QTest::mouseClick(h.page->findChild<QWidget*>("back"), Qt::LeftButton);
+    QTRY_VERIFY(h.closed->isReady());
+    QTRY_VERIFY(!gone);
+    QCOMPARE(test::toastText(&h.window.stack), QString());
 }
 
 void TestRosterReviewPage::recognitionProblemsOpenTheirDialogs() {
@@ -392,10 +508,18 @@ void TestRosterReviewPage::pastedLinesEnterAndManualAddMakeRows() {
     QTRY_COMPARE(h.rowTexts(), QStringList({"张三", "", "李四", "王五"}));
     QCOMPARE(h.page->focusWidget(), h.fields()[1]);
     test::typeText(h.fields()[1], "孙七");
-    // 手动添加 puts the cursor into the new row.
+    // 手动添加 puts the cursor into the new row, scrolled into view below a long list.
+    for (int i = 0; i < 30; ++i) h.page->state().addRowBelow(0);
     QTest::mouseClick(test::buttonNamed(h.page, "手动添加"), Qt::LeftButton);
-    QTRY_COMPARE(h.fields().size(), 5);
-    QCOMPARE(h.page->focusWidget(), h.fields()[4]);
+    QTRY_COMPARE(h.fields().size(), 35);
+    QCOMPARE(h.page->focusWidget(), h.fields()[34]);
+    auto* scroll = h.page->findChild<QScrollArea*>();
+    const auto shown = [&] {
+        const QRect field(h.fields()[34]->mapTo(scroll->viewport(), QPoint()), h.fields()[34]->size());
+        return scroll->verticalScrollBar()->value() > 0 && scroll->viewport()->rect().contains(field);
+    };
+    QTRY_VERIFY(shown());
+    for (int i = 0; i < 30; ++i) h.page->state().removeRow(1);
     QTest::mouseClick(h.saveButton(), Qt::LeftButton);
     QCOMPARE(QCoro::waitFor(std::move(*h.closed)), std::optional<int>(4));
     QStringList names;

@@ -7,6 +7,8 @@
 
 #include "sandbox.h"
 #include "core/app_config.h"
+#include "core/ini_file.h"
+#include "core/ini_update.h"
 
 using namespace quorvel;
 
@@ -44,6 +46,9 @@ private slots:
     void timeScaleOnlyShortens();
     void mirroredPreview_data();
     void mirroredPreview();
+    void rememberedValuesKeepTheOperatorsLines_data();
+    void rememberedValuesKeepTheOperatorsLines();
+    void damagedFileIsNotRewritten();
 };
 
 void TestAppConfig::init() {
@@ -171,6 +176,49 @@ void TestAppConfig::damagedFileIsCopiedAside() {
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), bytes);
     QVERIFY(notices.first().contains(QDir::toNativeSeparators(copy.fileName())));
+}
+
+void TestAppConfig::rememberedValuesKeepTheOperatorsLines_data() { windowsWrittenFiles_data(); }
+
+void TestAppConfig::rememberedValuesKeepTheOperatorsLines() {
+    QFETCH(QByteArray, bytes);
+    writeSettings(bytes);
+    const QString path = AppConfig::filePath();
+    // Written twice: the second time the keys are replaced where they are, not added again.
+    QVERIFY(updateIniSection(path, "print", {{"spec", "2寸"}, {"ticked", "x.jpg"}}));
+    const QString awkward = QStringLiteral("\"引号\" a.jpg/ b.jpg ");
+    QVERIFY(updateIniSection(path, "print", {{"spec", "1寸"}, {"ticked", awkward}}));
+    const IniFile read = readIniFile(path);
+    QVERIFY(!read.damaged);
+    QCOMPARE(read.values.value("print/spec"), QStringLiteral("1寸"));
+    QCOMPARE(read.values.value("print/ticked"), awkward);  // quotes and spaces as they were
+    // The operator's settings, comment and encoding are as they were.
+    QCOMPARE(AppConfig::updateCaFile(), QStringLiteral("\\\\server\\share\\证书.pem"));
+    QCOMPARE(AppConfig::vendorSite(), QStringLiteral("www.school.example, 电话 010-1234"));
+    QCOMPARE(AppConfig::mirroredPreview(), false);
+    QCOMPARE(AppConfig::notices(), QStringList());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    QCOMPARE(now.left(3), bytes.left(3));  // the same byte-order mark, or none
+    const QString text = decodeIniText(now)->text;
+    QCOMPARE(text.count(QStringLiteral("spec=")), 1);
+    QCOMPARE(text.count(QStringLiteral("[print]")), 1);
+    QCOMPARE(text.startsWith(QStringLiteral("; 学校的设置")), decodeIniText(bytes)->text.startsWith(QStringLiteral("; 学校的设置")));
+}
+
+void TestAppConfig::damagedFileIsNotRewritten() {
+    const QByteArray damaged("mirroredPreview=off\nhalf a line\n");
+    writeSettings(damaged);
+    QVERIFY(!updateIniSection(AppConfig::filePath(), "print", {{"spec", "2寸"}}));
+    QFile file(AppConfig::filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    // No file yet: it is made with the section.
+    file.close();
+    QVERIFY(QFile::remove(AppConfig::filePath()));
+    QVERIFY(updateIniSection(AppConfig::filePath(), "print", {{"spec", "2寸"}}));
+    QCOMPARE(readIniFile(AppConfig::filePath()).values.value("print/spec"), QStringLiteral("2寸"));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestAppConfig)

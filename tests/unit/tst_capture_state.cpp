@@ -144,6 +144,7 @@ private slots:
     void aRefusedPhotoIsSaidUntilOneIsSaved();
     void failingCameraNeverStopsTheStation();
     void rosterBatchCallsTheNextStudent();
+    void rosterBatchOfOneClassStaysInIt();
     void folderCountAndThumbs();
     void aMissedAnswerIsNotAStudentLeaving();
     void freeModeNeverReplacesAPhoto();
@@ -548,6 +549,48 @@ void TestCaptureState::rosterBatchCallsTheNextStudent() {
     QVERIFY(!h.state->batch());
     QCOMPARE(h.state->ui().savedName, std::optional<QString>("003_王五.jpg"));
     QVERIFY(h.state->ui().waitLeave);
+    roster.waitForSaves();
+}
+
+// A batch limited to class 72 calls and names only its students and ends when 72 is done,
+// however the classes are mixed in the roster.
+void TestCaptureState::rosterBatchOfOneClassStaysInIt() {
+    auto engine = std::make_unique<test::SpokenLines>(0);
+    test::SpokenLines* speech = engine.get();
+    RosterService& roster = rosterStore();
+    QCoro::waitFor(roster.clear());
+    QCoro::waitFor(roster.addNames("71", {"张三"}));
+    QCoro::waitFor(roster.addNames("72", {"李四"}));
+    QCoro::waitFor(roster.addNames("83", {"王五"}));
+    QCoro::waitFor(roster.addNames("72", {"赵六"}));
+    QCoro::waitFor(roster.addNames("71", {"孙七"}));
+
+    Harness h({0}, PreviewSide::AsCamera, std::move(engine));
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.state->chooseStudent(roster.students()[1], true, "72");
+    h.pass();
+    h.pass();
+    QCOMPARE(h.state->subject()->name, QStringLiteral("赵六"));
+    h.leave();
+    h.pass();
+    h.pass();
+    QTRY_COMPARE(speech->said(), QStringList({"请拍摄 李四", "李四拍摄完成", "请拍摄 赵六", "赵六拍摄完成",
+                                              "名单全部拍摄完成"}));
+    QCOMPARE(photos(), QStringList({"002_李四.jpg", "004_赵六.jpg"}));
+    QVERIFY(!h.state->subject());
+    QVERIFY(!h.state->batch());
+    QCOMPARE(h.state->ui().notice, QStringLiteral("名单全部拍摄完成"));
+    // The next person is photographed in free mode, not as a student of another class.
+    h.leave();
+    h.pass();
+    h.pass();
+    QCOMPARE(photos().size(), 3);
+    QVERIFY(photos().last().startsWith("证件照_"));
+    for (const char* name : {"张三", "王五", "孙七"})
+        for (const StudentPtr& s : roster.students())
+            if (s->name == name)
+                QVERIFY(!s->photographed());
     roster.waitForSaves();
 }
 

@@ -1,5 +1,5 @@
-// The print layout screen's behaviour without widgets: listing, ticking against the page's
-// capacity, the debounced composition with its states (newest request wins, nothing after
+// The print layout screen's behaviour without widgets: listing, ticking over as many sheets
+// as the photos need, the debounced composition with its states (newest request wins, nothing after
 // teardown), printing and exporting with their files and messages.
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +16,11 @@
 #include "id_photos.h"
 #include "pages/print_layout/state/print_layout_page_state.h"
 #include "pages/print_layout/state/sheet_grid.h"
+#include "pages/print_layout/state/standard_export_state.h"
+#include "export/export_presets.h"
 #include "sandbox.h"
 #include "imaging/image_codec.h"
+#include "core/ini_file.h"
 
 using namespace quorvel;
 
@@ -31,7 +34,7 @@ struct Harness {
     QStringList photos;  // in index order; the listing shows them newest (highest) first
     QStringList printed;
     QList<SheetPrintJob> jobs;
-    QByteArray printedBytes;  // the sheet file's content while it was being sent
+    QList<QByteArray> printedBytes;  // the sheet files' contents while they were being sent
     QStringList opened;
     QString printFailure;
     int printMs = 0;  // how long sending takes
@@ -53,10 +56,13 @@ struct Harness {
         env.tempFolder = root + "/tmp";
         env.printers = [this] { return printers; };
         env.printSheet = [this](SheetPrintJob job) -> QCoro::Task<> {
-            printed << job.sheetPath;
+            printed << job.sheetPaths;
             jobs << job;
-            QFile sheet(job.sheetPath);
-            printedBytes = sheet.open(QIODevice::ReadOnly) ? sheet.readAll() : QByteArray();
+            printedBytes.clear();
+            for (const QString& path : job.sheetPaths) {
+                QFile sheet(path);
+                printedBytes << (sheet.open(QIODevice::ReadOnly) ? sheet.readAll() : QByteArray());
+            }
             if (printMs > 0) {
                 QCoro::Task<> sending = QCoro::sleepFor(std::chrono::milliseconds(printMs));
                 co_await sending;
@@ -100,7 +106,9 @@ class TestPrintLayoutState : public QObject {
     Q_OBJECT
 private slots:
     void listsNewestFirstAndStartsEmpty();
-    void tickingStopsAtThePageCapacity();
+    void ticksBeyondAPageGoOnMoreSheets();
+    void everySheetIsPrintedAndExported();
+    void choicesAreKeptForTheNextTime();
     void smallerPaperKeepsTicksAndComposesTheFirstInDisplayOrder();
     void burstOfChangesComposesOnceAfterTheDebounce();
     void untickingTheLastClearsThePreview();
@@ -127,21 +135,81 @@ void TestPrintLayoutState::listsNewestFirstAndStartsEmpty() {
     QVERIFY(!h.state->canOutput());
 }
 
-void TestPrintLayoutState::tickingStopsAtThePageCapacity() {
-    Harness h(12);
+void TestPrintLayoutState::ticksBeyondAPageGoOnMoreSheets() {
+    // A class of 45 at 1寸 on 6寸 paper: 10 a sheet, 5 sheets in one go.
+    Harness h(45);
     QVERIFY(h.loaded());
     const QStringList files = h.state->files();
-    for (int i = 0; i < 10; ++i) h.state->toggle(files[i]);
-    QVERIFY(h.messages->isEmpty());
-    h.state->toggle(files[10]);
-    QCOMPARE(h.lastMessage(), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
-    QCOMPARE(h.state->selected().size(), 10);
-    QVERIFY(!h.state->isSelected(files[10]));
     h.state->toggle(files[3]);
-    h.state->toggle(files[10]);
-    QVERIFY(h.state->isSelected(files[10]));
-    QCOMPARE(h.messages->size(), 1);
-    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 10 张"));
+    h.state->selectAll();
+    QCOMPARE(h.state->selected().size(), 45);
+    QCOMPARE(h.state->selected().first(), files[3]);  // the ticking order is kept
+    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 45 张 · 共 5 张相纸"));
+    QVERIFY(h.messages->isEmpty());
+    QVERIFY(h.composed());
+    QCOMPARE(h.state->sheetCount(), 5);
+    QCOMPARE(h.state->sheetLine(), QStringLiteral("第 1/5 张"));
+    // Each sheet has the next ten photos in display order; the last the remaining five.
+    const SheetGrid grid = sheetGrid(papers()[0], specs()[0]);
+    QSignalSpy previews(h.state.get(), &PrintLayoutPageState::previewChanged);
+    h.state->showSheet(4);
+    QCOMPARE(previews.size(), 1);
+    QCOMPARE(h.state->sheetLine(), QStringLiteral("第 5/5 张"));
+    const cv::Mat last = sheetImage(*h.state);
+    for (int i = 0; i < 5; ++i)  // files[40 + i] is photo 4 − i
+        QVERIFY2(test::near(cellCentre(last, grid, i), test::idPhotoColour(4 - i)), qPrintable(QString::number(i)));
+    QVERIFY(test::near(cellCentre(last, grid, 5), cv::Scalar::all(255)));
+    h.state->showSheet(2);
+    QVERIFY(test::near(cellCentre(sheetImage(*h.state), grid, 0), test::idPhotoColour(44 - 20)));
+    h.state->showSheet(9);  // kept within the sheets
+    QCOMPARE(h.state->sheetIndex(), 4);
+    h.state->showSheet(-1);
+    QCOMPARE(h.state->sheetIndex(), 0);
+
+    // Unticking one photo of the second sheet leaves five sheets still; 全不选 clears them all.
+    h.state->toggle(files[12]);
+    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 44 张 · 共 5 张相纸"));
+    h.state->selectNone();
+    QVERIFY(h.state->selected().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return h.state->sheetCount() == 0; }, 3000));
+    QVERIFY(!h.state->sheet());
+    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 0 张"));
+}
+
+void TestPrintLayoutState::everySheetIsPrintedAndExported() {
+    Harness h(45);
+    QVERIFY(h.loaded());
+    h.state->selectAll();
+    QVERIFY(h.composed());
+    QCOMPARE(h.state->sheetCount(), 5);
+    // One print job with the five sheets as its pages, in order; their files gone once sent.
+    QCoro::waitFor(h.state->print());
+    QCOMPARE(h.jobs.size(), 1);
+    QCOMPARE(h.jobs.first().sheetPaths.size(), 5);
+    QCOMPARE(h.printedBytes, h.state->sheets());
+    QVERIFY(h.jobs.first().sheetPaths[4].endsWith(QStringLiteral("_5.jpg")));
+    QCOMPARE(QDir(h.root + "/tmp").entryList(QDir::Files), QStringList());
+    QCOMPARE(h.lastPrintResult(), QStringLiteral("已发送到打印机：照相馆（共 5 张相纸）"));
+
+    // The export writes the five sheets, numbered.
+    QCoro::waitFor(h.state->exportSheet());
+    const QString folder = h.root + "/photos" + QDir::separator() + "排版";
+    QCOMPARE(h.lastMessage(), QStringLiteral("已导出 5 张相纸到：") + folder);
+    QStringList expected;
+    for (int i = 1; i <= 5; ++i) expected << QStringLiteral("1寸_6寸_20250301_081502_%1.jpg").arg(i);
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    for (int i = 0; i < 5; ++i) {
+        QFile file(folder + QDir::separator() + expected[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), h.state->sheets()[i]);
+    }
+
+    // A sheet that cannot be written takes back the ones written before it: all or nothing.
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(folder + QDir::separator() + expected[2]));  // a folder in the way
+    QCoro::waitFor(h.state->exportSheet());
+    QVERIFY2(h.lastMessage().startsWith(QStringLiteral("导出失败：")), qPrintable(h.lastMessage()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void TestPrintLayoutState::smallerPaperKeepsTicksAndComposesTheFirstInDisplayOrder() {
@@ -153,7 +221,7 @@ void TestPrintLayoutState::smallerPaperKeepsTicksAndComposesTheFirstInDisplayOrd
     for (int i = 19; i >= 0; --i) h.state->toggle(files[i]);
     h.state->setPaper(papers()[0]);
     QCOMPARE(h.state->selected().size(), 20);
-    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 20 张"));
+    QCOMPARE(h.state->infoLine(), QStringLiteral("每页 5 列 × 2 行 = 10 张 · 已选 20 张 · 共 2 张相纸"));
     QVERIFY(h.composed());
     const cv::Mat sheet = sheetImage(*h.state);
     const SheetGrid grid = sheetGrid(papers()[0], specs()[0]);
@@ -161,13 +229,6 @@ void TestPrintLayoutState::smallerPaperKeepsTicksAndComposesTheFirstInDisplayOrd
     for (int i = 0; i < 10; ++i)
         QVERIFY2(test::near(cellCentre(sheet, grid, i), test::idPhotoColour(19 - i)),
                  qPrintable(QString::number(i)));
-    // Unticking still works; ticking again is refused while 10 or more remain.
-    h.state->toggle(files.first());
-    QCOMPARE(h.state->selected().size(), 19);
-    QVERIFY(h.messages->isEmpty());
-    h.state->toggle(files.first());
-    QCOMPARE(h.lastMessage(), QStringLiteral("当前一页最多排 10 张，先取消勾选再换"));
-    QVERIFY(!h.state->isSelected(files.first()));
 }
 
 void TestPrintLayoutState::burstOfChangesComposesOnceAfterTheDebounce() {
@@ -242,7 +303,7 @@ void TestPrintLayoutState::printWritesTheSheetAndHandsItOn() {
     const QString expected = QDir::toNativeSeparators(
         h.root + "/tmp/Quorvel_排版_" + QString::number(kNow.toMSecsSinceEpoch()) + ".jpg");
     QCOMPARE(h.printed, QStringList{expected});
-    QCOMPARE(h.printedBytes, *h.state->sheet());
+    QCOMPARE(h.printedBytes, QList<QByteArray>{*h.state->sheet()});
     QVERIFY(!QFileInfo::exists(expected));  // gone once sent
     // The system's default printer, one copy, the sheet's paper.
     QCOMPARE(h.jobs.last().printer, QStringLiteral("照相馆"));
@@ -362,6 +423,67 @@ void TestPrintLayoutState::exportFailureIsReported() {
     QCoro::waitFor(h.state->exportSheet());
     QVERIFY2(h.lastMessage().startsWith(QStringLiteral("导出失败：")), qPrintable(h.lastMessage()));
     QVERIFY(h.opened.isEmpty());
+}
+
+void TestPrintLayoutState::choicesAreKeptForTheNextTime() {
+    const QString folder = test::sandboxDir() + "/remembered";
+    const QStringList photos = test::writeIdPhotos(folder + "/photos", 4);
+    const QString settings = folder + "/quorvel.ini";
+    {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; the operator's own\nmirroredPreview=off\n");
+    }
+    int writes = 0;
+    auto open = [&] {
+        PrintLayoutEnvironment env;
+        env.photoFolder = folder + "/photos";
+        env.tempFolder = folder;
+        env.now = [] { return kNow; };
+        env.recall = [&] { return readPrintChoices(settings); };
+        env.remember = [&](PrintChoices choices) {
+            ++writes;
+            QVERIFY(writePrintChoices(settings, choices));
+        };
+        auto state = std::make_unique<PrintLayoutPageState>(env);
+        state->initState();
+        return state;
+    };
+    {
+        auto state = open();
+        QVERIFY(QTest::qWaitFor([&] { return state->files().size() == 4; }, 5000));
+        QCOMPARE(state->spec().shortName(), QStringLiteral("1寸"));  // nothing kept yet
+        state->setSpec(specs()[2]);
+        state->setPaper(papers()[1]);
+        state->toggle(photos[1]);
+        state->toggle(photos[3]);
+        state->toggle(photos[0]);
+        StandardExportState dialog(state->standardExportPhotos(), state->standardExportEnvironment());
+        dialog.setPreset(exportPresets()[2]);
+        // Kept once the changes settle, all in one write.
+        QVERIFY(QTest::qWaitFor([&] { return writes == 1; }, 3000));
+        QCOMPARE(readPrintChoices(settings),
+                 (PrintChoices{"小2寸", "A4", exportPresets()[2].id, {"证件照_001.jpg", "证件照_003.jpg", "证件照_000.jpg"}}));
+        // A change just before the screen closes is kept as it closes.
+        state->toggle(photos[0]);
+        state->dispose();
+        QCOMPARE(writes, 2);
+    }
+    QCOMPARE(readPrintChoices(settings).ticked, QStringList({"证件照_001.jpg", "证件照_003.jpg"}));
+    QVERIFY(readIniFile(settings).values.value("mirroredPreview") == "off");
+
+    // Opened again (as after a restart), with one of the ticked photos deleted meanwhile.
+    QVERIFY(QFile::remove(photos[3]));
+    auto state = open();
+    QCOMPARE(state->spec().label, specs()[2].label);
+    QCOMPARE(state->paper().label, papers()[1].label);
+    QCOMPARE(StandardExportState(state->standardExportPhotos(), state->standardExportEnvironment()).preset().id,
+             exportPresets()[2].id);
+    QVERIFY(QTest::qWaitFor([&] { return state->files().size() == 3; }, 5000));
+    QCOMPARE(state->selected(), QStringList{photos[1]});
+    QVERIFY(QTest::qWaitFor([&] { return !state->busy() && state->sheet(); }, 30000));
+    // The gone photo is dropped from the file too.
+    QVERIFY(QTest::qWaitFor([&] { return readPrintChoices(settings).ticked == QStringList{"证件照_001.jpg"}; }, 3000));
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestPrintLayoutState)

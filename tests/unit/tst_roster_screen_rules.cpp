@@ -53,7 +53,10 @@ private slots:
     void opening();
     void moveRow_data();
     void moveRow();
-    void appendSkipsKnownNames();
+    void appendKeepsSameNamesOfANewPage();
+    void knownRows_data();
+    void knownRows();
+    void saveSkipsOrAddsKnownStudents();
     void doubtfulMarksFollowTheirRows();
     void saveValidation_data();
     void saveValidation();
@@ -63,6 +66,8 @@ private slots:
     void search();
     void filterAndStatistics();
     void batchStartsAtTheFirstPendingOfTheWholeRoster();
+    void batchOfOneClass_data();
+    void batchOfOneClass();
     void failedDeleteAndClearAreReported();
     void followsTheStoreAndFindsStudentNumbers();
 };
@@ -169,12 +174,88 @@ void TestRosterScreenRules::moveRow() {
     QCOMPARE(state.rows().join(QString()), order);
 }
 
-void TestRosterScreenRules::appendSkipsKnownNames() {
+void TestRosterScreenRules::appendKeepsSameNamesOfANewPage() {
     RosterReviewState state({{"张 三", "", "李四"}, std::nullopt, "71", "", 0}, store());
     state.addRow();
-    QCOMPARE(state.appendNames({"张三", "王五", "王五", "李四", "赵六"}), 2);
-    QCOMPARE(state.rows(), (QStringList{"张 三", "李四", "", "王五", "赵六"}));
-    QCOMPARE(state.appendNames({"王五"}), 0);
+    QSignalSpy inserted(&state, &RosterReviewState::rowsInserted);
+    // Same-name students on the new page, and one sharing a name with the first page, stay.
+    QCOMPARE(state.appendNames({"张三", "王五", "王 五", "李四", "", "赵六"}), 5);
+    QCOMPARE(state.rows(), (QStringList{"张 三", "李四", "", "张三", "王五", "王五", "李四", "赵六"}));
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0], (QVariantList{3, 5}));
+    // The same page taken again, or part of it, brings no new name: nothing is appended.
+    QCOMPARE(state.appendNames({"王五", "赵六"}), 0);
+    QCOMPARE(state.appendNames({}), 0);
+    QCOMPARE(state.rows().size(), 8);
+    QCOMPARE(inserted.size(), 1);
+}
+
+void TestRosterScreenRules::knownRows_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<int>>("known");
+    // The roster: 71 张三 (2024001), 71 李四, 71 王伟 twice, 72 赵六 (2024009). Known are
+    // the row positions (a blank row is dropped when the screen opens).
+    QTest::newRow("same 学号, name spelt otherwise")
+        << "71" << QStringList{"张珊", "新生"} << QStringList{"2024001", "2024100"} << QList<int>{0};
+    QTest::newRow("same name, another 学号") << "71" << QStringList{"张三"} << QStringList{"2024555"}
+                                            << QList<int>{};
+    QTest::newRow("class and name, no 学号")
+        << "71" << QStringList{"李 四", "李四", "赵六"} << QStringList{} << QList<int>{0};
+    QTest::newRow("same name in another class") << "73" << QStringList{"李四"} << QStringList{}
+                                                << QList<int>{};
+    QTest::newRow("a 学号 against a record without") << "71" << QStringList{"李四"}
+                                                     << QStringList{"2024002"} << QList<int>{0};
+    QTest::newRow("a record with 学号 by class and name") << "72" << QStringList{"赵六"}
+                                                         << QStringList{} << QList<int>{0};
+    QTest::newRow("two same-name students, a third is new")
+        << "71" << QStringList{"王伟", "", "王伟", "王伟"} << QStringList{} << QList<int>{0, 1};
+}
+
+void TestRosterScreenRules::knownRows() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, ids);
+    QFETCH(QList<int>, known);
+    QCoro::waitFor(store().addNames("71", {"张三", "李四", "王伟", "王伟"}, {"2024001"}));
+    QCoro::waitFor(store().addNames("72", {"赵六"}, {"2024009"}));
+    RosterReviewParams params{rows, std::nullopt, code, "", 0};
+    params.studentIds = ids;
+    RosterReviewState state(params, store());
+    QCOMPARE(state.knownRows(), known);
+    store().waitForSaves();
+}
+
+// A class list imported again: its students are found, then left out or added once more.
+void TestRosterScreenRules::saveSkipsOrAddsKnownStudents() {
+    const QStringList names{"张三", "李四", "王伟", "王伟"};
+    const QStringList ids{"2024001", "2024002", "", ""};
+    const auto review = [&](const QStringList& rows, const QStringList& rowIds) {
+        RosterReviewParams params{rows, std::nullopt, "71", "", 0};
+        params.studentIds = rowIds;
+        return std::make_unique<RosterReviewState>(params, store());
+    };
+    QCOMPARE(QCoro::waitFor(review(names, ids)->save()).added, std::optional<int>(4));
+    // Again, with one new student: asked first, nothing saved.
+    auto again = review(names + QStringList{"新生"}, ids);
+    const ReviewSaveOutcome asked = QCoro::waitFor(again->save(KnownStudents::Ask));
+    QCOMPARE(asked.known, 4);
+    QVERIFY(!asked.added);
+    QVERIFY(asked.message.isEmpty());
+    QCOMPARE(store().students().size(), 4);
+    QCOMPARE(QCoro::waitFor(again->save(KnownStudents::Skip)).added, std::optional<int>(1));
+    QCOMPARE(store().students().size(), 5);
+    QCOMPARE(store().students().last()->name, QString("新生"));
+    // Nothing new left: skipping saves nothing and counts 0.
+    QCOMPARE(QCoro::waitFor(review(names, ids)->save(KnownStudents::Skip)).added,
+             std::optional<int>(0));
+    QCOMPARE(store().students().size(), 5);
+    // 仍然添加: the same students a second time.
+    QCOMPARE(QCoro::waitFor(review(names, ids)->save(KnownStudents::Add)).added,
+             std::optional<int>(4));
+    QCOMPARE(store().students().size(), 9);
+    store().waitForSaves();
 }
 
 namespace {
@@ -213,8 +294,8 @@ void TestRosterScreenRules::doubtfulMarksFollowTheirRows() {
     state.setRowText(1, "赵陆");
     QCOMPARE(marked(state), QString("王五 赵陆 李四?"));
     state.addRow();
-    QCOMPARE(state.appendNames({"李四", "钱七", "孙八"}, {false, true}), 2);
-    QCOMPARE(marked(state), QString("王五 赵陆 李四?  钱七? 孙八"));
+    QCOMPARE(state.appendNames({"李四", "钱七", "孙八"}, {false, true}), 3);
+    QCOMPARE(marked(state), QString("王五 赵陆 李四?  李四 钱七? 孙八"));
 }
 
 void TestRosterScreenRules::saveValidation_data() {
@@ -321,6 +402,43 @@ void TestRosterScreenRules::batchStartsAtTheFirstPendingOfTheWholeRoster() {
     fillStore(2, {1, 2});
     state.rebuild();
     QVERIFY(!state.startBatch());
+}
+
+// Nine students of 71, 72 and 83 in turn (1, 4, 7 are 71; 2, 5, 8 are 72; 3, 6, 9 are 83), 2
+// photographed: a class filter or a search for a class code runs the batch through that class.
+void TestRosterScreenRules::batchOfOneClass_data() {
+    QTest::addColumn<QString>("classFilter");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("batchClass");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<QList<qint64>>("visible");
+    QTest::newRow("class filter 72") << "72" << "" << "72" << qint64(5) << QList<qint64>{2, 5, 8};
+    QTest::newRow("class filter 83") << "83" << "" << "83" << qint64(3) << QList<qint64>{3, 6, 9};
+    QTest::newRow("search 72") << "" << "72" << "72" << qint64(5) << QList<qint64>{2, 5, 8};
+    QTest::newRow("filter wins over the search") << "83" << "72" << "83" << qint64(3) << QList<qint64>{};
+    QTest::newRow("search names no class") << "" << "7" << "" << qint64(1) << QList<qint64>{1, 2, 4, 5, 7, 8};
+    QTest::newRow("a name") << "" << "学生8" << "" << qint64(1) << QList<qint64>{8};
+    QTest::newRow("no filter") << "" << "" << "" << qint64(1) << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestRosterScreenRules::batchOfOneClass() {
+    QFETCH(QString, classFilter);
+    QFETCH(QString, query);
+    QFETCH(QString, batchClass);
+    QFETCH(qint64, first);
+    QFETCH(QList<qint64>, visible);
+    fillStore(9, {2}, {"71", "72", "83"});
+    RosterPageState state(store());
+    QCOMPARE(state.classCodes(), (QStringList{"71", "72", "83"}));
+    state.setClassFilter(classFilter);
+    state.setQuery(query);
+    QCOMPARE(seqs(state.visible()), visible);
+    QCOMPARE(state.batchClass(), batchClass);
+    QCOMPARE(state.batchLabel(), batchClass.isEmpty() ? QString("连拍") : "连拍 " + batchClass + " 班");
+    const auto choice = state.startBatch();
+    QVERIFY(choice && choice->batch);
+    QCOMPARE(choice->student->seq, first);
+    QCOMPARE(choice->batchClass, batchClass);
 }
 
 void TestRosterScreenRules::failedDeleteAndClearAreReported() {

@@ -271,18 +271,26 @@ void TestSheetComposition::exportNameUsesShortNames_data() {
     QTest::addColumn<int>("paper");
     QTest::addColumn<int>("spec");
     QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
     QTest::addColumn<QString>("name");
-    QTest::newRow("1寸 on 6寸") << 0 << 0 << QDateTime(QDate(2025, 3, 1), QTime(8, 15, 2))
-                               << "1寸_6寸_20250301_081502.jpg";
+    const QDateTime morning(QDate(2025, 3, 1), QTime(8, 15, 2));
+    QTest::newRow("1寸 on 6寸") << 0 << 0 << morning << 0 << 1 << "1寸_6寸_20250301_081502.jpg";
     QTest::newRow("小2寸 on A4, afternoon") << 1 << 2 << QDateTime(QDate(2025, 11, 23), QTime(17, 5, 9))
-                                         << "小2寸_A4_20251123_170509.jpg";
+                                         << 0 << 1 << "小2寸_A4_20251123_170509.jpg";
+    // Several sheets are numbered from 1, padded so that they sort in order.
+    QTest::newRow("first of five") << 0 << 0 << morning << 0 << 5 << "1寸_6寸_20250301_081502_1.jpg";
+    QTest::newRow("last of five") << 0 << 0 << morning << 4 << 5 << "1寸_6寸_20250301_081502_5.jpg";
+    QTest::newRow("third of twelve") << 0 << 0 << morning << 2 << 12 << "1寸_6寸_20250301_081502_03.jpg";
 }
 
 void TestSheetComposition::exportNameUsesShortNames() {
     QFETCH(int, paper);
     QFETCH(int, spec);
     QFETCH(QDateTime, time);
-    QTEST(outName(specs()[spec], papers()[paper], time), "name");
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QTEST(outName(specs()[spec], papers()[paper], time, index, count), "name");
 }
 
 void TestSheetComposition::listingKeepsDirectJpegsNewestFirst() {

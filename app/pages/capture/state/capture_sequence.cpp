@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <algorithm>
+#include <utility>
 #include <opencv2/core.hpp>
 
 #include "camera/camera_session.h"
@@ -14,6 +14,7 @@
 #include "core/tasks.h"
 #include "photo/capture_frame.h"
 #include "core/operator_error.h"
+#include "roster/batch_order.h"
 #include "roster/roster_service.h"
 #include "speech/tts_service.h"
 
@@ -57,7 +58,7 @@ QCoro::Task<> CaptureSequence::trigger(int previewWidth) {
     // What changed while the photo was made: the operator's choice is taken up now, and a
     // student deleted meanwhile is let go.
     if (std::optional<Choice> chosen = std::exchange(m_pending, std::nullopt))
-        apply(chosen->student, chosen->batch);
+        apply(std::move(*chosen));
     dropStudentIfGone();
 }
 
@@ -121,6 +122,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     // The photo belongs to whoever was chosen when it was taken.
     const StudentPtr student = m_student;
     const bool batch = m_batch;
+    const QString batchClass = m_batchClass;
 
     const StatusCallback status = [guard, this](const QString& text) {
         if (guard.alive())
@@ -208,15 +210,11 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             co_return;
         }
         if (batch) {
-            // The next student is another record, also when two records share a key.
-            const auto next = std::find_if(roster.begin(), roster.end(), [&student](const StudentPtr& s) {
-                return s != student && !s->photographed();
-            });
-            if (next != roster.end()) {
-                m_student = *next;
-                m_screen.setSubject(*next);
+            if (const StudentPtr next = nextToPhotograph(roster, batchClass, student)) {
+                m_student = next;
+                m_screen.setSubject(next);
                 waiting();
-                m_services.tts->say(callText(**next, roster));
+                m_services.tts->say(callText(*next, roster));
                 co_return;
             }
             m_services.tts->say(QStringLiteral("名单全部拍摄完成"));
@@ -231,7 +229,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     }
 }
 
-void CaptureSequence::chooseStudent(StudentPtr student, bool batch) {
+void CaptureSequence::chooseStudent(StudentPtr student, bool batch, QString batchClass) {
     if (!student)
         return;
     if (m_screen.ui().processing) {
@@ -239,20 +237,21 @@ void CaptureSequence::chooseStudent(StudentPtr student, bool batch) {
         m_screen.setUi(m_screen.ui().copyWith(
             {.notice = QStringLiteral("已选择 ") + student->seqPadded() + QLatin1Char(' ') +
                        student->name + QStringLiteral("，本张完成后开始")}));
-        m_pending = Choice{std::move(student), batch};
+        m_pending = Choice{std::move(student), batch, std::move(batchClass)};
         return;
     }
-    apply(std::move(student), batch);
+    apply(Choice{std::move(student), batch, std::move(batchClass)});
 }
 
-void CaptureSequence::apply(StudentPtr student, bool batch) {
-    m_student = student;
-    m_batch = batch;
-    m_screen.setSubject(student);
+void CaptureSequence::apply(Choice choice) {
+    m_student = choice.student;
+    m_batch = choice.batch;
+    m_batchClass = choice.batch ? std::move(choice.batchClass) : QString();
+    m_screen.setSubject(m_student);
     m_review.forgetFace();
     publishIdle();
-    if (batch)
-        m_services.tts->say(callText(*student, m_services.roster->students()));
+    if (m_batch)
+        m_services.tts->say(callText(*m_student, m_services.roster->students()));
 }
 
 void CaptureSequence::clearStudent() {
@@ -260,6 +259,7 @@ void CaptureSequence::clearStudent() {
     m_student.reset();
     m_screen.setSubject(nullptr);
     m_batch = false;
+    m_batchClass.clear();
     m_review.forgetFace();
     publishIdle();
 }

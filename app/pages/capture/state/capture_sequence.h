@@ -49,10 +49,11 @@ public:
     QCoro::Task<> trigger(int previewWidth);
 
     // Roster mode: the chosen student (batch: called by voice, then every unphotographed one
-    // in turn), or back to free mode. A choice made while a capture runs is kept and taken up
-    // when the capture has finished ("已选择 003 王伟，本张完成后开始" meanwhile). When the
-    // current student's record leaves the roster, the station is back in free mode and says so.
-    void chooseStudent(StudentPtr student, bool batch);
+    // in turn, of `batchClass` only when it names a class), or back to free mode. A choice made
+    // while a capture runs is kept and taken up when the capture has finished ("已选择 003
+    // 王伟，本张完成后开始" meanwhile). When the current student's record leaves the roster, the
+    // station is back in free mode and says so.
+    void chooseStudent(StudentPtr student, bool batch, QString batchClass = QString());
     void clearStudent();
 
     bool batch() const { return m_batch; }
@@ -71,9 +72,10 @@ private:
     struct Choice {
         StudentPtr student;
         bool batch = false;
+        QString batchClass;
     };
 
-    void apply(StudentPtr student, bool batch);
+    void apply(Choice choice);
     void dropStudentIfGone();
     void publishWaiting(const QString& savedName);
     void publishIdle();
@@ -88,6 +90,7 @@ private:
     CapturePublisher& m_screen;
     StudentPtr m_student;
     bool m_batch = false;
+    QString m_batchClass;  // "" for the whole roster
     std::optional<Choice> m_pending;  // chosen while a capture ran
     int m_shotCount = 0;
 };

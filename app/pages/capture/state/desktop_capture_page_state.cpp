@@ -101,9 +101,9 @@ void DesktopCapturePageState::switchToFree() {
     clearStudent();
 }
 
-void DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch) {
+void DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch, QString batchClass) {
     if (!m_disposed)
-        chooseStudent(std::move(student), batch);
+        chooseStudent(std::move(student), batch, std::move(batchClass));
 }
 
 void DesktopCapturePageState::processFrame(const CameraFrame& frame) {

@@ -105,15 +105,17 @@ public:
     void switchDevice() { m_camera.switchDevice(); }
 
     // Roster mode: the chosen student (batch: called by voice, then every unphotographed one
-    // in turn), or back to free mode. A choice made while a capture runs is taken up when it
-    // has finished.
-    void chooseStudent(StudentPtr student, bool batch) { m_sequence.chooseStudent(std::move(student), batch); }
+    // in turn, of `batchClass` only when it names a class), or back to free mode. A choice made
+    // while a capture runs is taken up when it has finished.
+    void chooseStudent(StudentPtr student, bool batch, QString batchClass = QString()) {
+        m_sequence.chooseStudent(std::move(student), batch, std::move(batchClass));
+    }
     void clearStudent() { m_sequence.clearStudent(); }
     // The side panel's mode actions. Free mode: only while a student is current and no
     // capture runs; silences a call still being spoken. A student from the roster screen, also
     // one chosen while a capture ran underneath: as chooseStudent.
     void switchToFree();
-    void chooseFromRoster(StudentPtr student, bool batch);
+    void chooseFromRoster(StudentPtr student, bool batch, QString batchClass = QString());
 
     // The side panel's view of what the screen runs on: the camera session (whose frames the
     // image picker shows), the roster, the photo folder, and what the screens it opens run on.

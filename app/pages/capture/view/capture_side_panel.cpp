@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/folder_opening.h"
@@ -30,7 +31,7 @@ QString figure(double value, const char* unit) {
 QLabel* guideLine(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: #44474F;"));
+    setScaledStyle(label, QStringLiteral("font-size: {12}; color: #44474F;"));
     return label;
 }
 }  // namespace
@@ -52,8 +53,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     content->setObjectName(QStringLiteral("sideContent"));
     content->setStyleSheet(QStringLiteral("QWidget#sideContent { background: #F4F6FB; }"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 6, 14, 12);
-    column->setSpacing(8);
+    setScaledSpacing(column, QMargins(14, 6, 14, 12), 8);
 
     column->addWidget(new SectionTitle(QStringLiteral("拍照模式")));
     m_freeCard =
@@ -74,23 +74,22 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
         QStringLiteral("QWidget#subjectCard { background: white; border: 1px solid #0F9D58;"
                        " border-radius: 10px; }"));
     auto* subject = new QVBoxLayout(m_subjectCard);
-    subject->setContentsMargins(14, 10, 14, 10);
-    subject->setSpacing(2);
+    setScaledSpacing(subject, QMargins(14, 10, 14, 10), 2);
     m_subjectSeq = new QLabel;
-    m_subjectSeq->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: bold; color: #0F9D58; border: none;"));
+    setScaledStyle(m_subjectSeq,
+        QStringLiteral("font-size: {12}; font-weight: bold; color: #0F9D58; border: none;"));
     m_subjectName = new QLabel;
-    m_subjectName->setStyleSheet(
-        QStringLiteral("font-size: 22px; font-weight: bold; color: #1B1B1F; border: none;"));
+    setScaledStyle(m_subjectName,
+        QStringLiteral("font-size: {22}; font-weight: bold; color: #1B1B1F; border: none;"));
     subject->addWidget(m_subjectSeq);
     subject->addWidget(m_subjectName);
     column->addWidget(m_subjectCard);
     m_speechUnavailable = new QLabel(QStringLiteral("语音不可用"));
     m_speechUnavailable->setObjectName(QStringLiteral("speechUnavailable"));
     m_speechUnavailable->setToolTip(QStringLiteral("语音叫号听不到：照常拍照，请口头叫号"));
-    m_speechUnavailable->setStyleSheet(
-        QStringLiteral("font-size: 13px; font-weight: bold; color: #B26A00; background: #FFF4E0;"
-                       " border-radius: 8px; padding: 6px 10px;"));
+    setScaledStyle(m_speechUnavailable,
+        QStringLiteral("font-size: {13}; font-weight: bold; color: #B26A00; background: #FFF4E0;"
+                       " border-radius: {8}; padding: {6} {10};"));
     column->addWidget(m_speechUnavailable);
 
     column->addWidget(new SectionTitle(QStringLiteral("排版 · 打印 · 导出")));
@@ -123,8 +122,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     guide->setStyleSheet(
         QStringLiteral("QWidget#guideBox { background: white; border-radius: 8px; }"));
     auto* lines = new QVBoxLayout(guide);
-    lines->setContentsMargins(12, 10, 12, 10);
-    lines->setSpacing(4);
+    setScaledSpacing(lines, QMargins(12, 10, 12, 10), 4);
     lines->addWidget(guideLine(QStringLiteral("1. 坐到镜头前，面部居中入镜")));
     lines->addWidget(guideLine(QStringLiteral("2. 头部端正、双眼水平、光线均匀")));
     lines->addWidget(guideLine(QStringLiteral("3. 连续合格约 0.4 秒自动拍摄，无需点击")));
@@ -134,7 +132,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
                               QDir::toNativeSeparators(m_state.photoFolder()));
     folder->setObjectName(QStringLiteral("saveFolder"));
     folder->setWordWrap(true);
-    folder->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8;"));
+    setScaledStyle(folder, QStringLiteral("font-size: {11}; color: #9A9DA8;"));
     lines->addWidget(folder);
     column->addWidget(guide);
     column->addStretch(1);
@@ -144,7 +142,7 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     auto* foot = new QLabel(QStringLiteral("遇到问题请及时反馈，我们将尽快恢复及更新！"));
     foot->setAlignment(Qt::AlignCenter);
     foot->setWordWrap(true);
-    foot->setStyleSheet(QStringLiteral("font-size: 11px; color: #9A9DA8; padding: 6px 10px;"));
+    setScaledStyle(foot, QStringLiteral("font-size: {11}; color: #9A9DA8; padding: {6} {10};"));
     outer->addWidget(foot);
 
     connect(&m_state, &DesktopCapturePageState::statsChanged, this, &CaptureSidePanel::buildStats);
@@ -157,6 +155,21 @@ CaptureSidePanel::CaptureSidePanel(DesktopCapturePageState& state, WindowManager
     buildStats();
     buildSubjectCard();
     showDevices();
+}
+
+double CaptureSidePanel::scaleFor(int panelHeight) {
+    return std::max(1.0, panelHeight / double(kBaseHeight));
+}
+
+void CaptureSidePanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const double scale = scaleFor(height());
+    if (std::abs(scale - m_scale) < 1e-3)
+        return;
+    // Its width follows its height only, never the other way: no layout loop.
+    m_scale = scale;
+    setFixedWidth(int(std::lround(kWidth * scale)));
+    applyPanelScale(this, scale);
 }
 
 void CaptureSidePanel::buildStats() {
@@ -220,7 +233,7 @@ QCoro::Task<> CaptureSidePanel::openRosterPicker() {
     const std::optional<RosterChoice> choice = co_await picking;
     if (!choice || !self || m_state.disposed())
         co_return;
-    m_state.chooseFromRoster(choice->student, choice->batch);
+    m_state.chooseFromRoster(choice->student, choice->batch, choice->batchClass);
 }
 
 void CaptureSidePanel::openPrintLayout() {

@@ -75,4 +75,12 @@ QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec&
     return withJfifDensity(encodeJpeg95(canvas), kSheetDpi);
 }
 
+QList<QByteArray> composeSheets(const QStringList& paths, const Paper& paper, const Spec& spec) {
+    const int each = std::max(1, perPage(paper, spec));
+    QList<QByteArray> sheets;
+    for (qsizetype first = 0; first < paths.size(); first += each)
+        sheets << composePage(paths.mid(first, each), paper, spec);
+    return sheets;
+}
+
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 // Pure and synchronous: the screen runs composePage on the thread pool. Photos are handled one
 // at a time; besides the canvas only the current photo is held.
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 #include <opencv2/core.hpp>
 
@@ -22,5 +23,9 @@ cv::Mat coverCrop(const cv::Mat& photo, int width, int height);
 // its header (beyond the picture limit) or does not decode throws std::runtime_error
 // "无法读取：<file name>".
 QByteArray composePage(const QStringList& paths, const Paper& paper, const Spec& spec);
+
+// As many sheets as the photos need, in their order: the first perPage photos on the first
+// sheet, the next perPage on the second, and so on. Nothing for no photos.
+QList<QByteArray> composeSheets(const QStringList& paths, const Paper& paper, const Spec& spec);
 
 }  // namespace quorvel

@@ -64,8 +64,8 @@ StandardExportState::StandardExportState(QStringList photos, StandardExportEnvir
     : QObject(parent),
       m_photos(std::move(photos)),
       m_env(std::move(environment)),
-      m_preset(&exportPresets().front()),
-      m_background(m_preset->backgrounds.front()),
+      m_preset(presetById(m_env.presetId) ? presetById(m_env.presetId) : &exportPresets().front()),
+      m_background(backgrounds().front()),
       m_size(m_preset->size) {
     for (const QString& photo : std::as_const(m_photos))
         if (!QFileInfo::exists(cutoutPathFor(photo)))
@@ -85,6 +85,7 @@ void StandardExportState::setPreset(const ExportPreset& preset) {
     m_background = backgrounds().front();
     m_size = preset.size;
     m_maxKb.reset();
+    m_env.presetChosen(preset.id);
     emit changed();
 }
 

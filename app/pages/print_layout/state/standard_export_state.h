@@ -23,6 +23,8 @@ struct StandardExportEnvironment {
     std::function<QList<StudentPtr>()> roster;       // names and class folders come from it
     std::function<void(QString folder)> openFolder;  // silently does nothing when it cannot
     std::function<QDateTime()> now;                  // local wall clock
+    QString presetId;                                // chosen at first; "" or unknown: the first
+    std::function<void(QString id)> presetChosen = [](QString) {};
 };
 
 // What one export ended with.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,7 +46,25 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, WindowManag
     row->setSpacing(0);
     m_grid = new PrintPhotoGrid(*m_state);
     m_settings = new PrintSettingsPanel(*m_state);
-    row->addWidget(m_grid, 1);
+    auto* photos = new QVBoxLayout;
+    photos->setSpacing(0);
+    auto* choosing = new QHBoxLayout;
+    choosing->setContentsMargins(PrintPhotoGrid::kMargin, 10, PrintPhotoGrid::kMargin, 0);
+    choosing->setSpacing(8);
+    m_selectAll = new QPushButton(QStringLiteral("全选"));
+    m_selectNone = new QPushButton(QStringLiteral("全不选"));
+    for (QPushButton* button : {m_selectAll, m_selectNone}) {
+        button->setAccessibleName(button->text());
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; padding: 6px 16px; }"));
+        choosing->addWidget(button);
+    }
+    choosing->addStretch(1);
+    connect(m_selectAll, &QPushButton::clicked, m_state, &PrintLayoutPageState::selectAll);
+    connect(m_selectNone, &QPushButton::clicked, m_state, &PrintLayoutPageState::selectNone);
+    photos->addLayout(choosing);
+    photos->addWidget(m_grid, 1);
+    row->addLayout(photos, 1);
     row->addWidget(m_settings);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_working);
@@ -53,6 +72,7 @@ PrintLayoutPage::PrintLayoutPage(PrintLayoutEnvironment environment, WindowManag
 
     connect(m_state, &PrintLayoutPageState::message, this,
             [this](const QString& text) { Toast::showMessage(this, text); });
+    Toast::keepClearOf(this, m_settings->exportButton());
     connect(m_state, &PrintLayoutPageState::printResult, this, &PrintLayoutPage::showPrintResult);
     connect(m_state, &PrintLayoutPageState::filesChanged, this, &PrintLayoutPage::showLayout);
     showLayout();

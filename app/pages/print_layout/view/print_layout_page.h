@@ -1,12 +1,14 @@
 #pragma once
 // The print layout screen, pushed over the capture screen: the title bar with its back arrow,
-// then either the empty state (no photos yet) or the photo grid beside the settings panel;
+// then either the empty state (no photos yet) or the photo grid, under its "全选" and "全不选"
+// buttons, beside the settings panel;
 // transient messages at its bottom. It owns its state object and disposes it when torn down.
 #include <QPointer>
 #include <QWidget>
 
 #include "pages/print_layout/state/print_layout_page_state.h"
 
+class QPushButton;
 class QStackedWidget;
 
 class QVBoxLayout;
@@ -33,6 +35,8 @@ public:
     PrintLayoutPageState& state() { return *m_state; }
     PrintPhotoGrid* grid() const { return m_grid; }
     PrintSettingsPanel* settings() const { return m_settings; }
+    QPushButton* selectAllButton() const { return m_selectAll; }
+    QPushButton* selectNoneButton() const { return m_selectNone; }
     bool showsEmpty() const;
 
 protected:
@@ -49,6 +53,8 @@ private:
     QWidget* m_working;
     PrintPhotoGrid* m_grid;
     PrintSettingsPanel* m_settings;
+    QPushButton* m_selectAll;
+    QPushButton* m_selectNone;
     QVBoxLayout* m_printResults;              // under the title bar
     QPointer<NoticeBanner> m_printResult;     // the last print's result until it is closed
 };

@@ -2,9 +2,9 @@
 // The print layout screen's settings panel, 360 pixels wide with a line on its left: the
 // "证件规格" and "相纸" pickers, the information line, the preview area, the "打印机" picker
 // (the system's default chosen at first) with the "份数" field, the "导出到文件夹" and "打印"
-// buttons (enabled while a sheet exists and none is being composed; 打印 not while one is
-// being sent),
-// and "按标准导出…" for the ticked photos, or all of them, one file per photo.
+// buttons for every sheet (enabled while sheets exist and none is being composed; 打印 not
+// while they are being sent), and "按标准导出…" for the ticked photos, or all of them, one
+// file per photo.
 #include <QWidget>
 
 class QComboBox;

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -58,7 +60,11 @@ private:
 SheetPreview::SheetPreview(PrintLayoutPageState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setAccessibleName(QStringLiteral("排版预览"));
-    m_pages = new QStackedLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pages = new QStackedLayout;
+    column->addLayout(m_pages, 1);
 
     m_progress = new QWidget;
     auto* progress = new QVBoxLayout(m_progress);
@@ -85,6 +91,28 @@ SheetPreview::SheetPreview(PrintLayoutPageState& state, QWidget* parent)
     for (QWidget* page : {m_progress, static_cast<QWidget*>(m_error), m_sheetPage,
                           static_cast<QWidget*>(m_hint)})
         m_pages->addWidget(page);
+    m_steps = new QWidget;
+    auto* steps = new QHBoxLayout(m_steps);
+    steps->setContentsMargins(kPadding, 0, kPadding, kPadding);
+    m_previous = new QPushButton(QStringLiteral("‹ 上一张"));
+    m_previous->setAccessibleName(QStringLiteral("上一张"));
+    m_sheetLine = new QLabel;
+    m_sheetLine->setAlignment(Qt::AlignCenter);
+    m_sheetLine->setStyleSheet(QStringLiteral("color: #1B1C20; font-size: 14px;"));
+    m_next = new QPushButton(QStringLiteral("下一张 ›"));
+    m_next->setAccessibleName(QStringLiteral("下一张"));
+    steps->addWidget(m_previous);
+    steps->addWidget(m_sheetLine, 1);
+    steps->addWidget(m_next);
+    for (QPushButton* step : {m_previous, m_next}) {
+        step->setCursor(Qt::PointingHandCursor);
+        step->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; padding: 4px 10px; }"));
+    }
+    column->addWidget(m_steps);
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { m_state.showSheet(m_state.sheetIndex() - 1); });
+    connect(m_next, &QPushButton::clicked, this,
+            [this] { m_state.showSheet(m_state.sheetIndex() + 1); });
     connect(&state, &PrintLayoutPageState::previewChanged, this, &SheetPreview::showState);
     showState();
 }
@@ -110,10 +138,14 @@ void SheetPreview::showState() {
         }
         m_pages->setCurrentWidget(m_sheetPage);
         m_sheetPage->update();
+        m_sheetLine->setText(m_state.sheetLine());
+        m_previous->setEnabled(m_state.sheetIndex() > 0);
+        m_next->setEnabled(m_state.sheetIndex() + 1 < m_state.sheetCount());
     } else {
         m_shows = Shows::Hint;
         m_pages->setCurrentWidget(m_hint);
     }
+    m_steps->setVisible(m_shows == Shows::Sheet && m_state.sheetCount() > 1);
 }
 
 void SheetPreview::paintEvent(QPaintEvent*) {

@@ -58,6 +58,7 @@ QLabel* caption(const QString& text) {
 StandardExportDialog::StandardExportDialog(QWidget* anchor, QStringList photos, bool ticked,
                                            StandardExportEnvironment environment)
     : ModalOverlay(anchor, QStringLiteral("按标准导出"), {true, true}),
+      m_anchor(anchor),
       m_state(new StandardExportState(std::move(photos), std::move(environment), this)) {
     content()->addWidget(dialogTitle(accessibleName()));
     content()->addSpacing(8);
@@ -156,7 +157,10 @@ StandardExportDialog::StandardExportDialog(QWidget* anchor, QStringList photos, 
     connect(m_state, &StandardExportState::changed, this, &StandardExportDialog::showChoice);
     connect(m_state, &StandardExportState::progressChanged, this,
             &StandardExportDialog::showProgress);
-    choosePreset(0);
+    // The preset chosen last time.
+    const int remembered = int(&m_state->preset() - &exportPresets().front());
+    m_preset->setCurrentIndex(remembered);
+    choosePreset(remembered);
 }
 
 void StandardExportDialog::choosePreset(int index) {
@@ -236,7 +240,7 @@ QCoro::Task<> StandardExportDialog::startExport() {
     if (m_state->running() || m_finished)
         co_return;
     const QPointer<StandardExportDialog> self(this);
-    const QPointer<QWidget> area = parentWidget();
+    const QPointer<QWidget> area = m_anchor;
     m_failures->hide();
     try {
         QCoro::Task<StandardExportReport> exporting = m_state->run();

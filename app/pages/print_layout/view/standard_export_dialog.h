@@ -56,6 +56,7 @@ private:
     void showProgress();
     void showFailures(const StandardExportReport& report);
 
+    QPointer<QWidget> m_anchor;  // the screen's widget the dialog was opened from
     StandardExportState* m_state;
     QComboBox* m_preset;
     QComboBox* m_background;

@@ -31,10 +31,7 @@ QStringList CheckExportState::classCodes() const {
     return classCodesOf(copiesOf(m_roster.students()));
 }
 
-QString CheckExportState::searchedClass() const {
-    const QString& query = m_roster.query();
-    return !query.isEmpty() && classCodes().contains(query) ? query : QString();
-}
+QString CheckExportState::chosenClass() const { return m_roster.batchClass(); }
 
 QString CheckExportState::classLabel(const QString& classCode) { return className(classCode); }
 

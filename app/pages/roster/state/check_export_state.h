@@ -26,9 +26,9 @@ public:
                      FolderOpener openFolder = stationOpener(), QObject* parent = nullptr);
 
     // The roster's class codes, ascending ("" for students without a class last), and the
-    // class the search text names when it is one of them ("" otherwise).
+    // class the roster screen's class filter or search text names ("" for none).
     QStringList classCodes() const;
-    QString searchedClass() const;
+    QString chosenClass() const;
     // "七年级（2）班", "未分班".
     static QString classLabel(const QString& classCode);
 

@@ -1,6 +1,9 @@
 #pragma once
 // What the roster screen closes with: the student to photograph next, and whether to go on
-// through the rest of the roster after it (a batch).
+// through the rest of the roster after it (a batch), of one class only when `batchClass` names
+// it.
+#include <QString>
+
 #include "models/student.h"
 
 namespace quorvel {
@@ -8,6 +11,7 @@ namespace quorvel {
 struct RosterChoice {
     StudentPtr student;
     bool batch = false;
+    QString batchClass;  // "" for the whole roster
 };
 
 }  // namespace quorvel

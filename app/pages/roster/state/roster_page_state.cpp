@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "class_sheet/photo_day_status.h"
+#include "roster/batch_order.h"
 #include "roster/roster_service.h"
 
 namespace quorvel {
@@ -24,8 +26,17 @@ void RosterPageState::setOnlyPending(bool on) {
     filter();
 }
 
+void RosterPageState::setClassFilter(const QString& classCode) {
+    m_classFilter = classCode;
+    filter();
+}
+
 void RosterPageState::rebuild() {
     m_students = m_store.students();
+    m_classCodes = classCodesOf(copiesOf(m_students));
+    m_classCodes.removeAll(QString());
+    if (!m_classCodes.contains(m_classFilter))
+        m_classFilter.clear();
     m_photographed = int(std::count_if(m_students.begin(), m_students.end(),
                                        [](const StudentPtr& s) { return s->photographed(); }));
     filter();
@@ -34,7 +45,8 @@ void RosterPageState::rebuild() {
 void RosterPageState::filter() {
     m_visible.clear();
     for (const StudentPtr& s : std::as_const(m_students))
-        if (matches(*s, m_query) && !(m_onlyPending && s->photographed()))
+        if (matches(*s, m_query) && !(m_onlyPending && s->photographed()) &&
+            (m_classFilter.isEmpty() || s->classCode == m_classFilter))
             m_visible.append(s);
     emit changed();
 }
@@ -53,12 +65,24 @@ QString RosterPageState::statsText() const {
         .arg(total - m_photographed);
 }
 
+QString RosterPageState::searchedClass() const {
+    return !m_query.isEmpty() && m_classCodes.contains(m_query) ? m_query : QString();
+}
+
+QString RosterPageState::batchClass() const {
+    return m_classFilter.isEmpty() ? searchedClass() : m_classFilter;
+}
+
+QString RosterPageState::batchLabel() const {
+    const QString code = batchClass();
+    return code.isEmpty() ? QStringLiteral("连拍") : QStringLiteral("连拍 %1 班").arg(code);
+}
+
 std::optional<RosterChoice> RosterPageState::startBatch() const {
-    const auto first = std::find_if(m_students.begin(), m_students.end(),
-                                    [](const StudentPtr& s) { return !s->photographed(); });
-    if (first == m_students.end())
-        return std::nullopt;
-    return RosterChoice{*first, true};
+    const QString code = batchClass();
+    if (const StudentPtr first = nextToPhotograph(m_students, code))
+        return RosterChoice{first, true, code};
+    return std::nullopt;
 }
 
 namespace {

@@ -76,9 +76,10 @@ void CheckExportBar::showState() {
         for (const QString& code : codes)
             m_classes->addItem(CheckExportState::classLabel(code), code);
     }
-    // Searching for a class code ("72") picks that class; otherwise the operator's pick stays.
-    if (const QString searched = m_state->searchedClass(); !searched.isEmpty())
-        m_classes->setCurrentIndex(m_classes->findData(searched));
+    // The class shown on the roster screen (its filter, or a search for a class code such as
+    // "72") picks that class; otherwise the operator's pick stays.
+    if (const QString chosen = m_state->chosenClass(); !chosen.isEmpty())
+        m_classes->setCurrentIndex(m_classes->findData(chosen));
     const bool idle = !m_state->busy() && !codes.isEmpty();
     m_classes->setEnabled(idle);
     m_sheet->setEnabled(idle);
@@ -99,7 +100,7 @@ QCoro::Task<> CheckExportBar::exportStatus() {
 
 QCoro::Task<> CheckExportBar::exporting(const QString& progress, QCoro::Task<QStringList> work) {
     const QPointer<CheckExportBar> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QPointer<OcrProgress> busy = new OcrProgress(window(), progress);
     busy->start();
     QStringList files;

@@ -1,11 +1,13 @@
 #include "pages/roster/view/roster_page.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "widgets/navigation_stack.h"
@@ -88,6 +90,7 @@ RosterPage::RosterPage(RosterSources sources, std::unique_ptr<RosterPageState> s
     m_fab->setCursor(Qt::PointingHandCursor);
     connect(m_fab, &QPushButton::clicked, this,
             [this] { startDetached(showAddSheet(), "roster add sheet"); });
+    Toast::keepClearOf(this, m_fab);
 
     connect(m_state, &RosterPageState::changed, this, &RosterPage::showState);
     showState();
@@ -145,6 +148,17 @@ QWidget* RosterPage::buildList() {
                        " border-radius: 20px; background: white; }"));
     connect(m_search, &QLineEdit::textChanged, m_state, &RosterPageState::setQuery);
     filters->addWidget(m_search, 1);
+    // Shown once the roster holds two classes or more; the batch then runs through the one picked.
+    m_classFilter = new QComboBox;
+    m_classFilter->setObjectName(QStringLiteral("classFilter"));
+    m_classFilter->setAccessibleName(QStringLiteral("只看班级"));
+    m_classFilter->setToolTip(QStringLiteral("只看并连拍所选班级"));
+    m_classFilter->setMinimumHeight(36);
+    m_classFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_classFilter->setStyleSheet(QStringLiteral("QComboBox { font-size: 14px; padding: 0 10px; }"));
+    connect(m_classFilter, &QComboBox::activated, this,
+            [this](int index) { m_state->setClassFilter(m_classFilter->itemData(index).toString()); });
+    filters->addWidget(m_classFilter);
     auto* pending = new QPushButton(QStringLiteral("仅未拍"));
     pending->setObjectName(QStringLiteral("onlyPending"));
     pending->setCheckable(true);
@@ -174,15 +188,18 @@ void RosterPage::showState() {
         QList<QWidget*> actions;
         if (!empty) {
             QPushButton* batch =
-                titleBarButton(QStringLiteral("连拍"), lineIcon(LineIcon::Sparkle, 18, Qt::white));
+                titleBarButton(m_state->batchLabel(), lineIcon(LineIcon::Sparkle, 18, Qt::white));
             batch->setObjectName(QStringLiteral("batch"));
             connect(batch, &QPushButton::clicked, this, &RosterPage::startBatch);
+            m_batch = batch;
             auto* clear = new WindowButton(LineIcon::DeleteOutline, 22, [this] {
                 startDetached(confirmClear(), "clear roster");
             });
             clear->setObjectName(QStringLiteral("clear"));
             clear->setLabel(QStringLiteral("清空名单"));
             actions = {batch, clear};
+        } else {
+            m_batch = nullptr;
         }
         auto* bar = new AppTitleBar(m_windows, QStringLiteral("Quorvel · 学生名单"), true, actions);
         if (m_titleBar) {
@@ -196,8 +213,26 @@ void RosterPage::showState() {
     }
     m_body->setCurrentIndex(empty ? 0 : 1);
     m_stats->setText(m_state->statsText());
+    if (m_batch)
+        m_batch->setText(m_state->batchLabel());
+    showClassFilter();
     m_fab->setText(empty ? QStringLiteral("拍照获取名单") : QStringLiteral("继续添加"));
     placeFab();
+}
+
+void RosterPage::showClassFilter() {
+    QStringList shown;
+    for (int i = 1; i < m_classFilter->count(); ++i)
+        shown << m_classFilter->itemData(i).toString();
+    const QStringList& codes = m_state->classCodes();
+    if (m_classFilter->count() == 0 || shown != codes) {
+        m_classFilter->clear();
+        m_classFilter->addItem(QStringLiteral("全部班级"), QString());
+        for (const QString& code : codes)
+            m_classFilter->addItem(QStringLiteral("%1 班").arg(code), code);
+    }
+    m_classFilter->setCurrentIndex(std::max(0, m_classFilter->findData(m_state->classFilter())));
+    m_classFilter->setVisible(codes.size() > 1);
 }
 
 void RosterPage::resizeEvent(QResizeEvent* event) {
@@ -218,14 +253,14 @@ void RosterPage::closeWith(RosterChoice choice) {
 
 void RosterPage::openCamera(int row) {
     if (StudentPtr student = m_model->student(row))
-        closeWith({student, false});
+        closeWith({student, false, QString()});
 }
 
 QCoro::Task<> RosterPage::deleteStudent(int row) {
     const StudentPtr student = m_model->student(row);
     if (!student)
         co_return;
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QCoro::Task<std::optional<QString>> deleting = m_state->deleteStudent(student);
     if (const std::optional<QString> error = co_await deleting)
         Toast::showMessage(area, *error);
@@ -233,7 +268,7 @@ QCoro::Task<> RosterPage::deleteStudent(int row) {
 
 QCoro::Task<> RosterPage::confirmClear() {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     auto* dialog = new AppDialog(this, QStringLiteral("清空名单？"));
     dialog->addContent(dialogText(QStringLiteral("仅清空本机名单记录，不会删除已保存的照片。")));
     dialog->addButton(QStringLiteral("取消"), 0);
@@ -250,6 +285,8 @@ QCoro::Task<> RosterPage::confirmClear() {
 void RosterPage::startBatch() {
     if (const std::optional<RosterChoice> choice = m_state->startBatch())
         closeWith(*choice);
+    else if (const QString code = m_state->batchClass(); !code.isEmpty())
+        Toast::showMessage(this, QStringLiteral("%1 班学生已拍摄完毕").arg(code));
     else
         Toast::showMessage(this, QStringLiteral("全部学生已拍摄完毕"));
 }
@@ -290,7 +327,7 @@ QCoro::Task<> RosterPage::manualInput() {
 
 QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     try {
         QCoro::Task<std::optional<RosterImageReading>> reading = readRosterImage(m_sources, source, this);
         const std::optional<RosterImageReading> read = co_await reading;
@@ -328,7 +365,7 @@ QCoro::Task<> RosterPage::pickRosterImage(ImageSource source) {
 
 QCoro::Task<> RosterPage::importSpreadsheet() {
     const QPointer<RosterPage> self(this);
-    const QPointer<QWidget> area = window();
+    const QPointer<QWidget> area = this;
     QPointer<OcrProgress> busy;
     RosterImport imported;
     QString failure;

@@ -1,6 +1,6 @@
 #pragma once
 // The roster screen: the roster's statistics, search and filter, the list of students, and
-// from here the shooting of one student or of the whole roster, deleting and clearing, and
+// from here the shooting of one student, of one class or of the whole roster, deleting and clearing, and
 // adding names (photographed or picked paper lists, or typed in on the review screen).
 // Pushed by the capture screen's side panel; closes with a RosterChoice, or with nothing when
 // left by the back arrow. UI thread only; every step that waits checks afterwards that the
@@ -12,6 +12,7 @@
 #include "pages/roster/state/roster_page_state.h"
 #include "pages/roster_review/view/roster_sources.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,7 @@ private:
     QWidget* buildEmpty();
     QWidget* buildList();
     void showState();
+    void showClassFilter();
     void placeFab();
     void closeWith(RosterChoice choice);
 
@@ -68,6 +70,8 @@ private:
     QStackedWidget* m_body;
     QLabel* m_stats;
     QLineEdit* m_search;
+    QComboBox* m_classFilter;
+    QPushButton* m_batch = nullptr;  // on the title bar while there is a roster
     RosterListView* m_list;
     QPushButton* m_fab;
 };

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <exception>
 
@@ -71,6 +72,8 @@ void RosterReviewState::setRowText(int position, const QString& text) {
         insertRow(++at, line);
     }
     m_focus = at;
+    if (at > position)
+        emit rowsInserted(position + 1, at - position);
     emit rowsChanged();
 }
 
@@ -85,6 +88,7 @@ void RosterReviewState::addRowBelow(int position) {
         return;
     insertRow(position + 1, QString());
     m_focus = position + 1;
+    emit rowsInserted(position + 1, 1);
     emit rowsChanged();
 }
 
@@ -104,6 +108,7 @@ std::optional<int> RosterReviewState::nextDoubtful(int position) const {
 void RosterReviewState::addRow() {
     insertRow(int(m_rows.size()), QString());
     m_focus = int(m_rows.size()) - 1;
+    emit rowsInserted(*m_focus, 1);
     emit rowsChanged();
 }
 
@@ -113,6 +118,7 @@ void RosterReviewState::removeRow(int position) {
     m_rows.removeAt(position);
     m_rowIds.removeAt(position);
     m_doubtful.removeAt(position);
+    emit rowRemoved(position);
     emit rowsChanged();
 }
 
@@ -127,6 +133,7 @@ void RosterReviewState::moveRow(int from, int to) {
     m_rows.move(from, to);
     m_rowIds.move(from, to);
     m_doubtful.move(from, to);
+    emit rowMoved(from, to);
     emit rowsChanged();
 }
 
@@ -143,19 +150,66 @@ int RosterReviewState::appendNames(const QStringList& names, const QList<bool>& 
     for (const QString& row : std::as_const(m_rows))
         if (const QString name = cleanName(row); !name.isEmpty())
             existing.insert(name);
-    int count = 0;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (existing.contains(names[i]))
+    QStringList page;
+    bool bringsNew = false;
+    for (const QString& found : names) {
+        page.append(cleanName(found));
+        bringsNew |= !page.last().isEmpty() && !existing.contains(page.last());
+    }
+    if (!bringsNew)
+        return 0;
+    const int first = int(m_rows.size());
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (page[i].isEmpty())
             continue;
-        existing.insert(names[i]);
-        m_rows.append(names[i]);
+        m_rows.append(page[i]);
         m_rowIds.append(QString());
         m_doubtful.append(doubtful.value(i));
-        ++count;
     }
-    if (count)
-        emit rowsChanged();
+    const int count = int(m_rows.size()) - first;
+    emit rowsInserted(first, count);
+    emit rowsChanged();
     return count;
+}
+
+QList<int> RosterReviewState::knownRows() const {
+    // The roster's records by 学号 and by class code and name, each taken by one row at most.
+    const QList<StudentPtr> students = m_store.students();
+    QHash<QString, QList<qsizetype>> byId;
+    QHash<QString, QList<qsizetype>> byName;
+    const auto nameKey = [](const QString& code, const QString& name) { return code + u'|' + name; };
+    for (qsizetype i = students.size() - 1; i >= 0; --i) {
+        if (students[i]->studentId)
+            byId[*students[i]->studentId].append(i);
+        byName[nameKey(students[i]->classCode, students[i]->name)].append(i);
+    }
+    QList<bool> taken(students.size(), false);
+    const auto take = [&](QList<qsizetype>& records, bool withoutIdOnly) {
+        for (qsizetype at = records.size() - 1; at >= 0; --at) {
+            const qsizetype record = records[at];
+            if (taken[record] || (withoutIdOnly && students[record]->studentId))
+                continue;
+            taken[record] = true;
+            records.removeAt(at);
+            return true;
+        }
+        return false;
+    };
+    const QString code = m_classCode.trimmed();
+    QList<int> known;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const QString name = cleanName(m_rows[i]);
+        if (name.isEmpty())
+            continue;
+        const QString id = withoutWhiteSpace(m_rowIds[i]);
+        auto ids = byId.find(id);
+        auto names = byName.find(nameKey(code, name));
+        const bool found = (!id.isEmpty() && ids != byId.end() && take(*ids, false)) ||
+                           (names != byName.end() && take(*names, !id.isEmpty()));
+        if (found)
+            known.append(int(i));
+    }
+    return known;
 }
 
 std::optional<QString> RosterReviewState::validateCode(const QString& text) {
@@ -188,20 +242,28 @@ void RosterReviewState::setSaving(bool saving) {
     emit savingChanged();
 }
 
-QCoro::Task<ReviewSaveOutcome> RosterReviewState::save() {
+QCoro::Task<ReviewSaveOutcome> RosterReviewState::save(KnownStudents known) {
     if (m_saving)
         co_return ReviewSaveOutcome{};
     const QString code = m_classCode.trimmed();
     if (const auto message = validateCode(code))
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("年班级：") + *message};
+    const QList<int> knownList = known == KnownStudents::Add ? QList<int>() : knownRows();
+    const QSet<int> knownSet(knownList.begin(), knownList.end());
     QStringList names;
     QStringList ids;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (known == KnownStudents::Skip && knownSet.contains(int(i)))
+            continue;
         if (const QString name = cleanName(m_rows[i]); !name.isEmpty()) {
             names.append(name);
             ids.append(m_rowIds[i]);
         }
     }
+    if (known == KnownStudents::Ask && !knownSet.isEmpty())
+        co_return ReviewSaveOutcome{std::nullopt, QString(), int(knownSet.size())};
+    if (names.isEmpty() && known == KnownStudents::Skip && !knownSet.isEmpty())
+        co_return ReviewSaveOutcome{0, QString()};
     if (names.isEmpty())
         co_return ReviewSaveOutcome{std::nullopt, QStringLiteral("请至少填写一个姓名")};
 

@@ -6,7 +6,7 @@
 // setRowText(). A row read from a photographed page may be doubtful (recognition may have
 // misread it): the mark moves with its row and goes when the operator edits the row. A row
 // from a class list keeps its 学号 wherever it is moved. rowsChanged() fires when rows are
-// added, removed or moved (not on edits).
+// added, removed or moved (not on edits), after the signal that says which.
 #include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
@@ -37,7 +37,13 @@ QList<bool> doubtfulNames(const OcrRosterResult& page);
 struct ReviewSaveOutcome {
     std::optional<int> added;
     QString message;
+    // Asked first (KnownStudents::Ask): this many rows are students the roster holds already;
+    // nothing was saved.
+    int known = 0;
 };
+
+// What a save does with rows whose student the roster holds already (a class imported again).
+enum class KnownStudents { Ask, Skip, Add };
 
 class RosterReviewState : public QObject {
     Q_OBJECT
@@ -80,14 +86,23 @@ public:
     QString saveLabel() const;
     bool saving() const { return m_saving; }
 
-    // Appends each of the names not yet among the rows (white space removed), in order, with
-    // its doubtful mark (`doubtful` per name; none when shorter); returns how many were
-    // appended.
+    // Appends the names of a further page (white space removed), in order, with their
+    // doubtful marks (`doubtful` per name; none when shorter); returns how many were appended.
+    // Names the page repeats or shares with the rows stay: same-name students are told apart
+    // by their numbers. A page that brings no name new to the rows is the same page taken
+    // again and appends nothing.
     int appendNames(const QStringList& names, const QList<bool>& doubtful = {});
 
-    // Validates, then hands the code and the names to the store. Does nothing (no count, no
+    // The rows whose student the roster holds already: the same 学号, or, where the row or the
+    // record has none, the same class code and name. Each record answers for one row at most,
+    // so that two same-name students imported again are two known rows.
+    QList<int> knownRows() const;
+
+    // Validates, then hands the code and the names to the store. With rows the roster knows
+    // already (knownRows), Ask saves nothing and gives their number; Skip saves the others
+    // only (a count of 0 when none is left), Add saves them all. Does nothing (no count, no
     // message) while a save is running. After a failed save the rows stay as they are.
-    QCoro::Task<ReviewSaveOutcome> save();
+    QCoro::Task<ReviewSaveOutcome> save(KnownStudents known = KnownStudents::Ask);
 
     // "请填写年班级", "格式为两位数字，如 71、93", or nothing for a valid code.
     static std::optional<QString> validateCode(const QString& text);
@@ -98,6 +113,11 @@ public:
     static QString cleanName(const QString& text);
 
 signals:
+    // `count` rows now stand from `position` on / the row at `position` went / the row at
+    // `from` now stands at `to` (positions after the move).
+    void rowsInserted(int position, int count);
+    void rowRemoved(int position);
+    void rowMoved(int from, int to);
     void rowsChanged();
     // An edit took a row's doubtful mark away (rowsChanged covers every other change).
     void doubtCleared(int position);

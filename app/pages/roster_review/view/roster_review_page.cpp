@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <exception>
@@ -183,8 +184,16 @@ RosterReviewPage::RosterReviewPage(std::unique_ptr<RosterReviewState> state, Ros
     connect(m_save, &QPushButton::clicked, this,
             [this] { startDetached(save(), "save roster batch"); });
     footRow->addWidget(m_save);
+    Toast::keepClearOf(this, m_save);
     layout->addWidget(foot);
 
+    // The row the cursor went to (a new or pasted one) is scrolled into view once laid out.
+    connect(m_state, &RosterReviewState::rowsInserted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* focused = focusWidget(); focused && m_rows->isAncestorOf(focused))
+                m_scroll->ensureWidgetVisible(focused);
+        });
+    });
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showSaving);
     connect(m_state, &RosterReviewState::rowsChanged, this, &RosterReviewPage::showDoubts);
     connect(m_state, &RosterReviewState::doubtCleared, this, &RosterReviewPage::showDoubts);
@@ -286,18 +295,34 @@ QCoro::Task<> RosterReviewPage::leave() {
 
 QCoro::Task<> RosterReviewPage::save() {
     const QPointer<RosterReviewPage> self(this);
-    QPointer<QWidget> area = window();
-    QCoro::Task<ReviewSaveOutcome> saving = m_state->save();
-    const ReviewSaveOutcome outcome = co_await saving;
+    QCoro::Task<ReviewSaveOutcome> saving = m_state->save(KnownStudents::Ask);
+    ReviewSaveOutcome outcome = co_await saving;
     if (!self)
         co_return;
+    if (outcome.known > 0) {
+        // The class, or part of it, was imported before.
+        auto* dialog = new AppDialog(this, QStringLiteral("已有 %1 名学生在名单中").arg(outcome.known));
+        dialog->addContent(dialogText(
+            QStringLiteral("他们的学号（没有学号时为年班级和姓名）与名单中的相同。跳过只添加其余学生。")));
+        dialog->addButton(QStringLiteral("跳过"), 0);
+        dialog->addButton(QStringLiteral("仍然添加"), 1);
+        QCoro::Task<std::optional<int>> asked = dialog->ask();
+        const std::optional<int> answer = co_await asked;
+        if (!answer || !self)
+            co_return;
+        QCoro::Task<ReviewSaveOutcome> again =
+            m_state->save(*answer == 1 ? KnownStudents::Add : KnownStudents::Skip);
+        outcome = co_await again;
+        if (!self)
+            co_return;
+    }
     if (outcome.added) {
         if (NavigationStack* stack = NavigationStack::of(this))
             stack->pop(this, *outcome.added);
         co_return;
     }
     if (!outcome.message.isEmpty())
-        Toast::showMessage(area, outcome.message);
+        Toast::showMessage(this, outcome.message);
 }
 
 QCoro::Task<> RosterReviewPage::showRawTextDialog() {
@@ -308,7 +333,6 @@ QCoro::Task<> RosterReviewPage::showRawTextDialog() {
 
 QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
     const QPointer<RosterReviewPage> self(this);
-    const QPointer<QWidget> area = window();
     try {
         QCoro::Task<std::optional<RosterImageReading>> reading = readRosterImage(m_sources, source, this);
         const std::optional<RosterImageReading> read = co_await reading;
@@ -328,20 +352,41 @@ QCoro::Task<> RosterReviewPage::appendFromSource(ImageSource source) {
         }
         const int count = m_state->appendNames(result.names, doubtfulNames(result));
         if (count > 0) {
-            Toast::showMessage(area, QStringLiteral("已追加 %1 个姓名").arg(count));
+            showAppended(count, result.classCode);
         } else if (result.names.isEmpty()) {
-            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"),
-                        ToastAction{QStringLiteral("查看原始结果"), [area, result] {
-                                        startDetached(
-                                            showDebugDialog(area, QString(), result.rawText,
-                                                            result.elementCount),
-                                            "debug dialog");
+            Toast::showMessage(this, QStringLiteral("没有识别到新姓名，可手动添加"),
+                        ToastAction{QStringLiteral("查看原始结果"), [self, result] {
+                                        if (self)
+                                            startDetached(showDebugDialog(self, QString(), result.rawText,
+                                                                          result.elementCount),
+                                                          "debug dialog");
                                     }});
         } else {
-            Toast::showMessage(area, QStringLiteral("没有识别到新姓名，可手动添加"));
+            Toast::showMessage(this, QStringLiteral("没有识别到新姓名，可手动添加"));
         }
     } catch (const std::exception& e) {
-        Toast::showMessage(area, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
+        if (self)
+            Toast::showMessage(this, QStringLiteral("识别失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+void RosterReviewPage::showAppended(int count, const std::optional<QString>& pageCode) {
+    const QString appended = QStringLiteral("已追加 %1 个姓名").arg(count);
+    const QString current = m_state->classCode().trimmed();
+    if (!pageCode || *pageCode == current) {
+        Toast::showMessage(this, appended);
+    } else if (current.isEmpty()) {
+        // The batch had no class yet: the page's heading gives it.
+        m_code->setText(*pageCode);
+        Toast::showMessage(this, appended + QStringLiteral("，年班级按此页标题填为 ") + *pageCode);
+    } else {
+        // A page under another class heading: the operator decides which code the batch keeps.
+        const QString code = *pageCode;
+        Toast::showMessage(this, appended + QStringLiteral("；此页标题为 %1 班，本批为 %2 班").arg(code, current),
+                    ToastAction{QStringLiteral("改为 %1 班").arg(code), [field = QPointer<QLineEdit>(m_code), code] {
+                                    if (field)
+                                        field->setText(code);
+                                }});
     }
 }
 

@@ -49,6 +49,9 @@ private:
     // "3 个姓名需核对 ›" while rows are doubtful; a press goes to the next one.
     void showDoubts();
     void goToNextDoubt();
+    // "已追加 3 个姓名", and the page's class heading: filled in when the batch has no code
+    // yet, offered when it differs from the batch's.
+    void showAppended(int count, const std::optional<QString>& pageCode);
 
     RosterReviewState* m_state;
     RosterSources m_sources;
