@@ -30,7 +30,6 @@
 #include "pages/print_layout/view/print_layout_page.h"
 #include "pages/print_layout/view/print_settings_panel.h"
 #include "core/paths.h"
-#include "platform/print_image.h"
 #include "printing/sheet_printer.h"
 #include "sandbox.h"
 
@@ -105,7 +104,6 @@ private slots:
     void initTestCase();
     void printButtonPrintsTheSheet();
     void unknownPrinterIsReported();
-    void failedPrintIsReported();
     void severalSheetsAreOneJob();
     void cleanupTestCase();
 
@@ -122,7 +120,7 @@ private:
 };
 
 void TestPrintSpooler::initTestCase() {
-    for (const char* needed : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp",
+    for (const char* needed : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lpstat",
                                "/usr/lib/cups/backend/cups-pdf", kPpd, "/usr/bin/pdftoppm",
                                "/usr/bin/pdfinfo"})
         if (!QFile::exists(QString::fromLatin1(needed)))
@@ -289,16 +287,6 @@ void TestPrintSpooler::unknownPrinterIsReported() {
     } catch (const std::runtime_error& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("找不到打印机 NoSuchQueue"));
     }
-}
-
-void TestPrintSpooler::failedPrintIsReported() {
-    // A queue that does not exist: lp refuses and the operator reads why.
-    const QString file = m_cups->path() + "/sheet.jpg";
-    QVERIFY(test::writeIdPhoto(file, test::idPhotoColour(0)));
-    const QString reason = test::waitForError(printImageFile(file, QStringLiteral("NoSuchQueue")));
-    QVERIFY2(reason.startsWith(QStringLiteral("打印任务未能提交（lp 退出码 ")), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("does not exist")),
-             qPrintable(reason));
 }
 
 QString TestPrintSpooler::waitForPdf(const QSet<QString>& before, const QSignalSpy& said) {

@@ -12,7 +12,6 @@
 #include "pages/print_layout/state/out_name.h"
 #include "pages/print_layout/state/photo_listing.h"
 #include "pages/print_layout/state/sheet_grid.h"
-#include "platform/powershell_quote.h"
 #include "sandbox.h"
 #include "imaging/image_codec.h"
 
@@ -79,8 +78,6 @@ private slots:
     void exportNameUsesShortNames_data();
     void exportNameUsesShortNames();
     void listingKeepsDirectJpegsNewestFirst();
-    void powerShellQuoting_data();
-    void powerShellQuoting();
 };
 
 void TestSheetComposition::millimetresToPixels_data() {
@@ -306,29 +303,6 @@ void TestSheetComposition::listingKeepsDirectJpegsNewestFirst() {
     }
     QCOMPARE(listPhotos(folder), QStringList({folder + "/b.jpeg", folder + "/a.JPG"}));
     QCOMPARE(listPhotos(folder + "/missing"), QStringList());
-}
-
-void TestSheetComposition::powerShellQuoting_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("quoted");
-    QTest::newRow("no quote") << R"(C:\Users\li\AppData\Local\Temp\Quorvel_排版_1.jpg)"
-                              << R"(C:\Users\li\AppData\Local\Temp\Quorvel_排版_1.jpg)";
-    QTest::newRow("apostrophe") << R"(C:\Users\O'Brien\x.jpg)" << R"(C:\Users\O''Brien\x.jpg)";
-    QTest::newRow("U+2018") << QString::fromUtf8("C:\\Users\\a\u2018b\\x.jpg")
-                            << QString::fromUtf8("C:\\Users\\a\u2018\u2018b\\x.jpg");
-    QTest::newRow("U+2019") << QString::fromUtf8("C:\\Users\\a\u2019b\\x.jpg")
-                            << QString::fromUtf8("C:\\Users\\a\u2019\u2019b\\x.jpg");
-    QTest::newRow("U+201A") << QString::fromUtf8("C:\\Users\\a\u201Ab\\x.jpg")
-                            << QString::fromUtf8("C:\\Users\\a\u201A\u201Ab\\x.jpg");
-    QTest::newRow("U+201B") << QString::fromUtf8("C:\\Users\\a\u201Bb\\x.jpg")
-                            << QString::fromUtf8("C:\\Users\\a\u201B\u201Bb\\x.jpg");
-    QTest::newRow("several, and a closing try") << "x'; Remove-Item C:\\ -Recurse; '"
-                                                << "x''; Remove-Item C:\\ -Recurse; ''";
-}
-
-void TestSheetComposition::powerShellQuoting() {
-    QFETCH(QString, path);
-    QTEST(powerShellQuoted(path), "quoted");
 }
 
 QUORVEL_TEST_GUILESS_MAIN(TestSheetComposition)
