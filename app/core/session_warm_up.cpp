@@ -18,6 +18,14 @@ void SessionWarmUp::start() {
     m_thread = std::thread([this] { run(); });
 }
 
+void SessionWarmUp::release() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_wake.notify_all();
+}
+
 void SessionWarmUp::stop() {
     std::thread thread;
     {
@@ -25,6 +33,7 @@ void SessionWarmUp::stop() {
         m_stopping = true;
         thread.swap(m_thread);
     }
+    m_wake.notify_all();
     if (thread.joinable())
         thread.join();
 }
@@ -37,7 +46,9 @@ bool SessionWarmUp::finished() const {
 void SessionWarmUp::run() {
     for (const Job& job : m_jobs) {
         {
-            const std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            if (job.held)
+                m_wake.wait(lock, [this] { return m_released || m_stopping; });
             if (m_stopping)
                 break;
         }

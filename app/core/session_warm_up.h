@@ -3,11 +3,14 @@
 // first capture and the first roster page would otherwise wait for (150–300 ms for matting).
 //
 // The jobs run one after another, in their order, once start() is called; start() returns at
-// once and never waits for them. A job that throws is passed over: the step that needs its
-// session loads it itself, as it always does when none is there. stop() (and the destructor)
-// lets the job in hand finish, skips the ones not begun and joins the thread. Each job's time
-// goes to the boot log.
+// once and never waits for them. A held job waits, once the jobs before it have run, until
+// release() lets it go: loading that must not compete with the work the earlier jobs were
+// loaded for. A job that throws is passed over: the step that needs its session loads it
+// itself, as it always does when none is there. stop() (and the destructor) lets the job in
+// hand finish, skips the ones not begun (a held job that is waiting too) and joins the thread.
+// Each job's time goes to the boot log.
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -20,6 +23,7 @@ public:
     struct Job {
         QString name;  // for the boot log
         std::function<void()> run;
+        bool held = false;  // runs only after release()
     };
 
     explicit SessionWarmUp(std::vector<Job> jobs);
@@ -29,6 +33,8 @@ public:
 
     // Starts the jobs on the warm-up thread; later calls do nothing. Any thread.
     void start();
+    // Lets the held jobs run once their turn comes. Any thread, also before start().
+    void release();
     // Skips the jobs not begun, waits for the one in hand, joins the thread. Any thread but
     // the warm-up's own.
     void stop();
@@ -40,6 +46,8 @@ private:
 
     std::vector<Job> m_jobs;
     mutable std::mutex m_mutex;
+    std::condition_variable m_wake;  // release() or stop()
+    bool m_released = false;
     bool m_stopping = false;
     bool m_finished = false;
     std::thread m_thread;

@@ -46,6 +46,7 @@ struct Harness {
     int uiChanges = 0;
     std::optional<int> uiChangesAtDispose;  // counted when dispose() returned
     std::function<void(cv::Size)> warmUp;  // the state's warm-up call, when set
+    int idleCalls = 0;  // how often the state said that no capture comes soon
     StorageService storage{photoRoot()};
     std::unique_ptr<TtsService> tts;
     std::unique_ptr<DesktopCapturePageState> state;
@@ -66,6 +67,7 @@ struct Harness {
             if (warmUp)
                 warmUp(frame);
         };
+        env.captureIdle = [this] { ++idleCalls; };
         env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
@@ -160,6 +162,7 @@ private slots:
     void previewSideChoosesLeftAndRightNeverThePhoto();
     void warmUpStartsOnceAfterTheFirstPreview();
     void aSlowWarmUpNeverHoldsUpThePreview();
+    void idleOnlyWhileNoCaptureComes();
 };
 
 void TestCaptureState::warmUpStartsOnceAfterTheFirstPreview() {
@@ -197,6 +200,41 @@ void TestCaptureState::aSlowWarmUpNeverHoldsUpThePreview() {
     QVERIFY(!loading.finished());
     release.set_value();
     QTRY_VERIFY(loading.finished());
+}
+
+void TestCaptureState::idleOnlyWhileNoCaptureComes() {
+    // A student seated from the start: nothing may load beside the first capture, which comes
+    // on the second passing answer; once it is saved the station waits for the seat to empty.
+    Harness h;
+    int idleWhileProcessing = 0;
+    QObject::connect(h.state.get(), &DesktopCapturePageState::uiChanged, [&] {
+        if (h.state->ui().processing && h.idleCalls > 0)
+            ++idleWhileProcessing;
+    });
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    QCOMPARE(idleWhileProcessing, 0);
+    QCOMPARE(h.idleCalls, 0);
+    h.pass();  // the photographed student is still there
+    QCOMPARE(h.idleCalls, 1);
+    h.leave();
+    const int whileLeaving = h.idleCalls;
+    QVERIFY(whileLeaving > 1);
+    // The next student sits down: passing answers are no idle moment.
+    h.pass();
+    h.pass();
+    QCOMPARE(h.processed, 2);
+    QCOMPARE(h.idleCalls, whileLeaving);
+
+    // An empty seat from the start is idle on its first answer.
+    Harness empty;
+    empty.state->initState();
+    QTRY_VERIFY(!empty.state->preview().isNull());
+    empty.answers(1);
+    QCOMPARE(empty.idleCalls, 1);
 }
 
 void TestCaptureState::analysisSizes_data() {

@@ -44,6 +44,40 @@ private slots:
         QCOMPARE(order, QStringList({"slow", "failing", "last"}));
     }
 
+    void aHeldJobWaitsForItsRelease() {
+        std::atomic<int> first = 0;
+        std::atomic<int> held = 0;
+        SessionWarmUp warmUp({{"first", [&] { ++first; }}, {"held", [&] { ++held; }, true}});
+        warmUp.start();
+        QTRY_COMPARE(first.load(), 1);
+        QTest::qWait(100);  // time enough for a held job that does not wait
+        QCOMPARE(held.load(), 0);
+        QVERIFY(!warmUp.finished());
+        warmUp.release();
+        QTRY_VERIFY(warmUp.finished());
+        QCOMPARE(held.load(), 1);
+
+        // Released before it starts: nothing is held back.
+        std::atomic<int> early = 0;
+        SessionWarmUp released({{"held", [&] { ++early; }, true}});
+        released.release();
+        released.start();
+        QTRY_VERIFY(released.finished());
+        QCOMPARE(early.load(), 1);
+    }
+
+    void stopEndsAWaitForRelease() {
+        std::atomic<int> first = 0;
+        std::atomic<int> held = 0;
+        SessionWarmUp warmUp({{"first", [&] { ++first; }}, {"held", [&] { ++held; }, true}});
+        warmUp.start();
+        QTRY_COMPARE(first.load(), 1);
+        warmUp.stop();  // returns although nothing released the held job
+        QVERIFY(warmUp.finished());
+        warmUp.release();
+        QCOMPARE(held.load(), 0);
+    }
+
     void stopSkipsWhatHasNotBegun() {
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();

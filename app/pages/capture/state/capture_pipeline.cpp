@@ -55,7 +55,7 @@ void CaptureWarmUp::start(cv::Size frame) {
         // In the order a capture needs them: its levelling, a dark photo's enhancement (OpenCV
         // builds its Lab tables on the first conversion, about 80 ms), the matting, then the
         // checks of the finished photo (three models: loaded in the first capture, they held
-        // up its saving).
+        // up its saving); the roster's text recognizer only once no capture is running.
         {{QStringLiteral("levelling detector"),
           [&models] { models.levellingFaces(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
          {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
@@ -65,8 +65,16 @@ void CaptureWarmUp::start(cv::Size frame) {
               const cv::Mat blank(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255));
               models.checkFinishedPhoto(encodeJpeg95(blank));
           }},
-         {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }}});
+         {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }, true}});
+    if (m_idle)
+        m_warmUp->release();
     m_warmUp->start();
+}
+
+void CaptureWarmUp::captureIdle() {
+    m_idle = true;
+    if (m_warmUp)
+        m_warmUp->release();
 }
 
 }  // namespace quorvel

@@ -25,17 +25,23 @@ QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureM
 
 // Loads, on a thread of its own (core/session_warm_up.h), the sessions that would otherwise
 // make the first capture of a `frame`-sized camera and the first roster page wait: matting
-// (run once at the staged size), the levelling detector and the text recognizer. The owner
-// outlives the loading: it is stopped in the destructor. UI thread.
+// (run once at the staged size), the levelling detector and the text recognizer. The text
+// recognizer comes last and waits for a moment without captures, so that a student already
+// seated at start is photographed without its loading beside the capture. The owner outlives
+// the loading: it is stopped in the destructor. UI thread.
 class CaptureWarmUp {
 public:
     CaptureWarmUp(MattingService& matting, CaptureModels& models) : m_matting(matting), m_models(models) {}
     // The first call starts the loading and returns at once; later calls do nothing.
     void start(cv::Size frame);
+    // No capture can come soon (the seat is empty, or the student photographed has yet to
+    // leave): what no capture needs may load now. Before start() it is remembered.
+    void captureIdle();
 
 private:
     MattingService& m_matting;
     CaptureModels& m_models;
+    bool m_idle = false;
     std::unique_ptr<SessionWarmUp> m_warmUp;
 };
 

@@ -34,6 +34,7 @@ CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) 
     env.findFaces = [&models = services.models](const cv::Mat& image) { return models.levellingFaces(image); };
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
     env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
+    env.captureIdle = [&warmUp = services.warmUp] { warmUp.captureIdle(); };
     return env;
 }
 
@@ -125,6 +126,8 @@ void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
 
 QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,
                                                 double sharpness, int ms, std::optional<LiveChecks> checks) {
+    if ((faces.empty() || m_ui.waitLeave) && !m_ui.processing && m_env.captureIdle)
+        m_env.captureIdle();
     if (!m_review.judge(faces, m_previewWidth, m_previewHeight, brightness, sharpness, ms, checks))
         co_return;
     QCoro::Task<> capture = m_sequence.trigger(m_previewWidth);

@@ -65,6 +65,10 @@ struct CaptureEnvironment {
     // Called once, right after the first preview is shown, with the camera's frame size:
     // starts loading what the first capture needs, never waiting for it. May be empty.
     std::function<void(cv::Size frame)> warmUp;
+    // Called on each detector answer that leaves no capture to come soon (an empty seat, or
+    // a photographed student who has yet to leave): loading that would slow a capture may
+    // run now. May be empty.
+    std::function<void()> captureIdle;
 
     static CaptureEnvironment station(const CaptureServices& services);
 };
