@@ -60,6 +60,9 @@ cv::Mat MattingService::infer(Model<Matting>& model, const cv::Mat& image) {
 
 void MattingService::warmUp(cv::Size stage) {
     infer(m_rvm, cv::Mat(stage, CV_8UC3, cv::Scalar::all(128)));
+}
+
+void MattingService::loadFallback() {
     const std::lock_guard lock(m_modnet.mutex);
     loaded(m_modnet);
 }

@@ -39,11 +39,14 @@ public:
     // Throws only what the MODNet run throws.
     cv::Mat inferAlpha(const cv::Mat& image, const std::optional<FaceBox>& face = std::nullopt);
 
-    // Creates both sessions now where they do not exist yet, and runs RVM once on a plain
+    // Creates the RVM session now where it does not exist yet, and runs it once on a plain
     // image of `stage` size: a session's first run also sets up its buffers, so the first
     // photo of that size then costs what every later one does. Throws what creating or
-    // running a session throws.
+    // running the session throws.
     void warmUp(cv::Size stage);
+    // Creates the MODNet session now where it does not exist yet (a photo that RVM fails on
+    // needs it). Throws what creating it throws.
+    void loadFallback();
 
     // The raw matte of each model, same size as the image. Throw std::runtime_error
     // ("无法读取模型文件：…" for a missing model), Ort::Exception or cv::Exception on failure.

@@ -44,37 +44,42 @@ QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureM
 }
 
 void CaptureWarmUp::start(cv::Size frame) {
-    if (m_warmUp)
+    if (m_sessions)
         return;
     // Made before the warm-up, so that it outlives its thread also at static destruction.
     ortEnv();
     MattingService& matting = m_matting;
     CaptureModels& models = m_models;
     const cv::Size stage = stagedSize(cropGuideRect(frame).size());
-    m_warmUp = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
-        // In the order a capture needs them: its levelling, a dark photo's enhancement (OpenCV
-        // builds its Lab tables on the first conversion, about 80 ms), the matting, then the
-        // checks of the finished photo (three models: loaded in the first capture, they held
-        // up its saving); the roster's text recognizer only once no capture is running.
+    // Two threads, so that the loading takes the time of its longest part on a two-core PC
+    // whose second core the camera and the detector leave mostly free: the capture's
+    // levelling and matting on one; on the other a dark photo's enhancement (OpenCV builds its
+    // Lab tables on the first conversion, 120–150 ms) and the checks of the finished photo
+    // (three models: loaded in the first capture, they held up its saving), then what a usual
+    // capture never needs, once no capture is to come soon.
+    m_sessions = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
         {{QStringLiteral("levelling detector"),
           [&models] { models.levellingFaces(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
-         {QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
-         {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }},
+         {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }}});
+    m_beside = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
+        {{QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
          {QStringLiteral("finished-photo checks"),
           [&models] {
               const cv::Mat blank(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255));
               models.checkFinishedPhoto(encodeJpeg95(blank));
           }},
+         {QStringLiteral("fallback matting"), [&matting] { matting.loadFallback(); }, true},
          {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }, true}});
     if (m_idle)
-        m_warmUp->release();
-    m_warmUp->start();
+        m_beside->release();
+    m_sessions->start();
+    m_beside->start();
 }
 
 void CaptureWarmUp::captureIdle() {
     m_idle = true;
-    if (m_warmUp)
-        m_warmUp->release();
+    if (m_beside)
+        m_beside->release();
 }
 
 }  // namespace quorvel

@@ -23,12 +23,13 @@ StatusCallback postedToUiThread(StatusCallback status);
 QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureModels& models, QByteArray jpeg,
                                              std::optional<FaceBox> box, StatusCallback status);
 
-// Loads, on a thread of its own (core/session_warm_up.h), the sessions that would otherwise
-// make the first capture of a `frame`-sized camera and the first roster page wait: matting
-// (run once at the staged size), the levelling detector and the text recognizer. The text
-// recognizer comes last and waits for a moment without captures, so that a student already
-// seated at start is photographed without its loading beside the capture. The owner outlives
-// the loading: it is stopped in the destructor. UI thread.
+// Loads, on two threads of their own (core/session_warm_up.h), the sessions that would
+// otherwise make the first capture of a `frame`-sized camera and the first roster page wait:
+// the levelling detector, matting (run once at the staged size) and the finished photo's
+// checks first; what a usual capture does not need (the fallback matting model, the text
+// recognizer) only once no capture is to come soon, so that a student already seated at start
+// is not photographed beside that loading. The owner outlives the loading: it is stopped in
+// the destructor. UI thread.
 class CaptureWarmUp {
 public:
     CaptureWarmUp(MattingService& matting, CaptureModels& models) : m_matting(matting), m_models(models) {}
@@ -42,7 +43,8 @@ private:
     MattingService& m_matting;
     CaptureModels& m_models;
     bool m_idle = false;
-    std::unique_ptr<SessionWarmUp> m_warmUp;
+    std::unique_ptr<SessionWarmUp> m_sessions;  // the capture's own models
+    std::unique_ptr<SessionWarmUp> m_beside;    // the rest
 };
 
 }  // namespace quorvel
