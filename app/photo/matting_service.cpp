@@ -62,6 +62,11 @@ void MattingService::warmUp(cv::Size stage) {
     infer(m_rvm, cv::Mat(stage, CV_8UC3, cv::Scalar::all(128)));
 }
 
+void MattingService::load() {
+    const std::lock_guard lock(m_rvm.mutex);
+    loaded(m_rvm);
+}
+
 void MattingService::loadFallback() {
     const std::lock_guard lock(m_modnet.mutex);
     loaded(m_modnet);

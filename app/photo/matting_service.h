@@ -44,6 +44,9 @@ public:
     // photo of that size then costs what every later one does. Throws what creating or
     // running the session throws.
     void warmUp(cv::Size stage);
+    // Creates the RVM session now where it does not exist yet, without running it. Throws
+    // what creating it throws.
+    void load();
     // Creates the MODNet session now where it does not exist yet (a photo that RVM fails on
     // needs it). Throws what creating it throws.
     void loadFallback();

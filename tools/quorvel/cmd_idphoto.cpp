@@ -151,16 +151,28 @@ int runIdPhoto(const QCommandLineParser& parser) {
     }
 
     // Two photos are in hand at once, each with a detector of its own: one decodes, levels
-    // and renders on one core while the other's matting runs, so both cores stay busy.
+    // and renders on one core while the other's matting runs, so both cores stay busy. The
+    // models load side by side rather than one after another before the first photo: the
+    // checkers each on a thread of their own, the matting model beside them and beside the
+    // first photos' decoding and detection (a failure there is the first matting's to report).
+    MattingService matting;
+    const std::future<void> mattingLoad = std::async(std::launch::async, [&matting] {
+        try {
+            matting.load();
+        } catch (const std::exception&) {
+        }
+    });
+    std::vector<std::future<ComplianceChecker>> loading;
+    for (int i = 0; i < kPhotosInHand; ++i)
+        loading.push_back(std::async(std::launch::async, &ComplianceChecker::fromAssets));
     std::vector<ComplianceChecker> checkers;
     try {
-        for (int i = 0; i < kPhotosInHand; ++i)
-            checkers.push_back(ComplianceChecker::fromAssets());
+        for (std::future<ComplianceChecker>& checker : loading)
+            checkers.push_back(checker.get());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel idphoto: %s\n", e.what());
         return 1;
     }
-    MattingService matting;
     const bool keepRows = parser.isSet(kSheet);
 
     QSet<QString> outputs;
