@@ -7,6 +7,7 @@
 #include "sandbox.h"
 #include "widgets/cover_painter.h"
 #include "pages/capture/view/frame_painter.h"
+#include "pages/capture/view/guide_layer.h"
 
 using namespace quorvel;
 
@@ -50,6 +51,7 @@ private slots:
     void guidesFollowTheColour();
     void faceOutlineNeedsFaceAndImage();
     void narrowBoxHasNoDashes();
+    void guideLayerDrawsWhatThePainterDraws();
 };
 
 void TestCapturePainters::coverTransformOfAPortraitImage() {
@@ -140,6 +142,50 @@ void TestCapturePainters::narrowBoxHasNoDashes() {
     for (int x = 8; x < 14; ++x)
         lit += QColor(wide.pixel(x, y)).green() > 60;
     QVERIFY(lit > 0);
+}
+
+void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
+    // The live view draws its guides from a kept image: in the colour of the moment, at the
+    // box's size, with the strokes that reach past the box, as the painter draws them itself.
+    const QSize box(350, 450);
+    const int reach = FramePainter::kStrokeReach;
+    GuideLayer layer;
+    const auto throughLayer = [&](QSize size, QRgb colour) {
+        QImage canvas(size + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.translate(reach, reach);
+        layer.paint(painter, size, colour, 1.0);
+        return canvas;
+    };
+    const auto direct = [&](QSize size, QRgb colour) {
+        QImage canvas(size + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.translate(reach, reach);
+        FramePainter::paintGuides(painter, size, QColor::fromRgba(colour));
+        return canvas;
+    };
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                 std::abs(p.blue() - q.blue())});
+            }
+        return most;
+    };
+    for (const QRgb colour : {QRgb(0xFF2ECC71), QRgb(0xFFFFB300), QRgb(0xFF2ECC71)}) {
+        const QImage kept = throughLayer(box, colour);
+        QVERIFY(countColour(kept, colour) > 200);
+        QVERIFY(largestDifference(kept, direct(box, colour)) <= 2);
+    }
+    // A resized box gets its guides at the new size: the corner mark at its right edge.
+    const QSize wider(420, 540);
+    const QImage resized = throughLayer(wider, 0xFFFFB300);
+    QVERIFY(largestDifference(resized, direct(wider, 0xFFFFB300)) <= 2);
+    QCOMPARE(QColor(resized.pixel(reach + wider.width() - 10, reach)).rgb() & 0xFFFFFF, QRgb(0xFFB300) & 0xFFFFFF);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePainters)

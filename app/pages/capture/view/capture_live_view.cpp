@@ -78,8 +78,9 @@ void CaptureLiveView::paintEvent(QPaintEvent*) {
     } else {
         CoverPainter(preview).paint(painter, box.size());
     }
-    FramePainter(face, preview, m_state.ui(), &DesktopCapturePageState::guideColor)
-        .paint(painter, box.size());
+    const FramePainter frame(face, preview, m_state.ui(), &DesktopCapturePageState::guideColor);
+    m_guides.paint(painter, box.size(), frame.guideColor(), devicePixelRatioF());
+    frame.paintFace(painter, box.size());
 }
 
 void CaptureLiveView::resizeEvent(QResizeEvent*) {

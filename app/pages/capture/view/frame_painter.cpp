@@ -18,9 +18,13 @@ QPen pen(QColor color, double width, Qt::PenCapStyle cap) {
 }  // namespace
 
 void FramePainter::paint(QPainter& painter, QSizeF size) const {
+    paintGuides(painter, size, QColor::fromRgba(guideColor()));
+    paintFace(painter, size);
+}
+
+void FramePainter::paintGuides(QPainter& painter, QSizeF size, QColor guide) {
     const double W = size.width();
     const double H = size.height();
-    const QColor guide = QColor::fromRgba(m_guideColor(m_state));
     QColor fineColor = guide;
     fineColor.setAlphaF(0.55f);
     const QPen guidePen = pen(guide, 3.0, Qt::RoundCap);
@@ -52,8 +56,14 @@ void FramePainter::paint(QPainter& painter, QSizeF size) const {
     QPainterPath shoulders(QPointF(0.12 * W, 0.8 * H));
     shoulders.quadTo(QPointF(W / 2, 0.9 * H), QPointF(0.88 * W, 0.8 * H));
     painter.drawPath(shoulders);
+    painter.restore();
+}
 
+void FramePainter::paintFace(QPainter& painter, QSizeF size) const {
     if (m_face && !m_image.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
         const CoverTransform t = coverTransform(m_image.size(), size);
         const DetectedFace& f = *m_face;
         const double L = f.x * t.scale + t.dx;
@@ -68,8 +78,8 @@ void FramePainter::paint(QPainter& painter, QSizeF size) const {
         painter.setPen(pen(shoulderColor, 2.0, Qt::RoundCap));
         const double y = T + 1.6 * FH;
         painter.drawLine(QPointF(L + FW / 2 - 1.1 * FW, y), QPointF(L + FW / 2 + 1.1 * FW, y));
+        painter.restore();
     }
-    painter.restore();
 }
 
 }  // namespace quorvel

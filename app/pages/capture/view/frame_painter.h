@@ -22,7 +22,13 @@ public:
                  ColorFunction guideColor)
         : m_face(face), m_image(image), m_state(state), m_guideColor(std::move(guideColor)) {}
 
+    // The guides and the face outline over a box of `size` at the painter's origin.
     void paint(QPainter& painter, QSizeF size) const;
+    // The two parts of paint(): the guides depend only on the box's size and the guide
+    // colour, so the live view keeps them as an image (guide_layer.h).
+    static void paintGuides(QPainter& painter, QSizeF size, QColor guide);
+    void paintFace(QPainter& painter, QSizeF size) const;
+    QRgb guideColor() const { return m_guideColor(m_state); }
 
 private:
     const std::optional<DetectedFace>& m_face;
