@@ -13,6 +13,9 @@ constexpr uchar kSettledBackground = 5;  // matte values up to here are the back
 constexpr uchar kCovered = 242;          // and from here on surely the person
 constexpr int kStep = 6;    // the largest colour step between neighbours of one smooth area
 constexpr int kDrift = 24;  // and the furthest it strays from the background it starts from
+// The smallest person (the square root of the half-covered area) whose hair and skin show
+// their texture.
+constexpr double kFinestPerson = 200;
 
 int largestStep(const cv::Vec3b& a, const cv::Vec3b& b) {
     return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
@@ -20,10 +23,8 @@ int largestStep(const cv::Vec3b& a, const cv::Vec3b& b) {
 
 // 255 on the partly covered pixels of the matte's outer rim: above the settled background,
 // below full cover, and no deeper inside the person's half-covered region than a twenty-fifth
-// of its size (the square root of its area).
-cv::Mat outerRim(const cv::Mat& matte) {
-    const cv::Mat inside = matte >= 128;
-    const double size = std::sqrt(double(cv::countNonZero(inside)));
+// of its size (`size`, the square root of the area of `inside`).
+cv::Mat outerRim(const cv::Mat& matte, const cv::Mat& inside, double size) {
     cv::Mat depth;
     cv::distanceTransform(inside, depth, cv::DIST_L2, cv::DIST_MASK_3);
     return (matte > kSettledBackground) & (matte < kCovered) & (depth <= std::max(6.0, 0.04 * size));
@@ -32,7 +33,12 @@ cv::Mat outerRim(const cv::Mat& matte) {
 }  // namespace
 
 cv::Mat lowerBackgroundSpill(const cv::Mat& image, const cv::Mat& matte) {
-    const cv::Mat rim = outerRim(matte);
+    const cv::Mat inside = matte >= 128;
+    const double size = std::sqrt(double(cv::countNonZero(inside)));
+    // In a photo this coarse the person's hair and skin are as smooth as the background.
+    if (size < kFinestPerson)
+        return matte.clone();
+    const cv::Mat rim = outerRim(matte, inside, size);
     // The photo's noise would break up a smooth background; hair keeps its strands.
     cv::Mat smooth;
     cv::GaussianBlur(image, smooth, cv::Size(3, 3), 0);

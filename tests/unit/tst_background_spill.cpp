@@ -10,8 +10,8 @@ using namespace quorvel;
 
 namespace {
 
-// A 320 × 320 photo: a blurred background (a dark frame between light panes, as a window out
-// of focus), a head of sharp dark hair texture (a disk of radius 90 in the middle) whose
+// A 480 × 480 photo: a blurred background (a dark frame between light panes, as a window out
+// of focus), a head of sharp dark hair texture (a disk of radius 130 in the middle) whose
 // strands reach 16 pixels further out on the right half, and the matte a model gives for it:
 // full on the disk, then a band of 20 pixels falling from 230 to 0 all around.
 struct Scene {
@@ -22,12 +22,12 @@ struct Scene {
 };
 
 Scene scene() {
-    const cv::Size size(320, 320);
-    const cv::Point centre(160, 160);
+    const cv::Size size(480, 480);
+    const cv::Point centre(240, 240);
     cv::Mat background(size, CV_8UC3, cv::Scalar(200, 195, 185));
-    cv::rectangle(background, cv::Rect(0, 0, 320, 320), cv::Scalar(70, 82, 105), cv::FILLED);
-    cv::rectangle(background, cv::Rect(20, 20, 80, 120), cv::Scalar(200, 195, 185), cv::FILLED);
-    cv::rectangle(background, cv::Rect(220, 20, 80, 120), cv::Scalar(200, 195, 185), cv::FILLED);
+    cv::rectangle(background, cv::Rect(0, 0, 480, 480), cv::Scalar(70, 82, 105), cv::FILLED);
+    cv::rectangle(background, cv::Rect(20, 20, 120, 180), cv::Scalar(200, 195, 185), cv::FILLED);
+    cv::rectangle(background, cv::Rect(340, 20, 120, 180), cv::Scalar(200, 195, 185), cv::FILLED);
     cv::GaussianBlur(background, background, cv::Size(0, 0), 9);
 
     cv::Mat hair(size, CV_8UC3);
@@ -43,14 +43,14 @@ Scene scene() {
         for (int c = 0; c < size.width; ++c) {
             const float d = distance.at<float>(r, c);
             const bool right = c >= centre.x;
-            if (d <= 90 || (right && d <= 106))
+            if (d <= 130 || (right && d <= 146))
                 s.image.at<cv::Vec3b>(r, c) = hair.at<cv::Vec3b>(r, c);
-            if (d <= 90)
+            if (d <= 130)
                 s.matte.at<uchar>(r, c) = 255;
-            else if (d < 110) {
-                s.matte.at<uchar>(r, c) = uchar(std::lround(230 * (110 - d) / 20));
+            else if (d < 150) {
+                s.matte.at<uchar>(r, c) = uchar(std::lround(230 * (150 - d) / 20));
                 s.band.at<uchar>(r, c) = 255;
-                if (right && d <= 104)
+                if (right && d <= 144)
                     s.strands.at<uchar>(r, c) = 255;
             }
         }
@@ -74,7 +74,7 @@ private slots:
         // Over the blurred window (the left half's band, past the soft step beside the hair)
         // the matte is gone.
         cv::Mat leftBand = s.band.clone();
-        leftBand(cv::Rect(150, 0, 170, 320)).setTo(0);
+        leftBand(cv::Rect(230, 0, 250, 480)).setTo(0);
         cv::Mat settledLeft;
         cv::erode(leftBand, settledLeft, cv::Mat(), cv::Point(-1, -1), 3);
         const int left = cv::countNonZero(settledLeft);
@@ -97,12 +97,16 @@ private slots:
     }
 
     // Without settled background next to it (a matte that is soft everywhere) nothing is
-    // spill.
-    void softEverywhereIsKept() {
+    // spill; nor in a photo so coarse (the scene at a third of its size) that hair shows no
+    // strands.
+    void softEverywhereAndCoarseAreKept() {
         const Scene s = scene();
         const cv::Mat soft(s.matte.size(), CV_8U, cv::Scalar(120));
-        const cv::Mat lowered = lowerBackgroundSpill(s.image, soft);
-        QCOMPARE(cv::countNonZero(lowered != soft), 0);
+        QCOMPARE(cv::countNonZero(lowerBackgroundSpill(s.image, soft) != soft), 0);
+        cv::Mat image, matte;
+        cv::resize(s.image, image, cv::Size(), 1.0 / 3, 1.0 / 3, cv::INTER_AREA);
+        cv::resize(s.matte, matte, image.size(), 0, 0, cv::INTER_AREA);
+        QCOMPARE(cv::countNonZero(lowerBackgroundSpill(image, matte) != matte), 0);
     }
 };
 
