@@ -19,6 +19,7 @@ struct Scene {
     cv::Mat matte;
     cv::Mat band;       // the soft band beyond the disk
     cv::Mat strands;    // the part of the band where the hair reaches
+    cv::Rect speck;     // a textured speck (a fly on the window) in the band on the left
 };
 
 Scene scene() {
@@ -38,7 +39,7 @@ Scene scene() {
     cv::distanceTransform(outside, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE);
 
     Scene s{background.clone(), cv::Mat(size, CV_8U, cv::Scalar(0)), cv::Mat(size, CV_8U, cv::Scalar(0)),
-            cv::Mat(size, CV_8U, cv::Scalar(0))};
+            cv::Mat(size, CV_8U, cv::Scalar(0)), cv::Rect()};
     for (int r = 0; r < size.height; ++r)
         for (int c = 0; c < size.width; ++c) {
             const float d = distance.at<float>(r, c);
@@ -54,6 +55,9 @@ Scene scene() {
                     s.strands.at<uchar>(r, c) = 255;
             }
         }
+    // 12 × 12 pixels of texture in the band's outer half, left of the head.
+    s.speck = cv::Rect(centre.x - 146 - 6, centre.y - 6, 12, 12);
+    hair(s.speck).copyTo(s.image(s.speck));
     return s;
 }
 
@@ -82,6 +86,10 @@ private slots:
         const int remaining = cv::countNonZero(settledLeft & (lowered > 0));
         QVERIFY2(remaining <= left / 50,
                  qPrintable(QStringLiteral("%1 of %2 band pixels over the background kept").arg(remaining).arg(left)));
+        // The speck, which the flood does not cross, is left without a link to the person and
+        // goes too.
+        QVERIFY(cv::countNonZero(s.matte(s.speck)) > 100);
+        QCOMPARE(cv::countNonZero(lowered(s.speck)), 0);
     }
 
     void hairInTheBandStays() {
