@@ -81,9 +81,11 @@ private:
 // twenty-fifth of its size (`size`, the square root of its area; the depth is measured at
 // quarter size), and starts the flood from the settled background next to them.
 void markRim(const cv::Mat& matte, double size, cv::Mat& marks, RimFlood& flood) {
+    // Whole 4 × 4 blocks, so that the reduction takes its fast path.
     const cv::Size quarter(std::max(1, matte.cols / 4), std::max(1, matte.rows / 4));
+    const cv::Rect blocks(0, 0, std::min(matte.cols, 4 * quarter.width), std::min(matte.rows, 4 * quarter.height));
     cv::Mat small, depth;
-    cv::resize(matte, small, quarter, 0, 0, cv::INTER_AREA);
+    cv::resize(matte(blocks), small, quarter, 0, 0, cv::INTER_AREA);
     cv::distanceTransform(small >= 128, depth, cv::DIST_L2, cv::DIST_MASK_3);
     const float deepest = float(std::max(6.0, 0.04 * size) / 4);
     std::vector<int> column(size_t(matte.cols));
