@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     spacing.setInterval(200);
     QObject::connect(&spacing, &QTimer::timeout, [&] { detector.review(bytes, analysis.cols, analysis.rows); });
     detector.onReview = [&](const std::vector<DetectedFace>& faces, double, double, int ms,
-                             const std::optional<LiveChecks>&) {
+                             bool) {
         if (!faces.empty())
             face = faces.front();
         if (capturing)

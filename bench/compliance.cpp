@@ -3,9 +3,10 @@
 //  - compliance_live: the landmark models and checks the detection worker adds to a frame
 //    with one good face (liveChecks on the 500 × 643 analysis image of a seated student);
 //  - worker_answer_without_checks / worker_answer_with_checks: from handing that frame to the
-//    detection worker to its answer (detector, measures and, with them, the landmark models),
-//    one frame every 150 ms as the capture loop paces them: the delay the checks add to each
-//    detector answer;
+//    detection worker to its answer with the faces, without and with the landmark models
+//    loaded, one frame every 150 ms as the capture loop paces them: the delay the checks add to
+//    each detector answer; worker_checks_answer: to the checks that follow that answer (the
+//    pass that may start a capture waits for them);
 //  - compliance_after_render: the check of a finished ID photo (detector, landmark models,
 //    face, background and framing checks) as the station runs it after rendering.
 // QUORVEL_THREADS sets the threads (inference/onnx_env.h: ortThreads); pin with taskset.
@@ -15,6 +16,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -44,39 +47,52 @@ cv::Mat seatedAnalysis() {
     return analysisImage(cropGuideRatio(frame)).clone();
 }
 
-// The worker's round trip for each frame, with or without the landmark models.
-std::vector<double> workerTimes(const cv::Mat& analysis, bool withChecks, int rounds) {
+// The worker's round trips for each frame, with or without the landmark models: to the
+// answer with the faces, and to the checks that follow it.
+struct WorkerTimes {
+    std::vector<double> faces;
+    std::vector<double> checks;
+};
+
+WorkerTimes workerTimes(const cv::Mat& analysis, bool withChecks, int rounds) {
     std::mutex mutex;
     std::condition_variable answered;
-    std::vector<double> times;
-    int answers = 0;
-    bool checked = false;
+    Clock::time_point sent;
+    std::optional<double> facesMs;
+    std::optional<double> checksMs;
+    bool follow = false;
     ScrfdWorker worker([&](WorkerAnswer answer) {
         const std::lock_guard lock(mutex);
         if (const auto* result = std::get_if<ReviewResult>(&answer)) {
-            times.push_back(result->ms);
-            checked = checked || result->checks.has_value();
+            facesMs = msSince(sent);
+            follow = result->checksFollow;
+        } else if (std::holds_alternative<ChecksResult>(answer)) {
+            checksMs = msSince(sent);
         }
-        ++answers;
         answered.notify_one();
     });
     worker.post(ModelMessage{readModelFile(scrfdModelPath()), withChecks ? readModelFile(faceMeshModelPath()) : QByteArray(),
                              withChecks ? readModelFile(irisModelPath()) : QByteArray()});
     const QByteArray bytes(reinterpret_cast<const char*>(analysis.data), qsizetype(analysis.total() * 3));
-    std::vector<double> ms;
+    WorkerTimes times;
     for (int i = 0; i < rounds + kWarmUp; ++i) {
-        const auto start = Clock::now();
-        worker.post(FrameMessage{bytes, analysis.cols, analysis.rows});
         std::unique_lock lock(mutex);
-        answered.wait(lock, [&] { return int(times.size()) > i; });
-        if (i >= kWarmUp)
-            ms.push_back(msSince(start));
+        facesMs.reset();
+        checksMs.reset();
+        sent = Clock::now();
+        worker.post(FrameMessage{bytes, analysis.cols, analysis.rows});
+        answered.wait(lock, [&] { return facesMs && (!follow || checksMs); });
+        if (i >= kWarmUp) {
+            times.faces.push_back(*facesMs);
+            if (checksMs)
+                times.checks.push_back(*checksMs);
+        }
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the capture loop's spacing
     }
-    if (withChecks && !checked)
+    if (withChecks && times.checks.empty())
         std::fprintf(stderr, "bench_compliance: the worker ran no checks\n");
-    return ms;
+    return times;
 }
 
 }  // namespace
@@ -94,24 +110,28 @@ int main(int argc, char** argv) {
     FaceAnalyser analyser = FaceAnalyser::fromAssets();
     const std::vector<DetectedFace> faces = checker.detector().detect(analysis);
 
+    if (!takesLiveChecks(faces)) {
+        std::fprintf(stderr, "bench_compliance: no good face in the frame\n");
+        return 1;
+    }
     std::vector<double> live;
     for (int i = 0; i < rounds + kWarmUp; ++i) {
         const auto start = Clock::now();
-        const std::optional<LiveChecks> checks = liveChecks(analyser, analysis, faces);
-        if (!checks) {
-            std::fprintf(stderr, "bench_compliance: no good face in the frame\n");
-            return 1;
-        }
+        liveChecks(analyser, analysis, faces);
         if (i >= kWarmUp)
             live.push_back(msSince(start));
     }
     bench::report("compliance_live", live, "ms", ortThreads(), input);
 
-    const std::vector<double> without = workerTimes(analysis, false, rounds);
-    const std::vector<double> with = workerTimes(analysis, true, rounds);
-    bench::report("worker_answer_without_checks", without, "ms", ortThreads(), input);
-    bench::report("worker_answer_with_checks", with, "ms", ortThreads(), input,
-                  {{"added_median_ms", bench::percentile(with, 0.5) - bench::percentile(without, 0.5)}});
+    const WorkerTimes without = workerTimes(analysis, false, rounds);
+    const WorkerTimes with = workerTimes(analysis, true, rounds);
+    const double baseline = bench::percentile(without.faces, 0.5);
+    bench::report("worker_answer_without_checks", without.faces, "ms", ortThreads(), input);
+    bench::report("worker_answer_with_checks", with.faces, "ms", ortThreads(), input,
+                  {{"added_median_ms", bench::percentile(with.faces, 0.5) - baseline}});
+    if (!with.checks.empty())
+        bench::report("worker_checks_answer", with.checks, "ms", ortThreads(), input,
+                      {{"after_faces_median_ms", bench::percentile(with.checks, 0.5) - baseline}});
 
     QFile portrait(QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"));
     if (!portrait.open(QIODevice::ReadOnly))

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         service.review(bytes, analysis.cols, analysis.rows);
     };
     service.onReview = [&](const std::vector<DetectedFace>& found, double, double, int ms,
-                           const std::optional<LiveChecks>&) {
+                           bool) {
         const double roundTrip =
             std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         if (++answered > kWarmUp) {

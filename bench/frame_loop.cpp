@@ -29,11 +29,11 @@ namespace {
 
 class AnsweringReviewer : public FrameReviewer {
 public:
-    void setHandlers(OnReview onReview, OnReviewError) override { m_onReview = std::move(onReview); }
+    void setHandlers(Handlers handlers) override { m_onReview = std::move(handlers.review); }
     void review(QByteArray bytes, int, int) override {
         m_bytes = std::move(bytes);
         if (m_onReview)
-            m_onReview({}, 120, 200, 1, std::nullopt);
+            m_onReview({}, 120, 200, 1, false);
     }
 
 private:

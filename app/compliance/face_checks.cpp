@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <opencv2/imgproc.hpp>
 
 #include "compliance/compliance_limits.h"
@@ -123,9 +124,13 @@ QList<ComplianceCheck> faceChecks(const cv::Mat& bgr, const DetectedFace& face, 
     return checks;
 }
 
-std::optional<LiveChecks> liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces) {
-    if (!faceCheck(faces).ok)
-        return std::nullopt;
+bool takesLiveChecks(const std::vector<DetectedFace>& faces) {
+    return faceCheck(faces).ok;
+}
+
+LiveChecks liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces) {
+    if (!takesLiveChecks(faces))
+        throw std::invalid_argument("no single face of usable size to check");
     FaceJudgement judgement = judgeFace(analyser, bgr, faces);
     return LiveChecks{std::move(judgement.report), levelledPitch(*judgement.measures)};
 }

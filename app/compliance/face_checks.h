@@ -44,9 +44,13 @@ struct LiveChecks {
     double pitch = 0;
 };
 
-// The face checks of a live frame; nothing unless it shows exactly one person of usable size
-// (the framing rules speak for the others). ONNX Runtime's errors propagate.
-std::optional<LiveChecks> liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces);
+// Whether a live frame with these faces gets the face checks: only when it shows exactly one
+// person of usable size (the framing rules speak for an empty seat or a crowd).
+bool takesLiveChecks(const std::vector<DetectedFace>& faces);
+
+// The face checks of a live frame whose faces take them (std::invalid_argument for others).
+// ONNX Runtime's errors propagate.
+LiveChecks liveChecks(FaceAnalyser& analyser, const cv::Mat& bgr, const std::vector<DetectedFace>& faces);
 
 // Judges the faces the detector found in `bgr`: the face check, then, when it passes, the
 // checks of the subject's face (the landmark models run once). ONNX Runtime's errors

@@ -86,7 +86,10 @@ void ScrfdService::onMessage(const WorkerAnswer& answer) {
     } else if (const auto* result = std::get_if<ReviewResult>(&answer)) {
         // A copy: the callback may replace or clear itself while it runs.
         if (const ReviewCallback callback = onReview)
-            callback(result->faces, result->brightness, result->sharpness, result->ms, result->checks);
+            callback(result->faces, result->brightness, result->sharpness, result->ms, result->checksFollow);
+    } else if (const auto* checks = std::get_if<ChecksResult>(&answer)) {
+        if (const ChecksCallback callback = onChecks)
+            callback(checks->checks, checks->ms);
     } else if (const auto* error = std::get_if<ReviewError>(&answer)) {
         if (const ReviewErrorCallback callback = onReviewError)
             callback(error->text);

@@ -24,7 +24,8 @@ namespace quorvel {
 class ScrfdService {
 public:
     using ReviewCallback = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
-                                              double sharpness, int ms, const std::optional<LiveChecks>& checks)>;
+                                              double sharpness, int ms, bool checksFollow)>;
+    using ChecksCallback = std::function<void(const LiveChecks& checks, int ms)>;
     using ReviewErrorCallback = std::function<void(const QString& text)>;
 
     // A service over the detector model file at `modelPath` (tests use their own) and, when
@@ -38,10 +39,13 @@ public:
     ScrfdService& operator=(const ScrfdService&) = delete;
 
     // Receives each successful answer: faces best first, mean grey level 0–255, variance of
-    // the Laplacian at half size, the worker's time in whole milliseconds, the face checks of a
-    // frame with one good face (compliance/face_checks.h: liveChecks). Answers arriving
-    // while it is empty are dropped.
+    // the Laplacian at half size, the worker's time in whole milliseconds, and whether the face
+    // checks of this frame (one good face) come next. Answers arriving while it is empty are
+    // dropped.
     ReviewCallback onReview;
+    // Receives the face checks that follow such an answer (compliance/face_checks.h:
+    // liveChecks) and their time in whole milliseconds; dropped while it is empty.
+    ChecksCallback onChecks;
     // Receives the text of each failure (of a frame, of the model, of starting the worker).
     ReviewErrorCallback onReviewError;
 

@@ -12,11 +12,24 @@ namespace quorvel {
 
 namespace {
 
-// The worker's own state: the session, absent until a model message succeeds.
+// Whole milliseconds since it was made.
+struct Stopwatch {
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    int ms() const {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         started)
+                       .count());
+    }
+};
+
+// The worker's own state: the session, absent until a model message succeeds. Answers go to
+// the sink as they are ready.
 class FrameAnalyser {
 public:
+    explicit FrameAnalyser(const ScrfdWorker::AnswerSink& answer) : m_answer(answer) {}
+
     // A new session replaces the old one; success sends no answer.
-    std::optional<WorkerAnswer> handle(const ModelMessage& message) {
+    void handle(const ModelMessage& message) {
         m_detector.reset();
         m_analyser.reset();
         try {
@@ -28,33 +41,52 @@ public:
             if (!message.meshBytes.isEmpty() && !message.irisBytes.isEmpty())
                 m_analyser = std::make_unique<FaceAnalyser>(message.meshBytes, message.irisBytes,
                                                             OrtThreading::CallerOnly);
-            return std::nullopt;
         } catch (const std::exception& e) {
-            return ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())};
+            m_answer(ReviewError{QStringLiteral("模型初始化失败：") + QString::fromUtf8(e.what())});
         }
     }
 
-    std::optional<WorkerAnswer> handle(const FrameMessage& message) {
-        if (!m_detector)
-            return ReviewError{QStringLiteral("模型未就绪")};
-        try {
-            return analyse(message);
-        } catch (const std::exception& e) {
-            return ReviewError{QString::fromUtf8(e.what())};
-        } catch (...) {
-            return ReviewError{QStringLiteral("未知错误")};
+    // The faces go out before the landmark models run: guidance and the face on the overlay do
+    // not wait for the checks.
+    void handle(const FrameMessage& message) {
+        if (!m_detector) {
+            m_answer(ReviewError{QStringLiteral("模型未就绪")});
+            return;
         }
+        guarded([&] {
+            const cv::Mat frame = frameOf(message);
+            ReviewResult result = review(frame);
+            const bool checks = result.checksFollow;
+            const std::vector<DetectedFace> faces = checks ? result.faces : std::vector<DetectedFace>();
+            m_answer(std::move(result));
+            if (checks)
+                guarded([&] { m_answer(check(frame, faces)); });
+        });
     }
 
 private:
-    ReviewResult analyse(const FrameMessage& message) {
-        const auto started = std::chrono::steady_clock::now();
+    static cv::Mat frameOf(const FrameMessage& message) {
         if (message.width <= 0 || message.height <= 0 ||
             message.bytes.size() != qsizetype(message.width) * message.height * 3)
             throw std::invalid_argument("帧数据与尺寸不符");
         // The message's bytes are the worker's own and outlive the matrix; it is only read.
-        const cv::Mat frame(message.height, message.width, CV_8UC3,
-                            const_cast<char*>(message.bytes.constData()));
+        return cv::Mat(message.height, message.width, CV_8UC3, const_cast<char*>(message.bytes.constData()));
+    }
+
+    // Runs `work`; what it throws becomes an error answer.
+    template <typename Work>
+    void guarded(const Work& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            m_answer(ReviewError{QString::fromUtf8(e.what())});
+        } catch (...) {
+            m_answer(ReviewError{QStringLiteral("未知错误")});
+        }
+    }
+
+    ReviewResult review(const cv::Mat& frame) {
+        const Stopwatch watch;
         const FrameMeasures measures = measureFrame(frame);
         ReviewResult result;
         result.faces = m_detector->detect(frame);
@@ -66,16 +98,19 @@ private:
             face = faceSharpness(frame, f.x, f.y, f.w, f.h);
         }
         result.sharpness = face.value_or(measures.sharpness);
-        // The landmark models only for a frame with one good face: the framing rules already
-        // speak for an empty seat or a crowd.
-        if (m_analyser)
-            result.checks = liveChecks(*m_analyser, frame, result.faces);
-        result.ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - started)
-                            .count());
+        result.checksFollow = m_analyser && takesLiveChecks(result.faces);
+        result.ms = watch.ms();
         return result;
     }
 
+    ChecksResult check(const cv::Mat& frame, const std::vector<DetectedFace>& faces) {
+        const Stopwatch watch;
+        ChecksResult result{liveChecks(*m_analyser, frame, faces), 0};
+        result.ms = watch.ms();
+        return result;
+    }
+
+    const ScrfdWorker::AnswerSink& m_answer;
     std::unique_ptr<FaceDetector> m_detector;
     std::unique_ptr<FaceAnalyser> m_analyser;
 };
@@ -105,7 +140,7 @@ void ScrfdWorker::post(WorkerMessage message) {
 
 void ScrfdWorker::run() {
     m_answer(WorkerStarted{});
-    FrameAnalyser analyser;
+    FrameAnalyser analyser(m_answer);
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
@@ -114,10 +149,7 @@ void ScrfdWorker::run() {
         const WorkerMessage message = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        std::optional<WorkerAnswer> answer =
-            std::visit([&analyser](const auto& m) { return analyser.handle(m); }, message);
-        if (answer)
-            m_answer(std::move(*answer));
+        std::visit([&analyser](const auto& m) { analyser.handle(m); }, message);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -29,7 +28,8 @@ struct ModelMessage {
 };
 
 // To the worker: analyse one frame, 8-bit B,G,R interleaved, rows top to bottom without
-// padding, exactly width × height × 3 bytes.
+// padding, exactly width × height × 3 bytes. Answered by a ReviewResult (then a ChecksResult or
+// error when it says checks follow) or by a ReviewError.
 struct FrameMessage {
     QByteArray bytes;
     int width = 0;
@@ -43,13 +43,22 @@ struct WorkerStarted {};
 
 // From the worker: the faces of a frame (best first), its brightness, the sharpness of the best
 // face's region (of the whole frame when there is no face) and the time the worker spent on it
-// in whole milliseconds; the face checks when the frame shows exactly one good face.
+// in whole milliseconds. Sent as soon as the detector has spoken; `checksFollow` when the frame
+// shows exactly one good face, whose checks come in the next answer.
 struct ReviewResult {
     std::vector<DetectedFace> faces;
     double brightness = 0;
     double sharpness = 0;
     int ms = 0;
-    std::optional<LiveChecks> checks;
+    bool checksFollow = false;
+};
+
+// From the worker, right after a ReviewResult with checksFollow: that face's checks, and the
+// time the landmark models and checks took in whole milliseconds. A failure of the checks is a
+// ReviewError in its place.
+struct ChecksResult {
+    LiveChecks checks;
+    int ms = 0;
 };
 
 // From the worker: the operator-facing text of a failure.
@@ -57,7 +66,7 @@ struct ReviewError {
     QString text;
 };
 
-using WorkerAnswer = std::variant<WorkerStarted, ReviewResult, ReviewError>;
+using WorkerAnswer = std::variant<WorkerStarted, ReviewResult, ChecksResult, ReviewError>;
 
 class ScrfdWorker {
 public:

@@ -1,5 +1,6 @@
 #include "inference/rvm_matting.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,12 @@ cv::Size RvmMatting::inputSize(cv::Size image) {
     return {image.width - image.width % 2, image.height - image.height % 2};
 }
 
+float RvmMatting::downsampleRatio(cv::Size size) {
+    constexpr float kCoarseSide = 288;
+    const int longest = std::max(size.width, size.height);
+    return longest > 0 ? std::clamp(kCoarseSide / float(longest), 0.4f, 1.0f) : 0.4f;
+}
+
 RvmMatting::Input RvmMatting::prepare(const cv::Mat& image) {
     const cv::Size size = inputSize(image.size());
     const size_t quarter = size_t(size.height / 2) * size_t(size.width / 2);
@@ -32,7 +39,7 @@ RvmMatting::Input RvmMatting::prepare(const cv::Mat& image) {
             std::vector<float>(quarter, 0.0f),
             std::vector<float>(quarter, 0.0f),
             std::vector<float>(4, 0.0f),
-            std::vector<float>(1, 0.4f)};
+            std::vector<float>(1, downsampleRatio(size))};
 }
 
 cv::Mat RvmMatting::run(Input& input) {

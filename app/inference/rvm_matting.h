@@ -17,7 +17,7 @@ namespace quorvel {
 class RvmMatting {
 public:
     // The model's inputs for one image, in the model's order of inputs: the image's planes,
-    // the four recurrent states (zero) and the downsample ratio (0.4).
+    // the four recurrent states (zero) and the downsample ratio (downsampleRatio).
     struct Input {
         cv::Size size;  // the size the model runs at
         std::vector<float> src, r1, r2, r3, r4, ratio;
@@ -30,6 +30,12 @@ public:
 
     // The size the model runs at for an image of the given size: its even top-left part.
     static cv::Size inputSize(cv::Size image);
+
+    // The share of the image's size the model's coarse pass sees: 0.4, the model's figure for
+    // a 720-row camera crop, so that pass sees 288 pixels along the longest side; a smaller
+    // picture keeps those 288 (up to its full size) instead of a few dozen pixels, where the
+    // model lost hair at the picture's edges.
+    static float downsampleRatio(cv::Size size);
 
     // The inputs for a B, G, R image (its even top-left part, RGB scaled to 0–1).
     static Input prepare(const cv::Mat& image);

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "photo/background_spill.h"
 #include "photo/id_photo_frame.h"
 #include "imaging/image_codec.h"
 #include "photo/photo_cutout.h"
@@ -371,7 +372,7 @@ RenderResult render(const PhotoStage& stage) {
     const IdPhotoFrame frame =
         stage.face ? idPhotoFrame(image.size(), stage.face, std::nullopt, crownOf(rawMatte, *stage.face))
                    : idPhotoFrame(image.size(), stage.face, alphaBBox(rawMatte));
-    const CleanEdge edge = cleanEdge(image, conditionedMatte(rawMatte));
+    const CleanEdge edge = cleanEdge(image, lowerBackgroundSpill(image, conditionedMatte(rawMatte)));
     const cv::Mat& matte = edge.matte;
     const cv::Mat& foreground = edge.foreground;
     const QByteArray cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));

@@ -70,22 +70,24 @@ private slots:
     }
 
     // The station's worker judges a frame with one good face (its eyes open, its mouth closed)
-    // and leaves the landmark models alone for a crowd or an empty seat.
+    // in an answer right after its faces, and leaves the landmark models alone for a crowd or
+    // an empty seat.
     void faceChecksOnlyForOneGoodFace() {
         Answers answers(m_station);
         answers.review(portrait());
+        QTRY_COMPARE(answers.list.size(), 1);
         answers.review(test::reviewFrame(test::photoFrame(test::testPhoto("two_faces.jpg"))));
         answers.review(grey(120));
         QTRY_COMPARE(answers.list.size(), 3);
         for (const test::Answer& a : answers.list) QVERIFY2(a.ok, qPrintable(a.error));
+        QVERIFY(answers.list[0].checksFollow);
         const std::optional<LiveChecks>& one = answers.list[0].checks;
         QVERIFY(one);
         for (const char* name : {"face", "eyesOpen", "mouthClosed", "headPose", "gaze", "lighting"}) {
             const ComplianceCheck* check = one->report.find(QLatin1String(name));
             QVERIFY2(check && check->ok, name);
         }
-        QVERIFY(!answers.list[1].checks);
-        QVERIFY(!answers.list[2].checks);
+        for (int i : {1, 2}) QVERIFY(!answers.list[i].checksFollow && !answers.list[i].checks);
     }
 
     // Same pixels, same faces: the worker runs the very detector the tools run.

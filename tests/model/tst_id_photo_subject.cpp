@@ -228,9 +228,11 @@ private slots:
     // The office portrait stands before a bright window between curtains; the model's matte
     // spills over it beside the temples and the shoulders as a soft band, half person and half
     // window at every pixel. On white that band came out as a grey halo beside the head and a
-    // haze over the shoulders. Beside the head (from above the hair to the chin) and beside
-    // the shoulders the ID photo's pixels are skin, hair, cloth or white: few are light grey,
-    // neither white nor anything the student wears (the halo and haze made 3 300 of them).
+    // haze over the shoulders; behind the left temple it ran on over the window's dark frame
+    // as a ragged grey patch. Beside the head (from above the hair to the chin) and beside the
+    // shoulders the ID photo's pixels are skin, hair, cloth or white: few are light grey,
+    // neither white nor anything the student wears (the halo and haze made 3 300 of them, the
+    // patch beside the temple still 2 600; the student's own grey hair makes about 1 500).
     void officeEdgeHasNoGreyHalo() {
         QFile file(test::testPhoto(QStringLiteral("portrait_office.jpg")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -260,7 +262,7 @@ private slots:
                 }
         QVERIFY(seen > int(photo.total() / 4));
         QVERIFY2(
-            grey <= 3000,
+            grey <= 1800,
             qPrintable(
                 QStringLiteral("%1 light grey pixels beside the head and shoulders").arg(grey)));
     }

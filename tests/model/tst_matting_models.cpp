@@ -67,6 +67,21 @@ private slots:
         looksLikePortrait(matting.inferAlpha(image), cvSize);
     }
 
+    // A picture only a little over 100 pixels across (a face cut close from a group photo):
+    // the girl's dark hair at its lower-left edge stays person, as the reference model holds
+    // it, instead of fading into the background.
+    void smallPictureKeepsHairAtItsEdge() {
+        const cv::Mat group = cv::imread(test::testPhoto("two_faces.jpg").toStdString());
+        QVERIFY(!group.empty());
+        const cv::Mat closeUp = group(cv::Rect(131, 45, 104, 134)).clone();
+        MattingService matting;
+        const cv::Mat reference = matting.inferModnet(closeUp);
+        const cv::Rect hair(6, 98, 8, 10);
+        QVERIFY2(cv::mean(reference(hair))[0] > 150, "the reference model holds the hair as person");
+        const double kept = cv::mean(matting.inferRvm(closeUp)(hair))[0];
+        QVERIFY2(kept > 128, qPrintable(QString::number(kept)));
+    }
+
     void oddWidthRunsOnEvenPartAndStretches() {
         const cv::Mat image = portrait(cv::Size(963, 1280));
         MattingService matting;

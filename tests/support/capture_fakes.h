@@ -89,15 +89,17 @@ private:
 // Records the frames handed to the detector; answers only when the test says so.
 class FakeReviewer : public FrameReviewer {
 public:
-    void setHandlers(OnReview onReview, OnReviewError onReviewError) override {
-        this->onReview = std::move(onReview);
-        this->onReviewError = std::move(onReviewError);
+    void setHandlers(Handlers handlers) override {
+        onReview = std::move(handlers.review);
+        onChecks = std::move(handlers.checks);
+        onReviewError = std::move(handlers.error);
     }
     void review(QByteArray bytes, int width, int height) override {
         frames.append({width, height});
         lastBytes = std::move(bytes);
     }
     OnReview onReview;
+    OnChecks onChecks;
     OnReviewError onReviewError;
     QList<QPair<int, int>> frames;
     QByteArray lastBytes;

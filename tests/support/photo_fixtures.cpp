@@ -74,10 +74,11 @@ void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha) {
 }
 
 int offWhiteBackground(const cv::Mat& photo) {
-    cv::Mat light, white, nearEdge;
+    cv::Mat light, white, edged, nearEdge;
     cv::inRange(photo, cv::Scalar::all(240), cv::Scalar::all(255), light);
     cv::inRange(photo, cv::Scalar::all(255), cv::Scalar::all(255), white);
-    cv::dilate(~light, nearEdge, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(33, 33)));
+    cv::inRange(photo, cv::Scalar::all(250), cv::Scalar::all(255), edged);
+    cv::dilate(~edged, nearEdge, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(33, 33)));
     return cv::countNonZero(light & ~white & ~nearEdge);
 }
 

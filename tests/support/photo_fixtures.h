@@ -44,9 +44,9 @@ cv::Mat ellipseMatte(const cv::Mat& image);
 void layOver(cv::Mat& bottom, const cv::Mat& top, const cv::Mat& alpha);
 
 // Pixels of an ID photo that are nearly white (all channels at least 240) without being
-// exactly (255, 255, 255), not counting those within 16 pixels of a darker pixel (the
-// person's edge and the ringing of the JPEG's 16-pixel colour blocks along it): a background
-// that is not exactly white.
+// exactly (255, 255, 255), not counting those within 16 pixels of a pixel with a channel
+// below 250 (the person's edge, a white cap's or collar's edge included, and the ringing of
+// the JPEG's 16-pixel colour blocks along it): a background that is not exactly white.
 int offWhiteBackground(const cv::Mat& photo);
 
 }  // namespace quorvel::test

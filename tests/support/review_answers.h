@@ -1,5 +1,6 @@
 #pragma once
-// Records what a ScrfdService answers, in arrival order, for the detection tests.
+// Records what a ScrfdService answers, in arrival order, for the detection tests: one entry per
+// frame, the face checks that follow an answer kept in its entry.
 #include <QList>
 #include <QStringList>
 
@@ -15,7 +16,8 @@ struct Answer {
     double sharpness = 0;
     int ms = -1;
     QString error;
-    std::optional<LiveChecks> checks;
+    bool checksFollow = false;
+    std::optional<LiveChecks> checks;  // filled in when the checks that follow arrive
 };
 
 // Installs its callbacks on the service while it lives and clears them when it goes, as the
@@ -25,6 +27,7 @@ public:
     explicit Answers(ScrfdService& service) : m_service(service) { attach(); }
     ~Answers() {
         m_service.onReview = nullptr;
+        m_service.onChecks = nullptr;
         m_service.onReviewError = nullptr;
     }
     Answers(const Answers&) = delete;
@@ -32,11 +35,19 @@ public:
 
     void attach() {
         m_service.onReview = [this](const std::vector<DetectedFace>& faces, double brightness,
-                                   double sharpness, int ms, const std::optional<LiveChecks>& checks) {
-            list.append({true, faces, brightness, sharpness, ms, {}, checks});
+                                   double sharpness, int ms, bool checksFollow) {
+            list.append({true, faces, brightness, sharpness, ms, {}, checksFollow, std::nullopt});
+        };
+        m_service.onChecks = [this](const LiveChecks& checks, int) {
+            if (list.isEmpty())
+                return;  // of a frame answered before these answers were attached
+            if (list.last().checksFollow && !list.last().checks)
+                list.last().checks = checks;
+            else
+                list.append({false, {}, 0, 0, -1, QStringLiteral("checks nobody awaited"), false, checks});
         };
         m_service.onReviewError = [this](const QString& text) {
-            list.append({false, {}, 0, 0, -1, text, std::nullopt});
+            list.append({false, {}, 0, 0, -1, text, false, std::nullopt});
         };
     }
 

@@ -114,6 +114,14 @@ struct Harness {
     void feedFrame() { state->processFrame(prepareCameraFrame(devices.frame)); }
 };
 
+// The face checks of a live frame, every one passing but those named.
+LiveChecks checksFailing(const QStringList& failing) {
+    LiveChecks checks;
+    for (const char* name : {"face", "eyesOpen", "mouthClosed", "headPose", "gaze", "sharpness", "exposure", "lighting"})
+        checks.report.checks << ComplianceCheck{name, !failing.contains(QLatin1String(name)), 0, 0};
+    return checks;
+}
+
 QStringList photos() {
     return QDir(photoRoot()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
 }
@@ -136,6 +144,7 @@ private slots:
     void handOffSpacingAndOneInFlight();
     void identicalAnswersPublishOnce();
     void passCountingAcrossAFailingAnswer();
+    void aFrameWhoseChecksFollowPassesOnlyWithThem();
     void errorAnswersShowTheirStatus();
     void freeModeSavesAndWaitsForTheSubjectToLeave();
     void aDisposedScreenHearsNothingMore_data();
@@ -369,6 +378,60 @@ void TestCaptureState::passCountingAcrossAFailingAnswer() {
     h.pass();  // the second pass in a row starts the capture
     QCOMPARE(h.processed, 1);
     QCOMPARE(photos(), QStringList({"证件照_20250314_093012.jpg"}));
+}
+
+// The faces of a frame with one good face come before its checks: the face and the framing
+// rules' reasons are shown at once, but only the checks decide a pass. Checks nobody awaits
+// (the face was forgotten meanwhile) change nothing.
+void TestCaptureState::aFrameWhoseChecksFollowPassesOnlyWithThem() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    const DetectedFace good = test::passingFace(500, 643);
+    const auto faces = [&](const DetectedFace& face) {
+        QCoro::waitFor(h.state->onReview({face}, 120, 200, 7, true));
+    };
+    const auto checks = [&](const QStringList& failing) {
+        QCoro::waitFor(h.state->onChecks(checksFailing(failing), 5));
+    };
+
+    faces(good);
+    QVERIFY(h.state->face());
+    QVERIFY(h.state->ui().starting);  // no verdict yet
+    QCOMPARE(h.state->passCount(), 0);
+    checks({"eyesOpen"});
+    QCOMPARE(h.state->ui().reasons, QStringList{reason::kEyesClosed});
+    for (int i = 0; i < 3; ++i) {
+        faces(good);
+        QCOMPARE(h.state->ui().reasons, QStringList{reason::kEyesClosed});  // kept until the checks say
+        checks({"eyesOpen"});
+    }
+    QCOMPARE(h.state->passCount(), 0);
+
+    DetectedFace small = good;
+    small.w /= 3;
+    small.h /= 3;
+    faces(small);
+    const QStringList framing = h.state->ui().reasons;
+    QVERIFY(!framing.isEmpty() && !framing.contains(reason::kEyesClosed));
+    checks({});
+    QCOMPARE(h.state->ui().reasons, framing);
+    QCOMPARE(h.state->passCount(), 0);
+
+    faces(good);
+    checks({});
+    QCOMPARE(h.state->passCount(), 1);
+    QCOMPARE(h.processed, 0);
+    faces(good);
+    h.state->clearStudent();  // a new choice forgets the face
+    checks({});
+    QCOMPARE(h.state->passCount(), 0);
+    faces(good);
+    checks({});
+    faces(good);
+    QCOMPARE(h.processed, 0);
+    checks({});  // the second pass in a row starts the capture
+    QCOMPARE(h.processed, 1);
 }
 
 void TestCaptureState::errorAnswersShowTheirStatus() {

@@ -62,16 +62,25 @@ DesktopCapturePageState::~DesktopCapturePageState() {
 
 void DesktopCapturePageState::initState() {
     const AliveGuard guard(this);
-    m_review.attach(
-        [guard, this](const std::vector<DetectedFace>& faces, double brightness, double sharpness, int ms,
-                      const std::optional<LiveChecks>& checks) {
-            if (guard.alive())
-                startDetached(onReview(faces, brightness, sharpness, ms, checks), QStringLiteral("review answer"));
-        },
-        [guard, this](const QString& message) {
-            if (guard.alive())
-                onReviewError(message);
-        });
+    m_review.attach({
+        .review =
+            [guard, this](const std::vector<DetectedFace>& faces, double brightness, double sharpness, int ms,
+                          bool checksFollow) {
+                if (guard.alive())
+                    startDetached(onReview(faces, brightness, sharpness, ms, checksFollow),
+                                  QStringLiteral("review answer"));
+            },
+        .checks =
+            [guard, this](const LiveChecks& checks, int ms) {
+                if (guard.alive())
+                    startDetached(onChecks(checks, ms), QStringLiteral("face checks answer"));
+            },
+        .error =
+            [guard, this](const QString& message) {
+                if (guard.alive())
+                    onReviewError(message);
+            },
+    });
     bootLog(QStringLiteral("capture initState begin"));
     startDetached(refreshTotal(), QStringLiteral("photo folder listing"));
     m_camera.start();
@@ -125,10 +134,17 @@ void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
 }
 
 QCoro::Task<> DesktopCapturePageState::onReview(std::vector<DetectedFace> faces, double brightness,
-                                                double sharpness, int ms, std::optional<LiveChecks> checks) {
+                                                double sharpness, int ms, bool checksFollow) {
     if ((faces.empty() || m_ui.waitLeave) && !m_ui.processing && m_env.captureIdle)
         m_env.captureIdle();
-    if (!m_review.judge(faces, m_previewWidth, m_previewHeight, brightness, sharpness, ms, checks))
+    if (!m_review.judge(faces, m_previewWidth, m_previewHeight, brightness, sharpness, ms, checksFollow))
+        co_return;
+    QCoro::Task<> capture = m_sequence.trigger(m_previewWidth);
+    co_await capture;
+}
+
+QCoro::Task<> DesktopCapturePageState::onChecks(LiveChecks checks, int ms) {
+    if (!m_review.judgeChecks(checks, ms))
         co_return;
     QCoro::Task<> capture = m_sequence.trigger(m_previewWidth);
     co_await capture;

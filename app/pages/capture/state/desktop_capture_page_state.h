@@ -147,9 +147,12 @@ public:
     // what the loop does on the UI thread.
     void processFrame(const CameraFrame& frame);
 
-    // A detector answer: judged, then the capture trigger. Installed as the reviewer's handler.
+    // A detector answer: judged, then the capture trigger, unless the frame's face checks
+    // follow. Installed as the reviewer's handler.
     QCoro::Task<> onReview(std::vector<DetectedFace> faces, double brightness, double sharpness,
-                           int ms, std::optional<LiveChecks> checks = std::nullopt);
+                           int ms, bool checksFollow = false);
+    // The face checks that follow such an answer: its judgement finished, then the trigger.
+    QCoro::Task<> onChecks(LiveChecks checks, int ms);
     void onReviewError(const QString& message) { m_review.fail(message); }
 
     // The guide overlay's colour for a state.

@@ -4,9 +4,10 @@
 
 namespace quorvel {
 
-void ScrfdReviewer::setHandlers(OnReview onReview, OnReviewError onReviewError) {
-    m_service.onReview = std::move(onReview);
-    m_service.onReviewError = std::move(onReviewError);
+void ScrfdReviewer::setHandlers(Handlers handlers) {
+    m_service.onReview = std::move(handlers.review);
+    m_service.onChecks = std::move(handlers.checks);
+    m_service.onReviewError = std::move(handlers.error);
 }
 
 void ScrfdReviewer::review(QByteArray bytes, int width, int height) {

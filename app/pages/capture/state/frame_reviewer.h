@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "compliance/face_checks.h"
@@ -18,14 +17,21 @@ class ScrfdService;
 class FrameReviewer {
 public:
     using OnReview = std::function<void(const std::vector<DetectedFace>& faces, double brightness,
-                                        double sharpness, int ms, const std::optional<LiveChecks>& checks)>;
+                                        double sharpness, int ms, bool checksFollow)>;
+    using OnChecks = std::function<void(const LiveChecks& checks, int ms)>;
     using OnReviewError = std::function<void(const QString& message)>;
 
+    // Where the answers go. Empty handlers drop the answers that still arrive.
+    struct Handlers {
+        OnReview review;
+        OnChecks checks;
+        OnReviewError error;
+    };
+
     virtual ~FrameReviewer() = default;
-    // Empty handlers drop the answers that still arrive.
-    virtual void setHandlers(OnReview onReview, OnReviewError onReviewError) = 0;
-    // B, G, R bytes, rows packed, width × height × 3 of them. Exactly one handler is called
-    // later for each frame.
+    virtual void setHandlers(Handlers handlers) = 0;
+    // B, G, R bytes, rows packed, width × height × 3 of them. Each frame is answered later by
+    // `review`, followed by `checks` or `error` when it says checks follow, or by `error`.
     virtual void review(QByteArray bytes, int width, int height) = 0;
 };
 
@@ -33,7 +39,7 @@ public:
 class ScrfdReviewer : public FrameReviewer {
 public:
     explicit ScrfdReviewer(ScrfdService& service) : m_service(service) {}
-    void setHandlers(OnReview onReview, OnReviewError onReviewError) override;
+    void setHandlers(Handlers handlers) override;
     void review(QByteArray bytes, int width, int height) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "pages/capture/state/review_handoff.h"
 
 #include <cstring>
+#include <utility>
 #include <opencv2/core.hpp>
 
 #include "core/boot_log.h"
@@ -15,11 +16,14 @@ ReviewHandoff::ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePu
                              PreviewSide side)
     : m_reviewer(reviewer), m_nowMicros(std::move(nowMicros)), m_screen(screen), m_side(side) {}
 
-void ReviewHandoff::attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError) {
-    m_reviewer.setHandlers(std::move(onAnswer), std::move(onError));
+void ReviewHandoff::attach(FrameReviewer::Handlers handlers) {
+    m_reviewer.setHandlers(std::move(handlers));
 }
 
-void ReviewHandoff::detach() { m_reviewer.setHandlers({}, {}); }
+void ReviewHandoff::detach() {
+    m_reviewer.setHandlers({});
+    m_awaited.reset();
+}
 
 void ReviewHandoff::offer(const cv::Mat& analysis) {
     const qint64 now = m_nowMicros();
@@ -36,18 +40,15 @@ void ReviewHandoff::offer(const cv::Mat& analysis) {
 }
 
 bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int height,
-                          double brightness, double sharpness, int ms,
-                          const std::optional<LiveChecks>& checks) {
+                          double brightness, double sharpness, int ms, bool checksFollow) {
     m_busy = false;
+    m_awaited.reset();
     if (m_screen.disposed())
         return false;
     if (!m_firstReviewLogged) {
         m_firstReviewLogged = true;
         bootLog(QStringLiteral("review result first: faces=%1 ms=%2").arg(faces.size()).arg(ms));
     }
-    if (ms > 0)
-        m_reviewMs = m_reviewMs == 0 ? ms : 0.7 * m_reviewMs + 0.3 * ms;
-
     const UiState s = m_screen.ui();
     if (m_leavePending) {
         // One frame at the detector at a time: this answer is about the last hand-off.
@@ -58,6 +59,7 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
             m_emptyAnswers = 0;
         }
         if (m_emptyAnswers < kLeaveAnswers || (m_lastReviewAt - m_emptySince) / 1000 < kLeaveSpanMs) {
+            noteMs(ms);
             m_screen.setUi(s.copyWith({.reasons = QStringList{m_leaveReason}}));
             m_screen.pushStats();
             return false;
@@ -72,18 +74,48 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
         m_lastFace = faces.front();
         m_screen.setFace(faces.front());
     }
-    const QStringList r = framingReasons(faces, width, height, brightness, sharpness, m_side, checks);
+    const QStringList r = framingReasons(faces, width, height, brightness, sharpness, m_side);
+    if (checksFollow) {
+        m_awaited = AwaitedChecks{faces, width, height, brightness, sharpness, ms};
+        // The framing rules' own reasons are shown at once; a frame they pass waits for its
+        // checks before it shows the go-ahead.
+        if (!r.isEmpty())
+            conclude(r);
+        return false;
+    }
+    noteMs(ms);
+    conclude(r);
+    return true;
+}
+
+bool ReviewHandoff::judgeChecks(const LiveChecks& checks, int ms) {
+    const std::optional<AwaitedChecks> awaited = std::exchange(m_awaited, std::nullopt);
+    if (!awaited || m_screen.disposed())
+        return false;
+    // The frame's time is the worker's for both answers.
+    noteMs(awaited->ms + ms);
+    conclude(framingReasons(awaited->faces, awaited->width, awaited->height, awaited->brightness,
+                            awaited->sharpness, m_side, checks));
+    return true;
+}
+
+void ReviewHandoff::noteMs(int ms) {
+    if (ms > 0)
+        m_reviewMs = m_reviewMs == 0 ? ms : 0.7 * m_reviewMs + 0.3 * ms;
+}
+
+void ReviewHandoff::conclude(const QStringList& r) {
     m_passCount = r.isEmpty() ? m_passCount + 1 : 0;
     // The first answer ends "准备中…".
     const UiState& now = m_screen.ui();
     if (!sameReasons(now.reasons, r) || !now.status.isEmpty() || now.starting)
         m_screen.setUi(now.copyWith({.starting = false, .reasons = r, .status = QString()}));
     m_screen.pushStats();
-    return true;
 }
 
 void ReviewHandoff::fail(const QString& message) {
     m_busy = false;
+    m_awaited.reset();
     if (m_screen.disposed())
         return;
     m_screen.setUi(m_screen.ui().copyWith({.status = QStringLiteral("审查异常：") + message}));
@@ -91,6 +123,7 @@ void ReviewHandoff::fail(const QString& message) {
 
 void ReviewHandoff::forgetFace() {
     m_passCount = 0;
+    m_awaited.reset();
     m_lastFace.reset();
     m_screen.setFace(std::nullopt);
 }

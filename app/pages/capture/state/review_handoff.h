@@ -3,6 +3,10 @@
 // one frame at the detector, at least 200 ms between two, the reasons of each answer shown,
 // consecutive passes counted, and after a save the wait for the seat to empty. UI thread only.
 //
+// A frame with one good face is answered twice: its faces first (the overlay and the framing
+// reasons are shown at once), then its face checks. Such a frame is judged, and may count as a
+// pass, only once its checks are in: closed eyes or an open mouth never pass.
+//
 // The seat counts as empty only after kLeaveAnswers answers in a row without a face whose
 // frames span at least kLeaveSpanMs. A seated student loses the face for a blink, a turned
 // head, or leaning out of view to pick up a bag: up to 2 s must never end the wait, or the
@@ -39,8 +43,8 @@ public:
     ReviewHandoff(FrameReviewer& reviewer, Clock nowMicros, CapturePublisher& screen,
                   PreviewSide side);
 
-    // Answers go to `onAnswer` / `onError` until detach().
-    void attach(FrameReviewer::OnReview onAnswer, FrameReviewer::OnReviewError onError);
+    // Answers go to the handlers until detach().
+    void attach(FrameReviewer::Handlers handlers);
     void detach();
 
     // Offers one analysis image (B, G, R, any row stride): handed over when no frame is at
@@ -48,10 +52,14 @@ public:
     void offer(const cv::Mat& analysis);
 
     // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
-    // is gone, or the seat is still taken after a save).
-    // `checks`: the face checks of a frame with one good face, whose failures add reasons.
+    // is gone, the seat is still taken after a save, or the frame's checks follow: then the
+    // face and the framing reasons are shown and judgeChecks() finishes the judgement).
     bool judge(const std::vector<DetectedFace>& faces, int width, int height, double brightness,
-               double sharpness, int ms, const std::optional<LiveChecks>& checks = std::nullopt);
+               double sharpness, int ms, bool checksFollow = false);
+    // The checks of the frame whose answer said they follow: its judgement finished, their
+    // failures added to its reasons. False when nothing was judged (no such frame waits: the
+    // screen is gone, or the face was forgotten meanwhile).
+    bool judgeChecks(const LiveChecks& checks, int ms);
     void fail(const QString& message);
 
     // The judged face goes and the pass count starts again.
@@ -68,6 +76,20 @@ public:
     double reviewMs() const { return m_reviewMs; }
 
 private:
+    // An answer whose checks are still to come.
+    struct AwaitedChecks {
+        std::vector<DetectedFace> faces;
+        int width = 0;
+        int height = 0;
+        double brightness = 0;
+        double sharpness = 0;
+        int ms = 0;  // the worker's time for the faces
+    };
+
+    void noteMs(int ms);
+    // The reasons of a judged frame shown, and its pass counted when there are none.
+    void conclude(const QStringList& reasons);
+
     FrameReviewer& m_reviewer;
     Clock m_nowMicros;
     CapturePublisher& m_screen;
@@ -81,6 +103,7 @@ private:
     int m_passCount = 0;
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off
     std::optional<DetectedFace> m_lastFace;
+    std::optional<AwaitedChecks> m_awaited;
     double m_reviewMs = 0;
 };
 
