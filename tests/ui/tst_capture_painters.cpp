@@ -8,6 +8,7 @@
 #include "widgets/cover_painter.h"
 #include "pages/capture/view/frame_painter.h"
 #include "pages/capture/view/guide_layer.h"
+#include "pages/capture/view/scaled_preview.h"
 
 using namespace quorvel;
 
@@ -52,6 +53,7 @@ private slots:
     void faceOutlineNeedsFaceAndImage();
     void narrowBoxHasNoDashes();
     void guideLayerDrawsWhatThePainterDraws();
+    void scaledPreviewCoversTheBoxAsTheCoverPainter();
 };
 
 void TestCapturePainters::coverTransformOfAPortraitImage() {
@@ -186,6 +188,59 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const QImage resized = throughLayer(wider, 0xFFFFB300);
     QVERIFY(largestDifference(resized, direct(wider, 0xFFFFB300)) <= 2);
     QCOMPARE(QColor(resized.pixel(reach + wider.width() - 10, reach)).rgb() & 0xFFFFFF, QRgb(0xFFB300) & 0xFFFFFF);
+}
+
+void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
+    // A preview with a gradient across and down, a red column at its left edge: the scaled
+    // picture lands where the cover painter puts it, mirrored only when asked, and a new frame
+    // is shown, never the one scaled before.
+    QImage preview(500, 643, QImage::Format_RGB32);
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            preview.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(x * 255 / 500, y * 255 / 643, 90));
+    const QSize box(622, 800);
+    const auto viaCover = [&](const QImage& image, bool mirrored) {
+        QImage canvas(box, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        if (mirrored) {
+            painter.translate(box.width(), 0);
+            painter.scale(-1, 1);
+        }
+        CoverPainter(image).paint(painter, box);
+        return canvas;
+    };
+    ScaledPreview scaled;
+    const auto viaScaled = [&](const QImage& image, bool mirrored) {
+        QImage canvas(box, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        scaled.paint(painter, image, box, mirrored, 1.0);
+        return canvas;
+    };
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 2; y < a.height() - 2; ++y)
+            for (int x = 2; x < a.width() - 2; ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                 std::abs(p.blue() - q.blue())});
+            }
+        return most;
+    };
+    for (const bool mirrored : {false, true, false}) {
+        const QImage shown = viaScaled(preview, mirrored);
+        // Both bilinear: they differ by a few steps beside the red column's sharp edge (9 here),
+        // a picture placed a pixel off by a hundred there.
+        QVERIFY(largestDifference(shown, viaCover(preview, mirrored)) <= 16);
+        const int redX = mirrored ? box.width() - 5 : 5;
+        QCOMPARE(QColor(shown.pixel(redX, 400)).rgb() & 0xFFFFFF, QRgb(0xFF0000));
+        QCOMPARE(countColour(shown, 0xFF000000, 1), 0);  // the box is covered
+    }
+    QImage next(preview.size(), QImage::Format_RGB32);
+    next.fill(qRgb(0, 0, 255));
+    QCOMPARE(countColour(viaScaled(next, false), 0xFF0000FF, 2), box.width() * box.height());
+    QCOMPARE(countColour(viaScaled(QImage(), false), 0xFF000000, 1), box.width() * box.height());
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePainters)

@@ -7,7 +7,6 @@
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "pages/capture/view/capture_bottom_panel.h"
 #include "pages/capture/view/saved_photo_overlay.h"
-#include "widgets/cover_painter.h"
 #include "pages/capture/view/frame_painter.h"
 
 namespace quorvel {
@@ -67,17 +66,10 @@ void CaptureLiveView::paintEvent(QPaintEvent*) {
     painter.translate(box.topLeft());
     const QImage& preview = m_state.preview();
     std::optional<DetectedFace> face = m_state.face();
-    if (m_state.previewSide() == PreviewSide::Mirrored) {
-        painter.save();
-        painter.translate(box.width(), 0);
-        painter.scale(-1, 1);
-        CoverPainter(preview).paint(painter, box.size());
-        painter.restore();
-        if (face && !preview.isNull())
-            face = face->mirrored(preview.width());
-    } else {
-        CoverPainter(preview).paint(painter, box.size());
-    }
+    const bool mirrored = m_state.previewSide() == PreviewSide::Mirrored;
+    m_preview.paint(painter, preview, box.size(), mirrored, devicePixelRatioF());
+    if (mirrored && face && !preview.isNull())
+        face = face->mirrored(preview.width());
     const FramePainter frame(face, preview, m_state.ui(), &DesktopCapturePageState::guideColor);
     m_guides.paint(painter, box.size(), frame.guideColor(), devicePixelRatioF());
     frame.paintFace(painter, box.size());
