@@ -1,6 +1,7 @@
 // The live view's painters: the cover transform, the guides in their colour, the face outline.
 #include <QApplication>
 #include <QPainter>
+#include <functional>
 
 #include "capture_fakes.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
@@ -35,6 +36,28 @@ int countColour(const QImage& image, QRgb colour, int tolerance = 40) {
                 ++n;
         }
     return n;
+}
+
+// A black canvas of `size` with `draw` painting on it.
+QImage onBlack(QSize size, const std::function<void(QPainter&)>& draw) {
+    QImage canvas(size, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    draw(painter);
+    return canvas;
+}
+
+// The largest difference of one colour channel between two images of one size, `margin`
+// pixels along the edges left out.
+int largestDifference(const QImage& a, const QImage& b, int margin = 0) {
+    int most = 0;
+    for (int y = margin; y < a.height() - margin; ++y)
+        for (int x = margin; x < a.width() - margin; ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                             std::abs(p.blue() - q.blue())});
+        }
+    return most;
 }
 
 UiState evaluating(QStringList reasons) {
@@ -152,31 +175,18 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const QSize box(350, 450);
     const int reach = FramePainter::kStrokeReach;
     GuideLayer layer;
+    // Both with the strokes that reach past the box.
     const auto throughLayer = [&](QSize size, QRgb colour) {
-        QImage canvas(size + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32);
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        painter.translate(reach, reach);
-        layer.paint(painter, size, colour, 1.0);
-        return canvas;
+        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
+            painter.translate(reach, reach);
+            layer.paint(painter, size, colour, 1.0);
+        });
     };
     const auto direct = [&](QSize size, QRgb colour) {
-        QImage canvas(size + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32);
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        painter.translate(reach, reach);
-        FramePainter::paintGuides(painter, size, QColor::fromRgba(colour));
-        return canvas;
-    };
-    const auto largestDifference = [](const QImage& a, const QImage& b) {
-        int most = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-                most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                                 std::abs(p.blue() - q.blue())});
-            }
-        return most;
+        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
+            painter.translate(reach, reach);
+            FramePainter::paintGuides(painter, size, QColor::fromRgba(colour));
+        });
     };
     for (const QRgb colour : {QRgb(0xFF2ECC71), QRgb(0xFFFFB300), QRgb(0xFF2ECC71)}) {
         const QImage kept = throughLayer(box, colour);
@@ -200,39 +210,23 @@ void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
             preview.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(x * 255 / 500, y * 255 / 643, 90));
     const QSize box(622, 800);
     const auto viaCover = [&](const QImage& image, bool mirrored) {
-        QImage canvas(box, QImage::Format_RGB32);
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        if (mirrored) {
-            painter.translate(box.width(), 0);
-            painter.scale(-1, 1);
-        }
-        CoverPainter(image).paint(painter, box);
-        return canvas;
+        return onBlack(box, [&](QPainter& painter) {
+            if (mirrored) {
+                painter.translate(box.width(), 0);
+                painter.scale(-1, 1);
+            }
+            CoverPainter(image).paint(painter, box);
+        });
     };
     ScaledPreview scaled;
     const auto viaScaled = [&](const QImage& image, bool mirrored) {
-        QImage canvas(box, QImage::Format_RGB32);
-        canvas.fill(Qt::black);
-        QPainter painter(&canvas);
-        scaled.paint(painter, image, box, mirrored, 1.0);
-        return canvas;
-    };
-    const auto largestDifference = [](const QImage& a, const QImage& b) {
-        int most = 0;
-        for (int y = 2; y < a.height() - 2; ++y)
-            for (int x = 2; x < a.width() - 2; ++x) {
-                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-                most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                                 std::abs(p.blue() - q.blue())});
-            }
-        return most;
+        return onBlack(box, [&](QPainter& painter) { scaled.paint(painter, image, box, mirrored, 1.0); });
     };
     for (const bool mirrored : {false, true, false}) {
         const QImage shown = viaScaled(preview, mirrored);
         // Both bilinear: they differ by a few steps beside the red column's sharp edge (9 here),
         // a picture placed a pixel off by a hundred there.
-        QVERIFY(largestDifference(shown, viaCover(preview, mirrored)) <= 16);
+        QVERIFY(largestDifference(shown, viaCover(preview, mirrored), 2) <= 16);
         const int redX = mirrored ? box.width() - 5 : 5;
         QCOMPARE(QColor(shown.pixel(redX, 400)).rgb() & 0xFFFFFF, QRgb(0xFF0000));
         QCOMPARE(countColour(shown, 0xFF000000, 1), 0);  // the box is covered
