@@ -35,13 +35,9 @@ void ScaledPreview::paint(QPainter& painter, const QImage& preview, QSize size, 
         const cv::Mat from(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
                            size_t(source.bytesPerLine()));
         cv::Mat to = pixelsOf(scaled);
-        if (mirrored) {
-            cv::Mat resized;
-            cv::resize(from, resized, to.size(), 0, 0, cv::INTER_LINEAR);
-            cv::flip(resized, to, 1);
-        } else {
-            cv::resize(from, to, to.size(), 0, 0, cv::INTER_LINEAR);
-        }
+        cv::resize(from, to, to.size(), 0, 0, cv::INTER_LINEAR);
+        if (mirrored)
+            cv::flip(to, to, 1);
         scaled.setDevicePixelRatio(pixelRatio);
         m_scaled = std::move(scaled);
         m_key = preview.cacheKey();
