@@ -36,9 +36,7 @@ QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureM
     const PhotoStage stage = co_await staging;
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering = runOffThread([stage, &models] {
-        RenderResult photo = render(stage);
-        photo.compliance = models.checkFinishedPhoto(photo.jpeg);
-        return photo;
+        return render(stage, [&models](const QByteArray& jpeg) { return models.checkFinishedPhoto(jpeg); });
     });
     co_return co_await rendering;
 }
