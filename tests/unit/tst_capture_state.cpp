@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include "imaging/image_codec.h"
 #include "capture_fakes.h"
 #include "spoken_lines.h"
 #include "models/student.h"
@@ -68,7 +69,7 @@ struct Harness {
                 warmUp(frame);
         };
         env.captureIdle = [this] { ++idleCalls; };
-        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
+        env.process = [this](CapturedFrame captured, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             ++processed;
@@ -78,7 +79,7 @@ struct Harness {
                 std::rethrow_exception(processingFailure);
             if (disposeAfterRender)
                 dispose();
-            co_return RenderResult{jpeg, {}};
+            co_return RenderResult{encodeJpeg95(captured.image), {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
