@@ -151,6 +151,7 @@ private slots:
     void aDisposedScreenHearsNothingMore_data();
     void aDisposedScreenHearsNothingMore();
     void cameraGoneAtCapture();
+    void captureTakesTheNewestFrameAtOnce();
     void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
     void aRefusedPhotoIsSaidUntilOneIsSaved();
@@ -600,6 +601,22 @@ void TestCaptureState::aRefusedPhotoIsSaidUntilOneIsSaved() {
     QCOMPARE(h.state->ui().savedName, std::optional<QString>(photos().first()));
     QCOMPARE(h.state->ui().saveError, QString());
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kSaved});
+}
+
+void TestCaptureState::captureTakesTheNewestFrameAtOnce() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    // The camera's reads take 3 s from now on (the one under way delivers its frame within
+    // 10 ms): the capture does not wait for the next frame, the newest one serves (waiting, it
+    // would give up after a second and take no photo).
+    *h.devices.stalling = true;
+    QTest::qWait(100);
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    QTRY_COMPARE(photos().size(), 1);
+    *h.devices.stalling = false;
 }
 
 void TestCaptureState::failingCameraNeverStopsTheStation() {

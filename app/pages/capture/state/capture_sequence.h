@@ -1,6 +1,6 @@
 #pragma once
 // The auto-capture sequence of the capture screen: the trigger after two passing answers, a
-// fresh full-resolution frame, its 7:9 crop, processing, saving, and in roster mode
+// newest full-resolution frame, its 7:9 crop, processing, saving, and in roster mode
 // the marking, the voice prompts and the batch's walk through the roster. Holds who is being
 // photographed. UI thread only; every step that waits checks afterwards that the screen has
 // not been torn down.
