@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 
     const int threads = ortThreads();
     bench::report("capture_while_detecting", samples, "ms", threads, "1280x720 camera",
-                  {{"peak_rss_mb", bench::peakMemoryMb()}});
+                  {{"peak_rss_mb", bench::peakMemoryMb()}, {"shared_pool_threads", sharedPoolThreads()}});
     bench::report("detector_during_captures", detectorMs, "ms", threads, "500x643");
     return int(samples.size()) == captures ? 0 : 1;
 }
