@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <utility>
-#include <opencv2/core.hpp>
 
 #include "core/boot_log.h"
 
@@ -27,8 +26,13 @@ void ReviewHandoff::detach() {
 
 void ReviewHandoff::offer(const cv::Mat& analysis) {
     const qint64 now = m_nowMicros();
-    if (m_busy || m_screen.ui().processing || (now - m_lastReviewAt) / 1000 < kReviewSpacingMs)
+    const qint64 sinceLast = (now - m_lastReviewAt) / 1000;
+    if (m_busy || m_screen.ui().processing || sinceLast < kReviewSpacingMs)
         return;
+    cv::Mat look = StillScene::lookOf(analysis);
+    if (sinceLast < kStillSeatSpacingMs && m_stillSeat.unchanged(look))
+        return;
+    m_handedLook = std::move(look);
     m_lastReviewAt = now;
     m_busy = true;
     // Packed B, G, R rows, also when the analysis image is a region of a larger frame.
@@ -43,6 +47,12 @@ bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int
                           double brightness, double sharpness, int ms, bool checksFollow) {
     m_busy = false;
     m_awaited.reset();
+    // The answer is about the frame handed over last. Only a seat that nobody is awaited to
+    // leave is looked at less often.
+    if (faces.empty() && !m_leavePending)
+        m_stillSeat.remember(m_handedLook);
+    else
+        m_stillSeat.forget();
     if (m_screen.disposed())
         return false;
     if (!m_firstReviewLogged) {
@@ -116,12 +126,14 @@ void ReviewHandoff::conclude(const QStringList& r) {
 void ReviewHandoff::fail(const QString& message) {
     m_busy = false;
     m_awaited.reset();
+    m_stillSeat.forget();
     if (m_screen.disposed())
         return;
     m_screen.setUi(m_screen.ui().copyWith({.status = QStringLiteral("审查异常：") + message}));
 }
 
 void ReviewHandoff::forgetFace() {
+    m_stillSeat.forget();
     m_passCount = 0;
     m_awaited.reset();
     m_lastFace.reset();

@@ -16,6 +16,12 @@
 // sits. The span is taken between the frames' hand-offs, not the answers' arrival, so a
 // slow answer cannot stretch it. Once the wait is over the next student is judged from the
 // first answer on and photographed about 0.4 s after sitting right.
+//
+// While the seat is empty and its picture has not changed since the detector last found no
+// face in it (StillScene), a run would only say the same again: such frames go to the detector
+// once a second instead of five times. A change goes at the first hand-off the 200 ms allow, so
+// a student who walks in is seen as soon as before. The wait for a photographed student to
+// leave counts every answer and is never slowed.
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -25,10 +31,7 @@
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/frame_reviewer.h"
 #include "pages/capture/state/framing_evaluation.h"
-
-namespace cv {
-class Mat;
-}
+#include "pages/capture/state/still_scene.h"
 
 namespace quorvel {
 
@@ -36,6 +39,8 @@ class ReviewHandoff {
 public:
     static constexpr int kLeaveAnswers = 3;
     static constexpr qint64 kLeaveSpanMs = 2500;
+    // How often an unchanged empty seat is looked at again.
+    static constexpr qint64 kStillSeatSpacingMs = 1000;
 
     using Clock = std::function<qint64()>;  // microseconds
 
@@ -48,7 +53,8 @@ public:
     void detach();
 
     // Offers one analysis image (B, G, R, any row stride): handed over when no frame is at
-    // the detector, no capture runs and 200 ms have passed since the last hand-off.
+    // the detector, no capture runs and 200 ms have passed since the last hand-off (1 s when
+    // it shows the empty seat as the last answer left it).
     void offer(const cv::Mat& analysis);
 
     // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
@@ -104,6 +110,8 @@ private:
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off
     std::optional<DetectedFace> m_lastFace;
     std::optional<AwaitedChecks> m_awaited;
+    StillScene m_stillSeat;  // the empty seat of the last answer without a face
+    cv::Mat m_handedLook;    // StillScene::lookOf the frame at the detector
     double m_reviewMs = 0;
 };
 
