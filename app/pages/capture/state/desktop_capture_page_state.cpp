@@ -94,6 +94,11 @@ void DesktopCapturePageState::dispose() {
     m_env.tts->stop();
 }
 
+void DesktopCapturePageState::showPreviewIn(QSize box, qreal pixelRatio) {
+    m_camera.setPreviewShape(
+        PreviewShape::forBox(box.width(), box.height(), pixelRatio, m_env.previewSide == PreviewSide::Mirrored));
+}
+
 bool DesktopCapturePageState::speechAvailable() const { return m_env.tts->available(); }
 
 QList<StudentPtr> DesktopCapturePageState::rosterStudents() const { return m_env.roster->students(); }
@@ -122,6 +127,7 @@ void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
     // A frame whose preview could not be made keeps the previous one on screen.
     if (!m_disposed && !frame.preview.isNull()) {
         m_preview = frame.preview;
+        m_previewShape = frame.shape;
         emit previewChanged();
     }
     m_review.offer(frame.analysis);
