@@ -178,17 +178,21 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const int reach = FramePainter::kStrokeReach;
     GuideLayer layer;
     // Both with the strokes that reach past the box.
-    const auto throughLayer = [&](QSize size, QRgb colour) {
-        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
-            painter.translate(reach, reach);
-            layer.paint(painter, size, colour, 1.0);
-        });
+    const auto onBlackAt = [&](QSize size, qreal pixelRatio, const std::function<void(QPainter&)>& draw) {
+        QImage canvas((size + QSize(2 * reach, 2 * reach)) * pixelRatio, QImage::Format_ARGB32);
+        canvas.setDevicePixelRatio(pixelRatio);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.translate(reach, reach);
+        draw(painter);
+        return canvas;
     };
-    const auto direct = [&](QSize size, QRgb colour) {
-        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
-            painter.translate(reach, reach);
-            FramePainter::paintGuides(painter, size, QColor::fromRgba(colour));
-        });
+    const auto throughLayer = [&](QSize size, QRgb colour, qreal pixelRatio = 1) {
+        return onBlackAt(size, pixelRatio, [&](QPainter& painter) { layer.paint(painter, size, colour, pixelRatio); });
+    };
+    const auto direct = [&](QSize size, QRgb colour, qreal pixelRatio = 1) {
+        return onBlackAt(size, pixelRatio,
+                         [&](QPainter& painter) { FramePainter::paintGuides(painter, size, QColor::fromRgba(colour)); });
     };
     for (const QRgb colour : {QRgb(0xFF2ECC71), QRgb(0xFFFFB300), QRgb(0xFF2ECC71)}) {
         const QImage kept = throughLayer(box, colour);
@@ -200,6 +204,14 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const QImage resized = throughLayer(wider, 0xFFFFB300);
     QVERIFY(largestDifference(resized, direct(wider, 0xFFFFB300)) <= 2);
     QCOMPARE(QColor(resized.pixel(reach + wider.width() - 10, reach)).rgb() & 0xFFFFFF, QRgb(0xFFB300) & 0xFFFFFF);
+    // Only the pieces that hold strokes are drawn over the preview: well under half the box.
+    qint64 drawn = 0;
+    for (const QRect& piece : layer.pieces())
+        drawn += qint64(piece.width()) * piece.height();
+    QVERIFY2(drawn * 2 < qint64(wider.width()) * wider.height(), qPrintable(QString::number(drawn)));
+    // Also on a screen of one and a half or two pixels a layout pixel.
+    for (const qreal pixelRatio : {1.5, 2.0})
+        QVERIFY(largestDifference(throughLayer(box, 0xFF2ECC71, pixelRatio), direct(box, 0xFF2ECC71, pixelRatio)) <= 2);
 }
 
 void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
