@@ -27,11 +27,15 @@ void ReviewHandoff::detach() {
 void ReviewHandoff::offer(const cv::Mat& analysis) {
     const qint64 now = m_nowMicros();
     const qint64 sinceLast = (now - m_lastReviewAt) / 1000;
-    if (m_busy || m_screen.ui().processing || sinceLast < kReviewSpacingMs)
+    if (m_busy || m_screen.ui().processing || sinceLast < kReviewSpacingMs ||
+        (now - m_lastLookAt) / 1000 < kReviewSpacingMs)
         return;
+    // An unchanged empty seat is compared as often as it would be handed over.
     cv::Mat look = StillScene::lookOf(analysis);
-    if (sinceLast < kStillSeatSpacingMs && m_stillSeat.unchanged(look))
+    if (sinceLast < kStillSeatSpacingMs && m_stillSeat.unchanged(look)) {
+        m_lastLookAt = now;
         return;
+    }
     m_handedLook = std::move(look);
     m_lastReviewAt = now;
     m_busy = true;

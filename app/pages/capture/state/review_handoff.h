@@ -108,6 +108,7 @@ private:
     bool m_firstReviewLogged = false;
     int m_passCount = 0;
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off
+    qint64 m_lastLookAt = 0;    // microseconds: the last frame found unchanged
     std::optional<DetectedFace> m_lastFace;
     std::optional<AwaitedChecks> m_awaited;
     StillScene m_stillSeat;  // the empty seat of the last answer without a face

@@ -1,6 +1,5 @@
 #include "pages/capture/state/still_scene.h"
 
-#include <algorithm>
 #include <opencv2/imgproc.hpp>
 
 namespace quorvel {
@@ -10,11 +9,14 @@ constexpr int kBlock = 16;
 }
 
 cv::Mat StillScene::lookOf(const cv::Mat& analysis) {
-    if (analysis.empty())
+    // Whole blocks only (an edge of less than a block is left out): averaging by a whole
+    // factor costs a quarter of a fractional one.
+    const int columns = analysis.cols / kBlock, rows = analysis.rows / kBlock;
+    if (columns == 0 || rows == 0)
         return {};
     cv::Mat look;
-    cv::resize(analysis, look, cv::Size(std::max(1, analysis.cols / kBlock), std::max(1, analysis.rows / kBlock)), 0,
-               0, cv::INTER_AREA);
+    cv::resize(analysis(cv::Rect(0, 0, columns * kBlock, rows * kBlock)), look, cv::Size(columns, rows), 0, 0,
+               cv::INTER_AREA);
     return look;
 }
 

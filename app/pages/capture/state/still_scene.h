@@ -14,7 +14,7 @@ public:
     // picture changes its blocks by tens.
     static constexpr double kBlockChange = 12;
 
-    // The look of a B, G, R analysis image (any row stride).
+    // The look of a B, G, R analysis image (any row stride); empty for one smaller than a block.
     static cv::Mat lookOf(const cv::Mat& analysis);
 
     // Keeps `look` as the empty picture; an empty look forgets it.
