@@ -48,11 +48,11 @@ CameraFrame prepareCameraFrame(cv::Mat frame, PreviewShape shape) {
     if (frame.empty())
         return prepared;
     try {
-        const cv::Mat crop = cropGuideRatio(frame);
-        prepared.analysis = analysisImage(crop);
+        prepared.crop = cropGuideRatio(frame);
+        prepared.analysisSize = analysisSize(prepared.crop.size());
         prepared.preview = shape.box.empty()
-                               ? previewImage(prepared.analysis, prepared.analysis.size(), shape.mirrored)
-                               : previewImage(crop, coverSize(crop.size(), shape.box), shape.mirrored);
+                               ? previewImage(analysisImage(prepared.crop), prepared.analysisSize, shape.mirrored)
+                               : previewImage(prepared.crop, coverSize(prepared.crop.size(), shape.box), shape.mirrored);
         prepared.preview.setDevicePixelRatio(shape.pixelRatio);
         prepared.shape = shape;
     } catch (const cv::Exception&) {

@@ -52,10 +52,10 @@ public:
     void attach(FrameReviewer::Handlers handlers);
     void detach();
 
-    // Offers one analysis image (B, G, R, any row stride): handed over when no frame is at
-    // the detector, no capture runs and 200 ms have passed since the last hand-off (1 s when
-    // it shows the empty seat as the last answer left it).
-    void offer(const cv::Mat& analysis);
+    // Offers one frame's 7:9 crop (B, G, R, any row stride): its analysis image is made and
+    // handed over when no frame is at the detector, no capture runs and 200 ms have passed
+    // since the last hand-off (1 s when it shows the empty seat as the last answer left it).
+    void offer(const cv::Mat& crop);
 
     // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
     // is gone, the seat is still taken after a save, or the frame's checks follow: then the

@@ -8,14 +8,14 @@ namespace {
 constexpr int kBlock = 16;
 }
 
-cv::Mat StillScene::lookOf(const cv::Mat& analysis) {
+cv::Mat StillScene::lookOf(const cv::Mat& picture) {
     // Whole blocks only (an edge of less than a block is left out): averaging by a whole
     // factor costs a quarter of a fractional one.
-    const int columns = analysis.cols / kBlock, rows = analysis.rows / kBlock;
+    const int columns = picture.cols / kBlock, rows = picture.rows / kBlock;
     if (columns == 0 || rows == 0)
         return {};
     cv::Mat look;
-    cv::resize(analysis(cv::Rect(0, 0, columns * kBlock, rows * kBlock)), look, cv::Size(columns, rows), 0, 0,
+    cv::resize(picture(cv::Rect(0, 0, columns * kBlock, rows * kBlock)), look, cv::Size(columns, rows), 0, 0,
                cv::INTER_AREA);
     return look;
 }

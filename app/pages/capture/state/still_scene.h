@@ -14,8 +14,9 @@ public:
     // picture changes its blocks by tens.
     static constexpr double kBlockChange = 12;
 
-    // The look of a B, G, R analysis image (any row stride); empty for one smaller than a block.
-    static cv::Mat lookOf(const cv::Mat& analysis);
+    // The look of a B, G, R picture (a frame's crop; any row stride); empty for one smaller
+    // than a block.
+    static cv::Mat lookOf(const cv::Mat& picture);
 
     // Keeps `look` as the empty picture; an empty look forgets it.
     void remember(cv::Mat look) { m_empty = std::move(look); }
