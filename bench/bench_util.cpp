@@ -14,6 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
@@ -88,16 +90,65 @@ void prepareStationProcess() {
     qputenv("QUORVEL_UPDATE_URL", "https://127.0.0.1:9");
 }
 
-StationScreen::StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes) {
-    const QString video = folder + QStringLiteral("/camera.avi");
-    if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), scenes)) {
-        std::fprintf(stderr, "cannot write the test video\n");
-        return;
+namespace {
+
+class MjpegCamera : public Camera {
+public:
+    explicit MjpegCamera(std::vector<std::vector<uchar>> frames) : m_frames(std::move(frames)) {}
+    bool isOpened() const override { return !m_frames.empty(); }
+    bool read(cv::Mat& frame) override {
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        if (m_due == Clock::time_point{})
+            m_due = now;
+        // A camera delivers at its own pace: a late reader gets the frame due now.
+        std::this_thread::sleep_until(m_due);
+        while (m_due <= Clock::now())
+            m_due += std::chrono::microseconds(1'000'000 / 30);
+        frame = cv::imdecode(m_frames[m_next++ % m_frames.size()], cv::IMREAD_COLOR);
+        return !frame.empty();
     }
-    qputenv("QUORVEL_CAMERA", video.toUtf8());
+
+private:
+    std::vector<std::vector<uchar>> m_frames;
+    size_t m_next = 0;
+    std::chrono::steady_clock::time_point m_due{};
+};
+
+}  // namespace
+
+CameraOpener emptySeatMjpegCamera() {
+    const cv::Mat backdrop = test::emptySeatBackdrop({1280, 720});
+    auto frames = std::make_shared<std::vector<std::vector<uchar>>>();
+    cv::RNG random(34);
+    for (int i = 0; i < 30; ++i) {
+        cv::Mat noise(backdrop.size(), CV_16SC3), noisy;
+        random.fill(noise, cv::RNG::NORMAL, 0, 3);
+        cv::add(noise, backdrop, noise, cv::noArray(), CV_16SC3);
+        noise.convertTo(noisy, CV_8UC3);
+        frames->emplace_back();
+        cv::imencode(".jpg", noisy, frames->back(), {cv::IMWRITE_JPEG_QUALITY, 90});
+    }
+    return [frames](int index, bool) -> std::unique_ptr<Camera> {
+        return std::make_unique<MjpegCamera>(index == 0 ? *frames : std::vector<std::vector<uchar>>{});
+    };
+}
+
+StationScreen::StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes,
+                             CameraOpener camera) {
+    if (!camera) {
+        const QString video = folder + QStringLiteral("/camera.avi");
+        if (!test::writePortraitVideo(video, QStringLiteral(QUORVEL_TESTDATA "/portrait_uniform.jpg"), scenes)) {
+            std::fprintf(stderr, "cannot write the test video\n");
+            return;
+        }
+        qputenv("QUORVEL_CAMERA", video.toUtf8());
+    }
     m_storage = std::make_unique<StorageService>(folder + QStringLiteral("/photos"));
     m_services = std::make_unique<StationServices>();
     CaptureEnvironment env = m_services->captureEnvironment();
+    if (camera)
+        env.openCamera = std::move(camera);
     env.storage = m_storage.get();
     m_page = std::make_unique<DesktopCapturePage>(env, m_services->windows(), m_services->thumbs());
     m_page->resize(1280, 800);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera/camera.h"
 #include "pages/capture/state/review_handoff.h"
 
 namespace quorvel {
@@ -49,13 +50,23 @@ bool usePortraitVideoCamera(const QString& folder, cv::Size frameSize = {1280, 7
 // named, and an update address on a closed port, so that the start-up check ends at once.
 void prepareStationProcess();
 
+// What a USB camera hands the station with nobody seated: 1280 × 720 MJPEG frames at 30 fps
+// of the empty backdrop, each with a sensor's noise of its own (σ 3 grey levels; 30 frames in
+// turn), JPEG quality 90, decoded at each read with imdecode as OpenCV's V4L2 back-end decodes
+// an MJPEG camera's frames. Camera 0 only, the other devices absent. kMjpegCameraSource says
+// so in a benchmark's output.
+CameraOpener emptySeatMjpegCamera();
+inline const QString kMjpegCameraSource =
+    QStringLiteral("USB camera as V4L2 delivers it: 1280x720 MJPEG q90 30 fps, sensor noise, decoded by imdecode");
+
 // The capture screen as the operator has it, shown 1280 × 800, saving into `folder`, camera 0
 // a 30 fps 1280 × 720 video written there of `scenes` (seconds of the student sitting at the
-// right distance, true, or of the empty seat, false; it loops). ready() is false, with a
-// message on stderr, when the video cannot be written.
+// right distance, true, or of the empty seat, false; it loops), or `camera` when one is given.
+// ready() is false, with a message on stderr, when the video cannot be written.
 class StationScreen {
 public:
-    StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes);
+    StationScreen(const QString& folder, const std::vector<std::pair<bool, double>>& scenes,
+                  CameraOpener camera = {});
     ~StationScreen();
     StationScreen(const StationScreen&) = delete;
     StationScreen& operator=(const StationScreen&) = delete;

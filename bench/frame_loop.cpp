@@ -1,7 +1,8 @@
 // bench_frame_loop [WIDTHxHEIGHT] — the capture screen's frame loop at that camera size
 // (default 1280x720).
-//  1. Per-iteration cost, read excluded: on the camera's thread the crop, scaling and
-//     conversion to the preview image (frame_loop_camera_thread), on the UI thread showing the
+//  1. Per-iteration cost, read excluded: on the camera's thread the crop, the analysis image
+//     and the preview scaled to the live view's box and mirrored, as the capture screen at
+//     1200 × 800 shows it by default (frame_loop_camera_thread), on the UI thread showing the
 //     preview and the hand-off copy (frame_loop_iteration; every iteration hands a frame
 //     over, the fake detector answering at once with no face).
 //  2. The station's own measured frame rate with a 30 fps video of that size playing the
@@ -41,6 +42,9 @@ private:
     QByteArray m_bytes;
 };
 
+// The live view's box in the capture screen at 1200 × 800, mirrored as by default.
+const PreviewShape kShown = PreviewShape::forBox(578, 744, 1.0, true);
+
 QString sizeText(cv::Size size) {
     return QStringLiteral("%1x%2").arg(size.width).arg(size.height);
 }
@@ -62,7 +66,7 @@ void iterationCost(cv::Size size) {
         now += 250'000;  // every iteration is due for a hand-off
         QElapsedTimer timer;
         timer.start();
-        const CameraFrame prepared = prepareCameraFrame(frame);
+        const CameraFrame prepared = prepareCameraFrame(frame, kShown);
         cameraThread.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         state.processFrame(prepared);

@@ -1,10 +1,12 @@
-// bench_idle — what the station costs while nobody sits in front of it: the capture screen as
-// the operator has it, a looping 1280 × 720 video of the empty backdrop at 30 fps playing the
-// camera, the detector looking at every hand-off. After a 5 s start (models loaded, cameras
-// probed) the process's CPU time over QUORVEL_BENCH_SECONDS (default 30) is read from
-// /proc/self/stat: one JSON line with the share of one core (100 = one core busy), the frames
-// previewed per second and the detector's smoothed time per frame, and the busiest threads
-// with their shares.
+// bench_idle [video] — what the station costs while nobody sits in front of it: the capture
+// screen as the operator has it, the camera a USB camera's 1280 × 720 MJPEG frames of the
+// empty seat at 30 fps, decoded as OpenCV decodes such a camera's frames (bench_util.h), or
+// with `video` the looping test video of the empty backdrop (a clean gradient, whose frames
+// FFmpeg decodes in a third of that time), the detector looking at the hand-offs. After a 5 s
+// start (models loaded, cameras probed) the process's CPU time over QUORVEL_BENCH_SECONDS
+// (default 30) is read from /proc/self/stat: one JSON line with the share of one core (100 =
+// one core busy), the camera's source, the frames previewed per second and the detector's
+// smoothed time per frame, and the busiest threads with their shares.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     bench::prepareStationProcess();
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    bench::StationScreen screen(dir.path(), {{false, 4}});
+    const bool video = QCoreApplication::arguments().contains(QStringLiteral("video"));
+    bench::StationScreen screen(dir.path(), {{false, 4}}, video ? CameraOpener() : bench::emptySeatMjpegCamera());
     if (!screen.ready())
         return 1;
     const int seconds = bench::benchSeconds(30);
@@ -112,8 +115,11 @@ int main(int argc, char** argv) {
     const Stats stats = state.stats();
     state.dispose();
     bench::report("idle_cpu_empty_seat", {used / wall * 100}, "percent of one core", ortThreads(),
-                  "1280x720 video 30 fps, empty seat",
-                  {{"seconds", wall},
+                  "1280x720 30 fps, empty seat",
+                  {{"camera_source", video ? QStringLiteral("test video: 1280x720 MJPEG file, clean gradient, opened by "
+                                                            "OpenCV (FFmpeg)")
+                                           : bench::kMjpegCameraSource},
+                   {"seconds", wall},
                    {"preview_fps", frames / wall},
                    {"detector_ms_smoothed", stats.reviewMs},
                    {"busiest_threads", threads}});

@@ -45,6 +45,11 @@ void CameraReader::use(int index) {
     m_wake.notify_all();
 }
 
+void CameraReader::setPreviewShape(PreviewShape shape) {
+    const std::lock_guard lock(m_mutex);
+    m_previewShape = shape;
+}
+
 std::optional<QString> CameraReader::lastError() const {
     const std::lock_guard lock(m_mutex);
     return m_lastError;
@@ -149,11 +154,12 @@ bool CameraReader::read() {
     return ok;
 }
 
-// The preparing thread: the newest frame read is cropped, scaled and made a preview here,
-// outside the lock, while the reading thread decodes the next one.
+// The preparing thread: the newest frame read is cropped, scaled and made a preview of the
+// shape asked for last here, outside the lock, while the reading thread decodes the next one.
 void CameraReader::prepareFrames() {
     for (;;) {
         cv::Mat frame;
+        PreviewShape shape;
         {
             std::unique_lock lock(m_mutex);
             m_readWake.wait(lock, [this] { return m_stopping || !m_read.empty(); });
@@ -161,8 +167,9 @@ void CameraReader::prepareFrames() {
                 return;
             frame = std::move(m_read);
             m_read = cv::Mat();
+            shape = m_previewShape;
         }
-        CameraFrame prepared = prepareCameraFrame(std::move(frame));
+        CameraFrame prepared = prepareCameraFrame(std::move(frame), shape);
         bool notify = false;
         {
             const std::lock_guard lock(m_mutex);

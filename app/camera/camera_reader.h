@@ -70,6 +70,8 @@ public:
     CameraFrame takeFrame();
     // Makes `index` the camera in use (opened on the reader's thread).
     void use(int index);
+    // The shape the previews of the frames prepared from now on are made for.
+    void setPreviewShape(PreviewShape shape);
     // The text of the last read that threw, if the last read threw.
     std::optional<QString> lastError() const;
 
@@ -97,6 +99,7 @@ private:
     std::condition_variable m_readWake;  // a frame was read, or stopping
     cv::Mat m_read;                      // the newest frame read, not yet prepared
     CameraFrame m_latest;                // the newest frame prepared
+    PreviewShape m_previewShape;
     bool m_framePending = false;
     std::optional<QString> m_lastError;
 

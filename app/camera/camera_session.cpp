@@ -44,6 +44,15 @@ void CameraSession::start() {
         emit statusChanged(status);
     };
     m_reader = std::make_unique<CameraReader>(m_openCamera, m_timings, this, std::move(callbacks));
+    m_reader->setPreviewShape(m_previewShape);
+}
+
+void CameraSession::setPreviewShape(PreviewShape shape) {
+    if (shape == m_previewShape)
+        return;
+    m_previewShape = shape;
+    if (m_reader)
+        m_reader->setPreviewShape(shape);
 }
 
 void CameraSession::switchDevice() {

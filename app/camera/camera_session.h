@@ -28,6 +28,8 @@ public:
     // Starts the camera thread: camera 0 with the station's settings or else the first of 1…4
     // that a probe finds, looking again while there is none.
     void start();
+    // How the previews of the frames to come are shown (camera_frame.h); before start() too.
+    void setPreviewShape(PreviewShape shape);
     // The next device of the list; nothing with one device or none.
     void switchDevice();
     // The camera thread ends and the camera is released. Final.
@@ -63,6 +65,7 @@ private:
     Clock m_nowMicros;
     CameraTimings m_timings;
     std::unique_ptr<CameraReader> m_reader;
+    PreviewShape m_previewShape;
     QList<int> m_devices;
     int m_deviceIndex = 0;
     bool m_stopped = false;

@@ -39,11 +39,24 @@ cv::Mat cropGuideRatio(const cv::Mat& image) {
 cv::Mat analysisImage(const cv::Mat& crop) {
     if (crop.cols <= kAnalysisWidth)
         return crop;
-    cv::Mat scaled;
-    const int height = int(std::lround(crop.rows * double(kAnalysisWidth) / crop.cols));
-    const int interpolation = crop.cols < 2 * kAnalysisWidth ? cv::INTER_LINEAR : cv::INTER_AREA;
-    cv::resize(crop, scaled, cv::Size(kAnalysisWidth, height), 0, 0, interpolation);
+    cv::Mat scaled(analysisSize(crop.size()), crop.type());
+    writeAnalysisImage(crop, scaled);
     return scaled;
+}
+
+cv::Size analysisSize(cv::Size crop) {
+    if (crop.width <= kAnalysisWidth)
+        return crop;
+    return {kAnalysisWidth, int(std::lround(crop.height * double(kAnalysisWidth) / crop.width))};
+}
+
+void writeAnalysisImage(const cv::Mat& crop, cv::Mat& into) {
+    if (crop.cols <= kAnalysisWidth) {
+        crop.copyTo(into);
+        return;
+    }
+    const int interpolation = crop.cols < 2 * kAnalysisWidth ? cv::INTER_LINEAR : cv::INTER_AREA;
+    cv::resize(crop, into, into.size(), 0, 0, interpolation);
 }
 
 }  // namespace quorvel

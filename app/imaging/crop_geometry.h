@@ -25,5 +25,10 @@ cv::Mat cropGuideRatio(const cv::Mat& image);
 // still draws on the source pixels around it; area averaging costs 9-13 ms a 720p frame at
 // such a ratio against under 1 ms), a wider one by area averaging.
 cv::Mat analysisImage(const cv::Mat& crop);
+// The size of analysisImage(crop) for a crop of `crop`.
+cv::Size analysisSize(cv::Size crop);
+// analysisImage(crop) written into `into`, a B, G, R image of analysisSize(crop.size()) (a view
+// on a buffer of the caller's, say): no image of its own is made.
+void writeAnalysisImage(const cv::Mat& crop, cv::Mat& into);
 
 }  // namespace quorvel

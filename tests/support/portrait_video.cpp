@@ -6,6 +6,14 @@
 
 namespace quorvel::test {
 
+cv::Mat emptySeatBackdrop(cv::Size frameSize) {
+    cv::Mat backdrop(frameSize, CV_8UC3);
+    for (int y = 0; y < frameSize.height; ++y)
+        backdrop.row(y).setTo(cv::Scalar(150 + y * 30 / frameSize.height, 160 + y * 30 / frameSize.height,
+                                         168 + y * 24 / frameSize.height));
+    return backdrop;
+}
+
 bool writePortraitVideo(const QString& path, const QString& portrait,
                         const std::vector<std::pair<bool, double>>& scenes, double fps,
                         int portraitHeight, cv::Size frameSize) {
@@ -17,11 +25,7 @@ bool writePortraitVideo(const QString& path, const QString& portrait,
 bool writePortraitVideo(const QString& path, const QStringList& portraits,
                         const std::vector<std::pair<int, double>>& scenes, double fps,
                         int portraitHeight, cv::Size frameSize) {
-    // A wall with a soft gradient: an empty scene that compresses well.
-    cv::Mat backdrop(frameSize, CV_8UC3);
-    for (int y = 0; y < frameSize.height; ++y)
-        backdrop.row(y).setTo(cv::Scalar(150 + y * 30 / frameSize.height, 160 + y * 30 / frameSize.height,
-                                         168 + y * 24 / frameSize.height));
+    const cv::Mat backdrop = emptySeatBackdrop(frameSize);
     std::vector<cv::Mat> people;
     for (const QString& portrait : portraits) {
         const cv::Mat photo = cv::imread(portrait.toStdString(), cv::IMREAD_COLOR);

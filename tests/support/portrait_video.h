@@ -8,6 +8,9 @@
 
 namespace quorvel::test {
 
+// The empty scene of the test videos: a wall with a soft gradient, which compresses well.
+cv::Mat emptySeatBackdrop(cv::Size frameSize);
+
 // Writes an MJPG video at `fps` to `path`: for each entry of `scenes`, that many seconds of
 // either the portrait (true) or the empty backdrop (false). The portrait stands on the frame's
 // bottom edge, `portraitHeight` pixels tall in a 720-row frame (680: a student at the right

@@ -508,6 +508,11 @@ void TestCapturePage::mirroredPreviewShowsTheStudentAsAMirror() {
     QTRY_COMPARE(h.panelTexts(), QStringList({mirrored ? reason::kLeft : reason::kRight}));
 
     const QRect box = h.box();
+    // The camera's thread makes the frames to come at the box's size, mirrored there.
+    QTRY_VERIFY(h.page->state().previewShape() ==
+                PreviewShape::forBox(box.width(), box.height(), h.liveView()->devicePixelRatioF(), mirrored));
+    const QSize made = h.page->state().preview().size() - box.size();  // covers the box, a pixel over at most
+    QVERIFY(made.width() >= 0 && made.width() <= 1 && made.height() >= 0 && made.height() <= 1);
     const QImage shot = h.liveView()->grab().toImage();
     const int y = box.top() + box.height() / 3;
     const bool leftIsLight = qGray(shot.pixel(box.left() + 20, y)) > 128;

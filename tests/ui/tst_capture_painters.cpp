@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "camera/camera_frame.h"
 #include "capture_fakes.h"
 #include "pages/capture/state/desktop_capture_page_state.h"
 #include "sandbox.h"
@@ -16,12 +17,12 @@ using namespace quorvel;
 namespace {
 constexpr QRgb kCyan = 0xFF00E5FF;
 
-QImage paintFrame(const std::optional<DetectedFace>& face, const QImage& preview, const UiState& ui,
+QImage paintFrame(const std::optional<DetectedFace>& face, QSize picture, const UiState& ui,
                   QSize box = QSize(350, 450)) {
     QImage canvas(box, QImage::Format_ARGB32);
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    FramePainter(face, preview, ui, &DesktopCapturePageState::guideColor).paint(painter, box);
+    FramePainter(face, picture, ui, &DesktopCapturePageState::guideColor).paint(painter, box);
     return canvas;
 }
 
@@ -77,6 +78,8 @@ private slots:
     void narrowBoxHasNoDashes();
     void guideLayerDrawsWhatThePainterDraws();
     void scaledPreviewCoversTheBoxAsTheCoverPainter();
+    void aPreviewMadeForTheBoxShowsWhatTheScaledOneShows_data();
+    void aPreviewMadeForTheBoxShowsWhatTheScaledOneShows();
 };
 
 void TestCapturePainters::coverTransformOfAPortraitImage() {
@@ -128,9 +131,9 @@ void TestCapturePainters::guideColours() {
 }
 
 void TestCapturePainters::guidesFollowTheColour() {
-    const QImage starting = paintFrame(std::nullopt, QImage(), UiState::initial());
-    const QImage green = paintFrame(std::nullopt, QImage(), evaluating({}));
-    const QImage amber = paintFrame(std::nullopt, QImage(), evaluating({"距离太远，请靠近"}));
+    const QImage starting = paintFrame(std::nullopt, QSize(), UiState::initial());
+    const QImage green = paintFrame(std::nullopt, QSize(), evaluating({}));
+    const QImage amber = paintFrame(std::nullopt, QSize(), evaluating({"距离太远，请靠近"}));
     QVERIFY(countColour(starting, 0xFFFFFFFF) > 200);
     QCOMPARE(countColour(starting, 0xFF2ECC71), 0);
     QVERIFY(countColour(green, 0xFF2ECC71) > 200);
@@ -141,10 +144,9 @@ void TestCapturePainters::guidesFollowTheColour() {
 }
 
 void TestCapturePainters::faceOutlineNeedsFaceAndImage() {
-    QImage preview(500, 700, QImage::Format_ARGB32);
-    preview.fill(Qt::black);
+    const QSize preview(500, 700);
     const DetectedFace face = test::passingFace(500, 700);
-    QCOMPARE(countColour(paintFrame(face, QImage(), evaluating({})), kCyan), 0);
+    QCOMPARE(countColour(paintFrame(face, QSize(), evaluating({})), kCyan), 0);
     QCOMPARE(countColour(paintFrame(std::nullopt, preview, evaluating({})), kCyan), 0);
     const QImage outlined = paintFrame(face, preview, evaluating({}));
     QVERIFY(countColour(outlined, kCyan) > 300);
@@ -156,13 +158,13 @@ void TestCapturePainters::faceOutlineNeedsFaceAndImage() {
 
 void TestCapturePainters::narrowBoxHasNoDashes() {
     // In a 12-wide box the dash row at 6 % of the height stays empty away from the border.
-    const QImage narrow = paintFrame(std::nullopt, QImage(), evaluating({}), QSize(12, 400));
+    const QImage narrow = paintFrame(std::nullopt, QSize(), evaluating({}), QSize(12, 400));
     const int y = int(0.06 * 400);
     int lit = 0;
     for (int x = 3; x < 9; ++x)
         lit += QColor(narrow.pixel(x, y)).green() > 60;
     QCOMPARE(lit, 0);
-    const QImage wide = paintFrame(std::nullopt, QImage(), evaluating({}), QSize(100, 400));
+    const QImage wide = paintFrame(std::nullopt, QSize(), evaluating({}), QSize(100, 400));
     lit = 0;
     for (int x = 8; x < 14; ++x)
         lit += QColor(wide.pixel(x, y)).green() > 60;
@@ -176,17 +178,21 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const int reach = FramePainter::kStrokeReach;
     GuideLayer layer;
     // Both with the strokes that reach past the box.
-    const auto throughLayer = [&](QSize size, QRgb colour) {
-        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
-            painter.translate(reach, reach);
-            layer.paint(painter, size, colour, 1.0);
-        });
+    const auto onBlackAt = [&](QSize size, qreal pixelRatio, const std::function<void(QPainter&)>& draw) {
+        QImage canvas((size + QSize(2 * reach, 2 * reach)) * pixelRatio, QImage::Format_ARGB32);
+        canvas.setDevicePixelRatio(pixelRatio);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        painter.translate(reach, reach);
+        draw(painter);
+        return canvas;
     };
-    const auto direct = [&](QSize size, QRgb colour) {
-        return onBlack(size + QSize(2 * reach, 2 * reach), [&](QPainter& painter) {
-            painter.translate(reach, reach);
-            FramePainter::paintGuides(painter, size, QColor::fromRgba(colour));
-        });
+    const auto throughLayer = [&](QSize size, QRgb colour, qreal pixelRatio = 1) {
+        return onBlackAt(size, pixelRatio, [&](QPainter& painter) { layer.paint(painter, size, colour, pixelRatio); });
+    };
+    const auto direct = [&](QSize size, QRgb colour, qreal pixelRatio = 1) {
+        return onBlackAt(size, pixelRatio,
+                         [&](QPainter& painter) { FramePainter::paintGuides(painter, size, QColor::fromRgba(colour)); });
     };
     for (const QRgb colour : {QRgb(0xFF2ECC71), QRgb(0xFFFFB300), QRgb(0xFF2ECC71)}) {
         const QImage kept = throughLayer(box, colour);
@@ -198,6 +204,14 @@ void TestCapturePainters::guideLayerDrawsWhatThePainterDraws() {
     const QImage resized = throughLayer(wider, 0xFFFFB300);
     QVERIFY(largestDifference(resized, direct(wider, 0xFFFFB300)) <= 2);
     QCOMPARE(QColor(resized.pixel(reach + wider.width() - 10, reach)).rgb() & 0xFFFFFF, QRgb(0xFFB300) & 0xFFFFFF);
+    // Only the pieces that hold strokes are drawn over the preview: well under half the box.
+    qint64 drawn = 0;
+    for (const QRect& piece : layer.pieces())
+        drawn += qint64(piece.width()) * piece.height();
+    QVERIFY2(drawn * 2 < qint64(wider.width()) * wider.height(), qPrintable(QString::number(drawn)));
+    // Also on a screen of one and a half or two pixels a layout pixel.
+    for (const qreal pixelRatio : {1.5, 2.0})
+        QVERIFY(largestDifference(throughLayer(box, 0xFF2ECC71, pixelRatio), direct(box, 0xFF2ECC71, pixelRatio)) <= 2);
 }
 
 void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
@@ -220,7 +234,7 @@ void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
     };
     ScaledPreview scaled;
     const auto viaScaled = [&](const QImage& image, bool mirrored) {
-        return onBlack(box, [&](QPainter& painter) { scaled.paint(painter, image, box, mirrored, 1.0); });
+        return onBlack(box, [&](QPainter& painter) { scaled.paint(painter, image, PreviewShape{}, box, mirrored, 1.0); });
     };
     for (const bool mirrored : {false, true, false}) {
         const QImage shown = viaScaled(preview, mirrored);
@@ -235,6 +249,68 @@ void TestCapturePainters::scaledPreviewCoversTheBoxAsTheCoverPainter() {
     next.fill(qRgb(0, 0, 255));
     QCOMPARE(countColour(viaScaled(next, false), 0xFF0000FF, 2), box.width() * box.height());
     QCOMPARE(countColour(viaScaled(QImage(), false), 0xFF000000, 1), box.width() * box.height());
+}
+
+void TestCapturePainters::aPreviewMadeForTheBoxShowsWhatTheScaledOneShows_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::newRow("as the camera") << false << 1.0;
+    QTest::newRow("mirrored") << true << 1.0;
+    QTest::newRow("mirrored, two screen pixels a pixel") << true << 2.0;
+    QTest::newRow("one and a half") << false << 1.5;
+}
+
+void TestCapturePainters::aPreviewMadeForTheBoxShowsWhatTheScaledOneShows() {
+    // The camera's thread scales the crop straight to the live view's box (and mirrors it
+    // there): drawn as it is, it shows the picture where the analysis-size preview scaled in
+    // the view shows it, mirrored once, the box covered.
+    QFETCH(bool, mirrored);
+    QFETCH(qreal, pixelRatio);
+    cv::Mat frame(720, 1280, CV_8UC3);
+    for (int y = 0; y < frame.rows; ++y)
+        for (int x = 0; x < frame.cols; ++x)
+            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(90, uchar(y * 255 / 720), uchar(x * 255 / 1280));
+    frame.colRange(360, 380).setTo(cv::Scalar(0, 0, 255));  // the 7:9 crop's left edge, red
+    const QSize box(350, 450);
+    const CameraFrame made = prepareCameraFrame(frame, PreviewShape::forBox(box.width(), box.height(), pixelRatio, mirrored));
+    QCOMPARE(made.preview.deviceIndependentSize(), QSizeF(box));
+    const CameraFrame plain = prepareCameraFrame(frame);
+    QCOMPARE(plain.preview.size(), QSize(500, 643));
+    const auto shown = [&](const CameraFrame& camera) {
+        QImage canvas(box * pixelRatio, QImage::Format_ARGB32);
+        canvas.setDevicePixelRatio(pixelRatio);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        ScaledPreview().paint(painter, camera.preview, camera.shape, box, mirrored, pixelRatio);
+        return canvas;
+    };
+    const QImage direct = shown(made), twice = shown(plain);
+    // Where the red column ends, counted from the side it is shown on.
+    const auto redEnd = [mirrored](const QImage& image) {
+        for (int i = 0; i < image.width(); ++i) {
+            const QColor c = image.pixelColor(mirrored ? image.width() - 1 - i : i, image.height() / 2);
+            if (c.red() - c.green() < 128)
+                return i;
+        }
+        return -1;
+    };
+    QVERIFY(redEnd(direct) > 0);
+    QVERIFY(std::abs(redEnd(direct) - redEnd(twice)) <= 1);
+    // Scaled once or twice, bilinear both: away from the red column's sharp edge a step apart.
+    const QRect beside = mirrored ? QRect(0, 0, direct.width() - 30 * pixelRatio, direct.height())
+                                  : QRect(30 * pixelRatio, 0, direct.width() - 30 * pixelRatio, direct.height());
+    QVERIFY(largestDifference(direct.copy(beside), twice.copy(beside), 2) <= 3);
+    QCOMPARE(countColour(direct, 0xFF000000, 1), 0);
+    // A frame made before the box grew is scaled to it, and mirrored no second time.
+    const QSize grown(420, 540);
+    QImage later(grown * pixelRatio, QImage::Format_ARGB32);
+    later.setDevicePixelRatio(pixelRatio);
+    later.fill(Qt::black);
+    QPainter painter(&later);
+    ScaledPreview().paint(painter, made.preview, made.shape, grown, mirrored, pixelRatio);
+    const int redX = int((mirrored ? grown.width() - 5 : 5) * pixelRatio);
+    QCOMPARE(QColor(later.pixel(redX, later.height() / 2)).rgb() & 0xFFFFFF, QRgb(0xFF0000));
+    QCOMPARE(countColour(later, 0xFF000000, 1), 0);
 }
 
 QUORVEL_TEST_WIDGETS_MAIN(TestCapturePainters)

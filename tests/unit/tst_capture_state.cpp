@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <future>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -143,6 +144,7 @@ private slots:
     void missingCameraZeroOpensTheOneFound();
     void noCameraAtAll();
     void handOffSpacingAndOneInFlight();
+    void anUnchangedEmptySeatIsLookedAtOncePerSecond();
     void identicalAnswersPublishOnce();
     void passCountingAcrossAFailingAnswer();
     void aFrameWhoseChecksFollowPassesOnlyWithThem();
@@ -340,17 +342,61 @@ void TestCaptureState::handOffSpacingAndOneInFlight() {
     }
     QCOMPARE(h.reviewer.frames.size(), 1);
     QVERIFY(h.state->reviewBusy());
-    h.answer({});  // 400 ms after the hand-off
+    // A face in the picture (too dark to pass): the seat is taken, every 200 ms count.
+    const DetectedFace face = test::passingFace(500, 643);
+    h.answer({face}, 20);  // 400 ms after the hand-off
     QVERIFY(!h.state->reviewBusy());
     h.feedFrame();
     QCOMPARE(h.reviewer.frames.size(), 2);
-    h.answer({});
+    h.answer({face}, 20);
     h.now += 199'000;  // 199 ms after the last hand-off
     h.feedFrame();
     QCOMPARE(h.reviewer.frames.size(), 2);
     h.now += 1'000;
     h.feedFrame();
     QCOMPARE(h.reviewer.frames.size(), 3);
+}
+
+void TestCaptureState::anUnchangedEmptySeatIsLookedAtOncePerSecond() {
+    const auto handedAfter = [](Harness& h, qint64 ms) {
+        const qsizetype before = h.reviewer.frames.size();
+        h.now += ms * 1000;
+        h.feedFrame();
+        return h.reviewer.frames.size() > before;
+    };
+    Harness h;
+    const cv::Mat empty = h.devices.frame.clone();
+    h.feedFrame();
+    h.answer({});
+    // The same empty picture, and the same with a camera's noise on it: once a second.
+    QVERIFY(!handedAfter(h, 200));
+    cv::Mat noisy(empty.size(), CV_16SC3);
+    cv::randn(noisy, cv::Scalar::all(0), cv::Scalar::all(4));
+    cv::add(noisy, empty, noisy, cv::noArray(), CV_16SC3);
+    noisy.convertTo(h.devices.frame, CV_8UC3);
+    QVERIFY(!handedAfter(h, 600));
+    QVERIFY(handedAfter(h, 200));
+    h.answer({});
+    // Someone walks in (a head's worth of the picture changes): seen at the first 200 ms.
+    h.devices.frame = empty.clone();
+    cv::rectangle(h.devices.frame, cv::Rect(560, 150, 160, 200), cv::Scalar(60, 90, 200), cv::FILLED);
+    QVERIFY(handedAfter(h, 200));
+    // A seated student is looked at every 200 ms, however still the picture.
+    h.answer({test::passingFace(500, 643)}, 20);
+    QVERIFY(handedAfter(h, 200));
+
+    // So is the seat while the photographed student is awaited to leave.
+    Harness seated;
+    seated.state->initState();
+    QTRY_VERIFY(!seated.state->preview().isNull());
+    seated.pass();
+    seated.pass();
+    QCOMPARE(seated.processed, 1);
+    QVERIFY(seated.state->ui().waitLeave);
+    for (int i = 0; i < 3; ++i) {
+        seated.answer({});
+        QVERIFY(handedAfter(seated, 200));
+    }
 }
 
 void TestCaptureState::identicalAnswersPublishOnce() {
@@ -635,7 +681,7 @@ void TestCaptureState::failingCameraNeverStopsTheStation() {
     const int framesBefore = h.reviewer.frames.size();
     *h.devices.failing = false;
     h.answer({});
-    h.now += 300'000;
+    h.now += ReviewHandoff::kStillSeatSpacingMs * 1000;  // the same empty picture as before
     QTRY_VERIFY(h.reviewer.frames.size() > framesBefore);
 }
 

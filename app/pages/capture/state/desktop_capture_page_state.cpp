@@ -93,6 +93,11 @@ void DesktopCapturePageState::dispose() {
     m_env.tts->stop();
 }
 
+void DesktopCapturePageState::showPreviewIn(QSize box, qreal pixelRatio) {
+    m_camera.setPreviewShape(
+        PreviewShape::forBox(box.width(), box.height(), pixelRatio, m_env.previewSide == PreviewSide::Mirrored));
+}
+
 bool DesktopCapturePageState::speechAvailable() const { return m_env.tts->available(); }
 
 QList<StudentPtr> DesktopCapturePageState::rosterStudents() const { return m_env.roster->students(); }
@@ -116,14 +121,15 @@ void DesktopCapturePageState::chooseFromRoster(StudentPtr student, bool batch, Q
 }
 
 void DesktopCapturePageState::processFrame(const CameraFrame& frame) {
-    m_previewWidth = frame.analysis.cols;
-    m_previewHeight = frame.analysis.rows;
+    m_previewWidth = frame.analysisSize.width;
+    m_previewHeight = frame.analysisSize.height;
     // A frame whose preview could not be made keeps the previous one on screen.
     if (!m_disposed && !frame.preview.isNull()) {
         m_preview = frame.preview;
+        m_previewShape = frame.shape;
         emit previewChanged();
     }
-    m_review.offer(frame.analysis);
+    m_review.offer(frame.crop);
     // The camera runs and the first preview is out: now the sessions of the first capture
     // may load beside it.
     if (!m_warmUpStarted && !m_preview.isNull() && m_env.warmUp) {

@@ -78,8 +78,11 @@ public:
     explicit DesktopCapturePageState(CaptureEnvironment environment, QObject* parent = nullptr);
     ~DesktopCapturePageState() override;
 
-    // Observable values.
+    // Observable values. The preview is made for previewShape() (camera_frame.h), the face
+    // found in a picture of analysisSize().
     const QImage& preview() const { return m_preview; }
+    const PreviewShape& previewShape() const { return m_previewShape; }
+    QSize analysisSize() const { return {m_previewWidth, m_previewHeight}; }
     const UiState& ui() const override { return m_ui; }
     const Stats& stats() const { return m_stats; }
     const StudentPtr& subject() const { return m_subject; }
@@ -98,6 +101,10 @@ public:
     // How the live view shows the camera's picture (and its face); the reasons' left and
     // right follow it.
     PreviewSide previewSide() const { return m_env.previewSide; }
+    // The live view shows the preview over a box of `box` layout pixels on a screen of
+    // `pixelRatio`: the frames to come are scaled (and mirrored, with a mirrored preview side)
+    // to it on the camera's thread.
+    void showPreviewIn(QSize box, qreal pixelRatio);
 
     // Screen created: registers the detector's handlers and starts the camera. "准备中…" shows
     // until the first detector answer.
@@ -190,6 +197,7 @@ private:
     NextScreens m_next;
 
     QImage m_preview;
+    PreviewShape m_previewShape;
     UiState m_ui = UiState::initial();
     Stats m_stats;
     StudentPtr m_subject;

@@ -1,10 +1,9 @@
 #include "pages/capture/state/review_handoff.h"
 
-#include <cstring>
 #include <utility>
-#include <opencv2/core.hpp>
 
 #include "core/boot_log.h"
+#include "imaging/crop_geometry.h"
 
 namespace quorvel {
 
@@ -25,24 +24,39 @@ void ReviewHandoff::detach() {
     m_awaited.reset();
 }
 
-void ReviewHandoff::offer(const cv::Mat& analysis) {
+void ReviewHandoff::offer(const cv::Mat& crop) {
     const qint64 now = m_nowMicros();
-    if (m_busy || m_screen.ui().processing || (now - m_lastReviewAt) / 1000 < kReviewSpacingMs)
+    const qint64 sinceLast = (now - m_lastReviewAt) / 1000;
+    if (m_busy || m_screen.ui().processing || sinceLast < kReviewSpacingMs ||
+        (now - m_lastLookAt) / 1000 < kReviewSpacingMs || crop.type() != CV_8UC3)
         return;
+    // An unchanged empty seat is compared as often as it would be handed over.
+    cv::Mat look = StillScene::lookOf(crop);
+    if (sinceLast < kStillSeatSpacingMs && m_stillSeat.unchanged(look)) {
+        m_lastLookAt = now;
+        return;
+    }
+    m_handedLook = std::move(look);
     m_lastReviewAt = now;
     m_busy = true;
-    // Packed B, G, R rows, also when the analysis image is a region of a larger frame.
-    const int rowBytes = analysis.cols * 3;
-    QByteArray bytes(qsizetype(rowBytes) * analysis.rows, Qt::Uninitialized);
-    for (int y = 0; y < analysis.rows; ++y)
-        std::memcpy(bytes.data() + qsizetype(y) * rowBytes, analysis.ptr(y), size_t(rowBytes));
-    m_reviewer.review(std::move(bytes), analysis.cols, analysis.rows);
+    // Packed B, G, R rows, scaled (or copied) straight from the frame's crop into the bytes.
+    const cv::Size size = analysisSize(crop.size());
+    QByteArray bytes(qsizetype(size.width) * 3 * size.height, Qt::Uninitialized);
+    cv::Mat packed(size, CV_8UC3, bytes.data());
+    writeAnalysisImage(crop, packed);
+    m_reviewer.review(std::move(bytes), size.width, size.height);
 }
 
 bool ReviewHandoff::judge(const std::vector<DetectedFace>& faces, int width, int height,
                           double brightness, double sharpness, int ms, bool checksFollow) {
     m_busy = false;
     m_awaited.reset();
+    // The answer is about the frame handed over last. Only a seat that nobody is awaited to
+    // leave is looked at less often.
+    if (faces.empty() && !m_leavePending)
+        m_stillSeat.remember(m_handedLook);
+    else
+        m_stillSeat.forget();
     if (m_screen.disposed())
         return false;
     if (!m_firstReviewLogged) {
@@ -116,12 +130,14 @@ void ReviewHandoff::conclude(const QStringList& r) {
 void ReviewHandoff::fail(const QString& message) {
     m_busy = false;
     m_awaited.reset();
+    m_stillSeat.forget();
     if (m_screen.disposed())
         return;
     m_screen.setUi(m_screen.ui().copyWith({.status = QStringLiteral("审查异常：") + message}));
 }
 
 void ReviewHandoff::forgetFace() {
+    m_stillSeat.forget();
     m_passCount = 0;
     m_awaited.reset();
     m_lastFace.reset();

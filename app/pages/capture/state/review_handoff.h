@@ -16,6 +16,12 @@
 // sits. The span is taken between the frames' hand-offs, not the answers' arrival, so a
 // slow answer cannot stretch it. Once the wait is over the next student is judged from the
 // first answer on and photographed about 0.4 s after sitting right.
+//
+// While the seat is empty and its picture has not changed since the detector last found no
+// face in it (StillScene), a run would only say the same again: such frames go to the detector
+// once a second instead of five times. A change goes at the first hand-off the 200 ms allow, so
+// a student who walks in is seen as soon as before. The wait for a photographed student to
+// leave counts every answer and is never slowed.
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -25,10 +31,7 @@
 #include "pages/capture/state/capture_publisher.h"
 #include "pages/capture/state/frame_reviewer.h"
 #include "pages/capture/state/framing_evaluation.h"
-
-namespace cv {
-class Mat;
-}
+#include "pages/capture/state/still_scene.h"
 
 namespace quorvel {
 
@@ -36,6 +39,8 @@ class ReviewHandoff {
 public:
     static constexpr int kLeaveAnswers = 3;
     static constexpr qint64 kLeaveSpanMs = 2500;
+    // How often an unchanged empty seat is looked at again.
+    static constexpr qint64 kStillSeatSpacingMs = 1000;
 
     using Clock = std::function<qint64()>;  // microseconds
 
@@ -47,9 +52,10 @@ public:
     void attach(FrameReviewer::Handlers handlers);
     void detach();
 
-    // Offers one analysis image (B, G, R, any row stride): handed over when no frame is at
-    // the detector, no capture runs and 200 ms have passed since the last hand-off.
-    void offer(const cv::Mat& analysis);
+    // Offers one frame's 7:9 crop (B, G, R, any row stride): its analysis image is made and
+    // handed over when no frame is at the detector, no capture runs and 200 ms have passed
+    // since the last hand-off (1 s when it shows the empty seat as the last answer left it).
+    void offer(const cv::Mat& crop);
 
     // Judges an answer for a W × H analysis image. False when nothing was judged (the screen
     // is gone, the seat is still taken after a save, or the frame's checks follow: then the
@@ -102,8 +108,11 @@ private:
     bool m_firstReviewLogged = false;
     int m_passCount = 0;
     qint64 m_lastReviewAt = 0;  // microseconds; the epoch until the first hand-off
+    qint64 m_lastLookAt = 0;    // microseconds: the last frame found unchanged
     std::optional<DetectedFace> m_lastFace;
     std::optional<AwaitedChecks> m_awaited;
+    StillScene m_stillSeat;  // the empty seat of the last answer without a face
+    cv::Mat m_handedLook;    // StillScene::lookOf the frame at the detector
     double m_reviewMs = 0;
 };
 

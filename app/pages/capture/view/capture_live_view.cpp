@@ -64,13 +64,16 @@ void CaptureLiveView::paintEvent(QPaintEvent*) {
     painter.setClipRect(paintedArea(size()));
     const QRect box = guideBox(size());
     painter.translate(box.topLeft());
+    // The frames to come are made at the box's size; until they are, the preview is scaled here.
+    m_state.showPreviewIn(box.size(), devicePixelRatioF());
     const QImage& preview = m_state.preview();
+    const QSize analysis = preview.isNull() ? QSize() : m_state.analysisSize();
     std::optional<DetectedFace> face = m_state.face();
     const bool mirrored = m_state.previewSide() == PreviewSide::Mirrored;
-    m_preview.paint(painter, preview, box.size(), mirrored, devicePixelRatioF());
-    if (mirrored && face && !preview.isNull())
-        face = face->mirrored(preview.width());
-    const FramePainter frame(face, preview, m_state.ui(), &DesktopCapturePageState::guideColor);
+    m_preview.paint(painter, preview, m_state.previewShape(), box.size(), mirrored, devicePixelRatioF());
+    if (mirrored && face && !analysis.isEmpty())
+        face = face->mirrored(analysis.width());
+    const FramePainter frame(face, analysis, m_state.ui(), &DesktopCapturePageState::guideColor);
     m_guides.paint(painter, box.size(), frame.guideColor(), devicePixelRatioF());
     frame.paintFace(painter, box.size());
 }

@@ -60,11 +60,11 @@ void FramePainter::paintGuides(QPainter& painter, QSizeF size, QColor guide) {
 }
 
 void FramePainter::paintFace(QPainter& painter, QSizeF size) const {
-    if (m_face && !m_image.isNull()) {
+    if (m_face && !m_picture.isEmpty()) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setBrush(Qt::NoBrush);
-        const CoverTransform t = coverTransform(m_image.size(), size);
+        const CoverTransform t = coverTransform(m_picture, size);
         const DetectedFace& f = *m_face;
         const double L = f.x * t.scale + t.dx;
         const double T = f.y * t.scale + t.dy;

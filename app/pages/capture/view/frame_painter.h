@@ -1,7 +1,7 @@
 #pragma once
 // The framing guides over the live preview — border, corner marks, head-top dashes, head oval,
 // shoulder curve — in the guide colour, and the outline of the judged face when both a face
-// and a preview image are known.
+// and the size of the picture it was found in are known.
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -18,9 +18,11 @@ public:
     // How far past the box its guide strokes reach: half the widest pen, plus antialiasing.
     static constexpr int kStrokeReach = 3;
 
-    FramePainter(const std::optional<DetectedFace>& face, const QImage& image, const UiState& state,
+    // `picture`: the size of the analysis image the face was found in (empty: none shown), which
+    // the preview shows covering the box.
+    FramePainter(const std::optional<DetectedFace>& face, QSize picture, const UiState& state,
                  ColorFunction guideColor)
-        : m_face(face), m_image(image), m_state(state), m_guideColor(std::move(guideColor)) {}
+        : m_face(face), m_picture(picture), m_state(state), m_guideColor(std::move(guideColor)) {}
 
     // The guides and the face outline over a box of `size` at the painter's origin.
     void paint(QPainter& painter, QSizeF size) const;
@@ -32,7 +34,7 @@ public:
 
 private:
     const std::optional<DetectedFace>& m_face;
-    const QImage& m_image;
+    QSize m_picture;
     const UiState& m_state;
     ColorFunction m_guideColor;
 };

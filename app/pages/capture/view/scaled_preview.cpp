@@ -18,28 +18,34 @@ cv::Mat pixelsOf(QImage& image) {
 
 }  // namespace
 
-void ScaledPreview::paint(QPainter& painter, const QImage& preview, QSize size, bool mirrored, qreal pixelRatio) {
+void ScaledPreview::paint(QPainter& painter, const QImage& preview, const PreviewShape& made, QSize size,
+                          bool mirrored, qreal pixelRatio) {
     if (preview.isNull() || size.isEmpty())
         return;
     if (m_scaled.isNull() || preview.cacheKey() != m_key || size != m_size || mirrored != m_mirrored ||
         pixelRatio != m_pixelRatio) {
-        const CoverTransform t = coverTransform(preview.size(), size);
-        const QSize drawn(std::max(1, int(std::lround(preview.width() * t.scale * pixelRatio))),
+        QSize drawn = preview.size();
+        if (made == PreviewShape::forBox(size.width(), size.height(), pixelRatio, mirrored)) {
+            m_scaled = preview;
+        } else {
+            const CoverTransform t = coverTransform(preview.size(), size);
+            drawn = QSize(std::max(1, int(std::lround(preview.width() * t.scale * pixelRatio))),
                           std::max(1, int(std::lround(preview.height() * t.scale * pixelRatio))));
-        QImage source = preview.format() == QImage::Format_RGB32 ? preview
-                                                                 : preview.convertToFormat(QImage::Format_RGB32);
-        QImage scaled(drawn, QImage::Format_RGB32);
-        if (scaled.isNull())
-            return;
-        // The source is only read: constBits() keeps it from being detached and copied.
-        const cv::Mat from(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
-                           size_t(source.bytesPerLine()));
-        cv::Mat to = pixelsOf(scaled);
-        cv::resize(from, to, to.size(), 0, 0, cv::INTER_LINEAR);
-        if (mirrored)
-            cv::flip(to, to, 1);
-        scaled.setDevicePixelRatio(pixelRatio);
-        m_scaled = std::move(scaled);
+            QImage source = preview.format() == QImage::Format_RGB32 ? preview
+                                                                     : preview.convertToFormat(QImage::Format_RGB32);
+            QImage scaled(drawn, QImage::Format_RGB32);
+            if (scaled.isNull())
+                return;
+            // The source is only read: constBits() keeps it from being detached and copied.
+            const cv::Mat from(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
+                               size_t(source.bytesPerLine()));
+            cv::Mat to = pixelsOf(scaled);
+            cv::resize(from, to, to.size(), 0, 0, cv::INTER_LINEAR);
+            if (mirrored != made.mirrored)
+                cv::flip(to, to, 1);
+            scaled.setDevicePixelRatio(pixelRatio);
+            m_scaled = std::move(scaled);
+        }
         m_key = preview.cacheKey();
         m_size = size;
         m_mirrored = mirrored;

@@ -1,11 +1,14 @@
 #pragma once
-// The live preview scaled once to the size the live view shows it at, placed as CoverPainter
-// places it (the box covered, centred) and mirrored when the view is a mirror, then drawn at
-// one image pixel per screen pixel. Qt's smooth scaling of the whole camera picture inside the
-// paint, at every frame, was the largest cost of an idle station's UI thread; OpenCV's
-// bilinear resize makes the same picture in a fraction of that time. A repaint without a new
-// frame (a face outline, a status) draws the scaled picture it has. UI thread.
+// The live preview over the live view's box, placed as CoverPainter places it (the box
+// covered, centred) and mirrored when the view is a mirror, drawn at one image pixel per
+// screen pixel. The camera's thread makes the preview at the box's size already (camera_frame.h):
+// such a preview is drawn as it is. One made for another shape (the frames still under way
+// when the box is resized) is scaled here once, with OpenCV's bilinear resize (Qt's smooth
+// scaling of the whole picture inside the paint was the largest cost of an idle station's UI
+// thread), and a repaint without a new frame draws the picture it has. UI thread.
 #include <QImage>
+
+#include "camera/camera_frame.h"
 
 class QPainter;
 
@@ -13,9 +16,10 @@ namespace quorvel {
 
 class ScaledPreview {
 public:
-    // Draws `preview` (RGB32) over a box of `size` whose top-left corner is the painter's
-    // origin, clipped to the box. A null preview draws nothing.
-    void paint(QPainter& painter, const QImage& preview, QSize size, bool mirrored, qreal pixelRatio);
+    // Draws `preview` (RGB32), made for `made`, over a box of `size` whose top-left corner is
+    // the painter's origin, clipped to the box. A null preview draws nothing.
+    void paint(QPainter& painter, const QImage& preview, const PreviewShape& made, QSize size, bool mirrored,
+               qreal pixelRatio);
 
 private:
     QImage m_scaled;
