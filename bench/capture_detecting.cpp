@@ -1,9 +1,9 @@
 // bench_capture_detecting [CAPTURES] — the station's work after a capture trigger (the frame
-// prepared and levelled, staged and rendered, on the thread pool as the capture sequence runs
-// it) while the detection worker keeps receiving a camera frame every 200 ms, as it does while
-// the preview runs. A 1280 × 720 frame of the test portrait; CAPTURES timed captures (default
-// 15) after one that loads the sessions. Prints the capture time and the detector's own time
-// per frame during the captures.
+// cropped, levelled beside its staging, rendered and checked, on the thread pool as the capture
+// sequence runs it) while the detection worker keeps receiving a camera frame every 200 ms, as
+// it does while the preview runs. A 1280 × 720 frame of the test portrait; CAPTURES timed
+// captures (default 15) after one that loads the sessions. Prints the capture time and the
+// detector's own time per frame during the captures.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -33,12 +33,10 @@ QCoro::Task<double> capture(MattingService& matting, CaptureModels& models, cv::
     QElapsedTimer clock;
     clock.start();
     const StatusCallback silent = [](const QString&) {};
-    const FaceFinder find = [&models](const cv::Mat& image) { return models.levellingFaces(image); };
-    QCoro::Task<CapturedFrame> preparing = runOffThread([frame, previewWidth, face, silent, find] {
-        return prepareCapturedFrame(frame, previewWidth, face, silent, find);
-    });
-    const CapturedFrame captured = co_await preparing;
-    QCoro::Task<RenderResult> processing = processCapturedPhoto(matting, models, captured.jpeg, captured.face, silent);
+    QCoro::Task<CapturedFrame> preparing =
+        runOffThread([frame, previewWidth, face] { return cropCapturedFrame(frame, previewWidth, face); });
+    CapturedFrame captured = co_await preparing;
+    QCoro::Task<RenderResult> processing = processCapturedPhoto(matting, models, std::move(captured), silent);
     const RenderResult photo = co_await processing;
     if (photo.jpeg.isEmpty())
         throw std::runtime_error("no ID photo");
@@ -115,7 +113,7 @@ int main(int argc, char** argv) {
 
     const int threads = ortThreads();
     bench::report("capture_while_detecting", samples, "ms", threads, "1280x720 camera",
-                  {{"peak_rss_mb", bench::peakMemoryMb()}});
+                  {{"peak_rss_mb", bench::peakMemoryMb()}, {"shared_pool_threads", sharedPoolThreads()}});
     bench::report("detector_during_captures", detectorMs, "ms", threads, "500x643");
     return int(samples.size()) == captures ? 0 : 1;
 }

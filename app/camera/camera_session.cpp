@@ -35,9 +35,14 @@ void CameraSession::start() {
     };
     callbacks.opened = [this](int) {
         m_frameWidth = m_frameHeight = 0;
+        m_lastFrame.release();  // the old device's picture is no capture of this one
         emit deviceOpened();
     };
-    callbacks.status = [this](QString status) { emit statusChanged(status); };
+    callbacks.status = [this](QString status) {
+        if (!status.isEmpty())
+            m_lastFrame.release();  // the camera is in trouble: its last picture may be long past
+        emit statusChanged(status);
+    };
     m_reader = std::make_unique<CameraReader>(m_openCamera, m_timings, this, std::move(callbacks));
 }
 
@@ -75,8 +80,11 @@ void CameraSession::deliver() {
 QCoro::Task<cv::Mat> CameraSession::grab() {
     if (!m_reader)
         co_return cv::Mat();
+    // The newest frame is at least as new as the one whose answer set off the capture.
+    if (!m_lastFrame.empty())
+        co_return m_lastFrame;
     const AliveGuard guard(this);
-    // The next frame delivered after this call; frames arrive on this thread between turns.
+    // Else the next frame delivered after this call; frames arrive on this thread between turns.
     const quint64 wanted = m_delivered + 1;
     const auto until = std::chrono::steady_clock::now() + kGrabTimeout;
     while (m_delivered < wanted && std::chrono::steady_clock::now() < until) {

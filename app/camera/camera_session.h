@@ -35,8 +35,11 @@ public:
     bool disposed() const { return m_stopped; }
 
     const QList<int>& devices() const { return m_devices; }
-    // A fresh full-resolution frame for a capture: the next one the camera delivers. Empty when
-    // none comes within a second; throws the read's error text when the camera's reads fail.
+    // A full-resolution frame for a capture: the newest one the camera delivered, at once (the
+    // detector's answer that sets off a capture is about an older one), or, when there is none
+    // (none yet from this device, or the camera reported trouble since), the next one it
+    // delivers. Empty when none comes within a second; throws the read's error text when the
+    // camera's reads fail.
     QCoro::Task<cv::Mat> grab();
 
     int frameWidth() const { return m_frameWidth; }

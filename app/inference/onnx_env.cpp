@@ -11,14 +11,25 @@ namespace quorvel {
 
 namespace {
 constexpr int kMostThreads = 4;
+}  // namespace
+
+namespace {
+// idealThreadCount() counts the cores the process may run on (taskset, containers).
+int coresAllowed() { return std::max(1, QThread::idealThreadCount()); }
+
+std::optional<int> threadsWanted() {
+    if (const std::optional<int> wanted = AppConfig::onnxThreads(); wanted && *wanted > 0)
+        return std::min(coresAllowed(), *wanted);
+    return std::nullopt;
 }
+}  // namespace
 
 int ortThreads() {
-    // idealThreadCount() counts the cores the process may run on (taskset, containers).
-    const int cores = std::max(1, QThread::idealThreadCount());
-    if (const std::optional<int> wanted = AppConfig::onnxThreads(); wanted && *wanted > 0)
-        return std::min(cores, *wanted);
-    return std::clamp(cores - 1, 1, kMostThreads);
+    return threadsWanted().value_or(std::clamp(coresAllowed() - 1, 1, kMostThreads));
+}
+
+int sharedPoolThreads() {
+    return threadsWanted().value_or(std::min(coresAllowed(), kMostThreads));
 }
 
 Ort::Env& ortEnv() {
@@ -30,7 +41,7 @@ Ort::Env& ortEnv() {
         if (!qEnvironmentVariableIsSet("ORT_DISABLE_TELEMETRY"))
             qputenv("ORT_DISABLE_TELEMETRY", "1");
         Ort::ThreadingOptions threading;
-        threading.SetGlobalIntraOpNumThreads(ortThreads());
+        threading.SetGlobalIntraOpNumThreads(sharedPoolThreads());
         // Sessions run their nodes one after another; the inter-op pool stays unused.
         threading.SetGlobalInterOpNumThreads(1);
         // Idle threads sleep instead of spinning: the cores go to whoever has work.

@@ -12,23 +12,30 @@
 
 namespace quorvel {
 
-// Threads of the shared pool (the thread that runs a session counts as one of them):
-// QUORVEL_THREADS when set to a positive number, never more than the cores this process may
-// run on. Otherwise one core is left to the camera, the preview and the detector: those cores
-// less one, at least 1 and at most 4 (the station's models gain nothing beyond). On two cores
-// that is one thread: a second one only waits for a core another thread holds (a capture with
-// one core busy took 164-171 ms on two threads, 131 ms on one).
+// Threads of the pools that work while the seat is empty (the detection worker's own pool and
+// OpenCV's; the thread that runs a session counts as one of them): QUORVEL_THREADS when set to
+// a positive number, never more than the cores this process may run on. Otherwise one core is
+// left to the camera and the preview: those cores less one, at least 1 and at most 4 (the
+// station's models gain nothing beyond). On two cores that is one thread: a second one costs
+// the empty seat a quarter more of a core (idle 23 % of a core with one, 29–32 % with two).
 int ortThreads();
+
+// Threads of the shared pool, which runs the capture's models, the finished photo's checks and
+// the text recognizer: QUORVEL_THREADS as above, otherwise the cores this process may run on,
+// at most 4. Its threads sleep between runs, so they cost the empty seat nothing; on two cores
+// a capture then takes 145 ms on a quiet PC against 164 ms with one thread, and as long with
+// one core busy (232 against 235 ms).
+int sharedPoolThreads();
 
 // The process-wide ONNX Runtime environment (logging level error) with the shared pool,
 // created on first use. ONNX Runtime keeps one environment per process; every session is
 // created against it. Creating it also sizes OpenCV's own pool to ortThreads(), so that
-// image work beside the models competes for no more cores than they do.
+// image work beside the models leaves a core to the camera and the preview.
 Ort::Env& ortEnv();
 
 // Where a session does its intra-op work.
 enum class OrtThreading {
-    Shared,  // the shared pool
+    Shared,  // the shared pool, sharedPoolThreads() threads
     // A pool of the session's own, ortThreads() threads that spin briefly while waiting for
     // work during a run and stop spinning when the run returns. For the detection worker
     // alone: a small model run every 200 ms on a thread of its own, whose many short parallel

@@ -8,7 +8,6 @@
 
 #include "inference/scrfd_decoder.h"
 #include "imaging/crop_geometry.h"
-#include "imaging/image_codec.h"
 #include "photo/stage_preparation.h"
 
 namespace quorvel {
@@ -69,7 +68,7 @@ namespace {
 
 constexpr double kLevellingView = 1.6;  // the levelling's square, in face sides
 
-// Whether the crop may be shrunk to the staged size before it is encoded and levelled: it is
+// Whether the crop may be shrunk to the staged size before its eye line is measured: it is
 // larger than that, and the levelling's square around the face (when there is one) stays at
 // least as large as the detector's input.
 bool shrinkFirst(cv::Size crop, int previewWidth, const std::optional<DetectedFace>& face) {
@@ -125,60 +124,37 @@ std::optional<double> refinedTilt(const cv::Mat& crop, const DetectedFace& face,
     return tilt;
 }
 
-CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
-                                   const std::optional<DetectedFace>& face,
-                                   const std::function<void(const QString&)>& status,
-                                   const FaceFinder& find) {
+std::optional<FaceBox> CapturedFrame::box() const {
+    if (!face)
+        return std::nullopt;
+    return FaceBox{face->x, face->y, face->w, face->h};
+}
+
+CapturedFrame cropCapturedFrame(const cv::Mat& frame, int previewWidth, const std::optional<DetectedFace>& face) {
     if (frame.empty())
         throw std::runtime_error("无法读取该图片，请换一张");
     CapturedFrame captured;
-    std::optional<DetectedFace> scaled;
-    std::optional<double> tilt;
-    {
-        cv::Mat crop = cropGuideRatio(frame);
-        if (shrinkFirst(crop.size(), previewWidth, face))
-            limitSize(crop, std::nullopt);
-        if (face && previewWidth > 0)
-            scaled = scaledFace(*face, double(crop.cols) / previewWidth);
-        captured.jpeg = encodeJpeg95(crop);
-        if (scaled && find) {
-            try {
-                tilt = refinedTilt(crop, *scaled, find);
-            } catch (const std::exception&) {
-                // The rough landmarks still serve.
-            }
-        }
-    }
-    if (!scaled)
-        return captured;
-    captured.face = FaceBox{scaled->x, scaled->y, scaled->w, scaled->h};
-    captured.tiltDegrees = tilt.value_or(eyeTiltDegrees(*scaled));
-    if (!needsLevelling(captured.tiltDegrees))
-        return captured;
-
-    status(QStringLiteral("端正构图…"));
-    try {
-        const Levelling levelling{{scaled->x + scaled->w / 2, scaled->y + scaled->h / 2},
-                                  captured.tiltDegrees};
-        cv::Mat rotated;
-        {
-            const cv::Mat decoded = decodeImage(captured.jpeg, cv::IMREAD_COLOR);
-            const cv::Mat turn =
-                cv::getRotationMatrix2D(cv::Point2f(levelling.centre), levelling.degrees, 1.0);
-            // The corners the turn uncovers are filled with the frame's own border mirrored
-            // into them: hair or shoulders that reach the frame's edge go on into the corner
-            // instead of ending at a black wedge, which the matte would follow as a straight
-            // cut (and a black corner behind the background would come out as a white wedge).
-            cv::warpAffine(decoded, rotated, turn, decoded.size(), cv::INTER_LINEAR,
-                           cv::BORDER_REFLECT_101);
-        }
-        captured.jpeg = encodeJpeg95(rotated);
-        captured.face = levelling.turned(*captured.face);
-        captured.levelled = true;
-    } catch (const std::exception&) {
-        // Levelling is a nicety: the unlevelled photo is still a good photo.
-    }
+    cv::Mat crop = cropGuideRatio(frame);
+    if (shrinkFirst(crop.size(), previewWidth, face))
+        limitSize(crop, std::nullopt);
+    captured.image = crop.u == frame.u ? crop.clone() : crop;  // a view of the frame is copied
+    if (face && previewWidth > 0)
+        captured.face = scaledFace(*face, double(crop.cols) / previewWidth);
     return captured;
+}
+
+double capturedTilt(const CapturedFrame& captured, const FaceFinder& find) {
+    if (!captured.face)
+        return 0;
+    std::optional<double> tilt;
+    if (find) {
+        try {
+            tilt = refinedTilt(captured.image, *captured.face, find);
+        } catch (const std::exception&) {
+            // The rough landmarks still serve.
+        }
+    }
+    return tilt.value_or(eyeTiltDegrees(*captured.face));
 }
 
 }  // namespace quorvel

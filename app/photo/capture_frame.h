@@ -1,11 +1,11 @@
 #pragma once
-// Preparation of a captured camera frame for photo processing: the 7:9 crop encoded as JPEG,
-// the last detected face scaled from the analysis image to the crop, and the crop levelled
-// when the eye line is tilted by more than 0.8 degrees. The station's auto-capture calls it
-// right after grabbing the frame; `quorvel idphoto` does the same for photo files.
+// A captured camera frame made ready for photo processing: its 7:9 crop with the last detected
+// face scaled from the analysis image to it, and the eye line's tilt, by which the staged photo
+// is levelled (photo/captured_stage.h) when it is tilted by more than 0.8 degrees. The
+// station's auto-capture crops right after grabbing the frame; `quorvel idphoto` does the same
+// for photo files.
 //
-// Threads: pure computation, any thread. The status callback runs on the calling thread.
-#include <QByteArray>
+// Threads: pure computation, any thread.
 #include <QString>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -18,10 +18,11 @@
 namespace quorvel {
 
 struct CapturedFrame {
-    QByteArray jpeg;              // the crop (levelled when `levelled`), JPEG quality 95
-    std::optional<FaceBox> face;  // the face box in the JPEG's pixels; none without a face
-    double tiltDegrees = 0;       // eye-line angle of the scaled face; 0 without a face
-    bool levelled = false;        // the crop was turned by tiltDegrees about the face centre
+    cv::Mat image;                     // the crop, B, G, R, a copy of its own
+    std::optional<DetectedFace> face;  // the face in the crop's pixels; none without a face
+
+    // The face's box; none without a face.
+    std::optional<FaceBox> box() const;
 };
 
 // The rotation that levels a tilted eye line: by `degrees` about `centre`, counter-clockwise
@@ -57,27 +58,20 @@ bool needsLevelling(double tiltDegrees);
 // The face with its box and landmarks multiplied by `scale` (score unchanged).
 DetectedFace scaledFace(const DetectedFace& face, double scale);
 
-// Prepares a full-resolution B, G, R camera frame:
+// Crops a full-resolution B, G, R camera frame:
 //  1. crop = cropGuideRatio(frame), shrunk to the size staging keeps (stage_preparation.h:
 //     limitSize) unless that would show the levelling's detector the face square (1.6 × the
-//     scaled face's longer side) smaller than its input: levelling and encoding a 12-megapixel
-//     crop costs several times more and gives the same photo within JPEG noise;
-//     s = crop width / previewWidth;
-//  2. the face (found in the analysis image, which was `previewWidth` pixels wide) scaled by s;
-//  3. the crop encoded as JPEG at quality 95; face box = the scaled face's box;
-//  4. with a `find`, the eye line is measured by refinedTilt (by the scaled face's landmarks
-//     when that finds nothing);
-//  5. when that eye line is tilted (needsLevelling): `status("端正构图…")`, then
-//     the JPEG is decoded, turned about the box centre (INTER_LINEAR, same size, the uncovered
-//     corners filled by mirroring the frame's border into them)
-//     and encoded again, and the box becomes Levelling::turned of the box. A failure while
-//     levelling is swallowed: the unlevelled JPEG and box are returned.
+//     scaled face's longer side) smaller than its input: measuring a 12-megapixel crop costs
+//     several times more and levels the photo no better;
+//  2. the face (found in the analysis image, which was `previewWidth` pixels wide) scaled by
+//     crop width / previewWidth.
 // The frame is not changed or kept. A face with previewWidth ≤ 0 cannot be scaled and is
-// dropped. Throws std::runtime_error("无法读取该图片，请换一张") for an empty frame and
-// OpenCV's exception when the crop cannot be encoded.
-CapturedFrame prepareCapturedFrame(const cv::Mat& frame, int previewWidth,
-                                   const std::optional<DetectedFace>& face,
-                                   const std::function<void(const QString&)>& status,
-                                   const FaceFinder& find = {});
+// dropped. Throws std::runtime_error("无法读取该图片，请换一张") for an empty frame.
+CapturedFrame cropCapturedFrame(const cv::Mat& frame, int previewWidth, const std::optional<DetectedFace>& face);
+
+// The eye line's tilt of a captured face in degrees: measured by refinedTilt with a `find`,
+// by the face's rough landmarks without one, when that finds nothing or when it throws.
+// 0 without a face.
+double capturedTilt(const CapturedFrame& captured, const FaceFinder& find);
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "compliance/face_checks.h"
 #include "inference/face_detector.h"
 #include "photo/capture_frame.h"
+#include "photo/captured_stage.h"
 #include "imaging/crop_geometry.h"
 #include "photo/photo_render.h"
 #include "photo/stage_preparation.h"
@@ -53,15 +54,18 @@ void makeIdPhoto(const QByteArray& photo, FaceDetector& detector, MattingService
     run.ms.detect = lap(clock);
 
     clock.restart();
-    const CapturedFrame captured = prepareCapturedFrame(frame, analysisWidth, face, silent,
-                                                        [&detector](const cv::Mat& image) { return detector.detect(image); });
+    const CapturedFrame captured = cropCapturedFrame(frame, analysisWidth, face);
     frame.release();
-    run.face = captured.face;
+    run.face = captured.box();
     run.ms.frame = lap(clock);
 
     clock.restart();
-    run.stage = prepareStage(matting, captured.jpeg, captured.face, silent);
+    run.stage = stageCapturedFrame(matting, captured, [&detector](const cv::Mat& image) { return detector.detect(image); },
+                                   silent);
     run.ms.stage = lap(clock);
+    // As staging levelled it, in the crop's pixels again.
+    const double back = double(captured.image.cols) / run.stage.image.cols;
+    run.face = run.stage.face ? std::optional(run.stage.face->scaled(back)) : std::nullopt;
 
     clock.restart();
     run.photo = render(run.stage);

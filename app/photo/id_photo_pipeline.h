@@ -1,7 +1,8 @@
 #pragma once
 // A photo file made into an ID photo the way the station does it after its trigger: 7:9
 // crop around the face, the station's face detector on the analysis image (at most 500 pixels wide), the
-// face scaled to the crop, levelling, prepareStage and render. Used by `quorvel idphoto`.
+// face scaled to the crop, levelling beside staging (stageCapturedFrame) and render. Used by
+// `quorvel idphoto`.
 //
 // Threads: synchronous. Calls may run on several threads at once when each has a detector of
 // its own; the matting service is shared (its models take one inference at a time).
@@ -20,14 +21,14 @@ class MattingService;
 struct IdPhotoTimings {
     double decode = 0;  // decoding and EXIF orientation
     double detect = 0;  // 7:9 crop, analysis image and face detection
-    double frame = 0;   // JPEG hand-over and levelling (prepareCapturedFrame)
-    double stage = 0;   // prepareStage
+    double frame = 0;   // the crop with its face (cropCapturedFrame)
+    double stage = 0;   // levelling beside staging (stageCapturedFrame)
     double render = 0;  // render
 };
 
 struct IdPhotoRun {
     IdPhotoTimings ms;
-    std::optional<FaceBox> face;  // the face handed to staging, in the 7:9 crop's pixels
+    std::optional<FaceBox> face;  // the face, levelled with the photo, in the 7:9 crop's pixels
     PhotoStage stage;             // the staged image and matte; empty until staging finished
     RenderResult photo;           // empty until the run finished
 };

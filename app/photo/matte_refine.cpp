@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -136,7 +137,11 @@ cv::Mat keptBand(const cv::Mat& region) {
 }  // namespace
 
 cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte, const std::optional<FaceBox>& face) {
-    cv::Mat region = personRegion(filledPersonMask(rawMatte), face);
+    // The person's region and the band kept around it are found on a thread of their own
+    // while the guided filter runs; the future waits for them also when the filter throws.
+    std::future<cv::Mat> band = std::async(std::launch::async, [&rawMatte, &face] {
+        return keptBand(personRegion(filledPersonMask(rawMatte), face));
+    });
 
     cv::Mat grey, guide, p;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -148,7 +153,7 @@ cv::Mat refine(const cv::Mat& image, const cv::Mat& rawMatte, const std::optiona
     // The soft values beside the region are kept (fine hair, and the edges the colour clean-up
     // needs); blobs away from the person go.
     cv::Mat refined;
-    cv::multiply(filtered, keptBand(region), refined, 1.0 / 255.0);
+    cv::multiply(filtered, band.get(), refined, 1.0 / 255.0);
     return refined;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -360,7 +361,7 @@ void lightSkinCorrection(cv::Mat& image, const std::optional<FaceBox>& face,
     }
 }
 
-RenderResult render(const PhotoStage& stage) {
+RenderResult render(const PhotoStage& stage, const FinishedPhotoCheck& check) {
     const cv::Mat& image = stage.image;
     cv::Mat rawMatte = stage.alpha;
     if (image.empty() || image.type() != CV_8UC3 || rawMatte.type() != CV_8UC1 || rawMatte.size() != image.size())
@@ -375,7 +376,11 @@ RenderResult render(const PhotoStage& stage) {
     const CleanEdge edge = cleanEdge(image, lowerBackgroundSpill(image, conditionedMatte(rawMatte)));
     const cv::Mat& matte = edge.matte;
     const cv::Mat& foreground = edge.foreground;
-    const QByteArray cutoutPng = encodeImage(".png", cutoutOf(foreground, matte, frame));
+    // The cut-out's PNG (the longest step left, ≈ 15 ms) is encoded on a thread of its own
+    // while the photo is composed and checked; the future waits for it also when they throw.
+    std::future<QByteArray> cutoutPng = std::async(std::launch::async, [&foreground, &matte, &frame] {
+        return encodeImage(".png", cutoutOf(foreground, matte, frame));
+    });
     const FramedCopy copy = framedCopy(frame, image.size());
     cv::Mat photo = framed(onWhite(foreground, matte), copy, cv::Scalar::all(255));
     const cv::Mat person = framed(matte, copy, cv::Scalar(0));
@@ -387,7 +392,11 @@ RenderResult render(const PhotoStage& stage) {
                          .scaleX = double(kIdPhotoWidth) / frame.cropWidth,
                          .scaleY = double(kIdPhotoHeight) / frame.cropHeight},
                         person);
-    return {encodeJpeg95(photo), cutoutPng};
+    RenderResult result{encodeJpeg95(photo), QByteArray()};
+    if (check)
+        result.compliance = check(result.jpeg);
+    result.cutoutPng = cutoutPng.get();
+    return result;
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 // Threads: pure functions without state, safe on any thread (the station runs render through
 // QtConcurrent and waits). Failures are exceptions whose what() is the operator's text.
 #include <QByteArray>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -15,9 +16,14 @@
 
 namespace quorvel {
 
-// The finished ID photo of a stage. Writes no file; every failure propagates (a stage without
-// a colour image and a matte of its size throws std::runtime_error("无法读取该图片，请换一张")).
-RenderResult render(const PhotoStage& stage);
+// The compliance checks of a finished ID photo (its JPEG); none when it could not be checked.
+using FinishedPhotoCheck = std::function<std::optional<ComplianceReport>(const QByteArray& jpeg)>;
+
+// The finished ID photo of a stage. With a `check`, the photo is checked while its cut-out is
+// still being encoded on a thread of its own, and the report is the result's `compliance`.
+// Writes no file; every failure propagates (a stage without a colour image and a matte of its
+// size throws std::runtime_error("无法读取该图片，请换一张")).
+RenderResult render(const PhotoStage& stage, const FinishedPhotoCheck& check = {});
 
 // Bounding box of the matte's pixels above 24 (width = last − first column), or none when it
 // would be empty in either direction.

@@ -56,10 +56,8 @@ std::optional<FaceBox> limitSize(cv::Mat& image, const std::optional<FaceBox>& f
     return face ? std::optional(face->scaled(t)) : std::nullopt;
 }
 
-PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
-                        std::optional<FaceBox> face, const StatusCallback& status) {
-    status(QStringLiteral("读取照片…"));
-    cv::Mat image = decodeOriented(photo);
+PhotoStage stageImage(MattingService& matting, cv::Mat image, std::optional<FaceBox> face,
+                      const StatusCallback& status) {
     face = limitSize(image, plausibleFace(face, image.size()));
 
     status(QStringLiteral("检测光线并优化…"));
@@ -67,9 +65,15 @@ PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
 
     status(QStringLiteral("AI 抠图中（本地推理）…"));
     cv::Mat matte = matting.inferAlpha(image, face);
-
-    status(QStringLiteral("暂存处理结果…"));
     return PhotoStage{image, matte, face};
+}
+
+PhotoStage prepareStage(MattingService& matting, const QByteArray& photo,
+                        std::optional<FaceBox> face, const StatusCallback& status) {
+    status(QStringLiteral("读取照片…"));
+    PhotoStage stage = stageImage(matting, decodeOriented(photo), face, status);
+    status(QStringLiteral("暂存处理结果…"));
+    return stage;
 }
 
 }  // namespace quorvel

@@ -1,6 +1,6 @@
 #pragma once
 // The first half of making an ID photo: from an encoded photo to the staged image and its
-// matte (decode, EXIF orientation, size limit, brightening, matting, staged as PNG). The
+// matte (decode, EXIF orientation, size limit, brightening, matting). The
 // second half is render() (photo/photo_render.h).
 //
 // Threads: synchronous functions without state of their own, safe on any thread (the station
@@ -22,6 +22,13 @@ namespace quorvel {
 class MattingService;
 
 using StatusCallback = std::function<void(const QString&)>;
+
+// Stages a B, G, R image of its own with the given matting service: limited in size, brightened
+// when dark, matted. `face` is in the image's pixels; the stage carries it in the staged
+// image's pixels, or none when it was absent or implausible. Reports "检测光线并优化…" and
+// "AI 抠图中（本地推理）…"; matting failures propagate unchanged.
+PhotoStage stageImage(MattingService& matting, cv::Mat image, std::optional<FaceBox> face,
+                      const StatusCallback& status);
 
 // Stages an encoded photo (JPEG, PNG, … as OpenCV reads them) with the given matting service.
 // `face` is in the photo's pixels; the stage carries it in the staged image's pixels, or none

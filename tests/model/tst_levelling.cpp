@@ -1,6 +1,6 @@
 // Levelling on real frames: faces that are level by construction (one half of a frontal
 // portrait mirrored about the midpoint of its eyes), turned by known angles, go through the
-// station's capture preparation; the saved crop's remaining rotation against the untilted
+// station's capture preparation; the levelled stage's remaining rotation against the untilted
 // face, measured by feature matching, must be at most 1°, and an untilted face is not turned.
 // A portrait whose cap and shoulders run off the frame, levelled, is matted by the real models
 // without a straight cut along the lines where the turned frame's edges now lie.
@@ -16,6 +16,7 @@
 #include "inference/face_detector.h"
 #include "sandbox.h"
 #include "photo/capture_frame.h"
+#include "photo/captured_stage.h"
 #include "imaging/crop_geometry.h"
 #include "imaging/image_codec.h"
 #include "photo/matting_service.h"
@@ -127,20 +128,26 @@ void TestLevelling::turnedFacesComeOutLevel() {
     const std::vector<DetectedFace> faces = detector.detect(analysis);
     QVERIFY(!faces.empty());
     const FaceFinder find = [&detector](const cv::Mat& image) { return detector.detect(image); };
-    const auto silent = [](const QString&) {};
-    const CapturedFrame rough = prepareCapturedFrame(frame, analysis.cols, faces.front(), silent);
-    const CapturedFrame captured = prepareCapturedFrame(frame, analysis.cols, faces.front(), silent, find);
+    const CapturedFrame captured = cropCapturedFrame(frame, analysis.cols, faces.front());
+    const auto levelled = [&captured](const FaceFinder& finder) {
+        PhotoStage stage{captured.image.clone(), cv::Mat::zeros(captured.image.size(), CV_8U), captured.box()};
+        levelStage(stage, captured, capturedTilt(captured, finder));
+        return stage;
+    };
+    const PhotoStage rough = levelled({});
+    const PhotoStage refined = levelled(find);
 
     const cv::Mat reference = cropGuideRatio(scene.frame).clone();
-    const cv::Rect faceRegion(int(captured.face->x), int(captured.face->y), int(captured.face->w),
-                              int(captured.face->h));
+    QVERIFY(refined.face.has_value());
+    const cv::Rect faceRegion(int(refined.face->x), int(refined.face->y), int(refined.face->w),
+                              int(refined.face->h));
     const cv::Rect region = faceRegion & cv::Rect(0, 0, reference.cols, reference.rows);
-    const double residual = rotationBetween(reference, decodeImage(captured.jpeg, cv::IMREAD_COLOR), region);
-    const double roughResidual = rotationBetween(reference, decodeImage(rough.jpeg, cv::IMREAD_COLOR), region);
+    const double residual = rotationBetween(reference, refined.image, region);
+    const double roughResidual = rotationBetween(reference, rough.image, region);
     qInfo("turned %+.0f°: residual %.2f° (rough landmarks alone: %.2f°)", degrees, residual, roughResidual);
     QVERIFY2(std::abs(residual) <= 1.0, qPrintable(QString::number(residual)));
     if (degrees == 0)
-        QVERIFY(!captured.levelled);
+        QVERIFY(!needsLevelling(capturedTilt(captured, find)));
 }
 
 void TestLevelling::uncoveredCornersLeaveNoCut() {
@@ -166,17 +173,19 @@ void TestLevelling::uncoveredCornersLeaveNoCut() {
     const std::vector<DetectedFace> faces = detector.detect(analysis);
     QVERIFY(!faces.empty());
     const FaceFinder find = [&detector](const cv::Mat& image) { return detector.detect(image); };
-    const CapturedFrame captured =
-        prepareCapturedFrame(frame, analysis.cols, faces.front(), [](const QString&) {}, find);
-    QVERIFY(captured.levelled);
-    QVERIFY2(std::abs(captured.tiltDegrees - 6.0) < 1.5, qPrintable(QString::number(captured.tiltDegrees)));
+    const CapturedFrame captured = cropCapturedFrame(frame, analysis.cols, faces.front());
+    const double tilt = capturedTilt(captured, find);
+    QVERIFY2(std::abs(tilt - 6.0) < 1.5, qPrintable(QString::number(tilt)));
+    QStringList status;
     const PhotoStage stage =
-        prepareStage(matting(), captured.jpeg, captured.face, [](const QString&) {});
+        stageCapturedFrame(matting(), captured, find, [&status](const QString& text) { status << text; });
+    QVERIFY(status.contains(QStringLiteral("端正构图…")));
+    QCOMPARE(stage.image.size(), captured.image.size());
     const cv::Mat& matte = stage.alpha;
 
-    // Turning a box about its own centre keeps the centre: the face's centre is the turn's.
+    // The matte is turned with the image about the captured face's centre.
     const Levelling levelling{{captured.face->x + captured.face->w / 2, captured.face->y + captured.face->h / 2},
-                              captured.tiltDegrees};
+                              tilt};
     const double w = matte.cols, h = matte.rows;
     const int top = longestCut(matte, levelling, {w, 0}, {0, 0});
     const int bottom = longestCut(matte, levelling, {0, h}, {w, h});

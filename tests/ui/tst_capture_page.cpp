@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "imaging/image_codec.h"
 #include "capture_fakes.h"
 #include "pages/capture/state/framing_evaluation.h"
 #include "pages/capture/view/capture_bottom_panel.h"
@@ -79,11 +80,11 @@ struct PageHarness {
         env.storage = &storage;
         env.roster = &rosterStore();
         env.tts = &tts;
-        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
+        env.process = [this](CapturedFrame captured, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
-            co_return RenderResult{jpeg, {}};
+            co_return RenderResult{encodeJpeg95(captured.image), {}};
         };
         page = std::make_unique<DesktopCapturePage>(std::move(env), windows, thumbs);
         page->resize(options.size);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 
+#include "imaging/image_codec.h"
 #include "capture_fakes.h"
 #include "widgets/navigation_stack.h"
 #include "pages/capture/view/capture_side_panel.h"
@@ -64,10 +65,10 @@ struct PanelHarness {
         env.roster = &store();
         env.tts = tts.get();
         env.rosterOcr = &rosterOcr;
-        env.process = [this](QByteArray jpeg, std::optional<FaceBox>,
+        env.process = [this](CapturedFrame captured,
                              StatusCallback) -> QCoro::Task<RenderResult> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(processingMs));
-            co_return RenderResult{jpeg, {}};
+            co_return RenderResult{encodeJpeg95(captured.image), {}};
         };
         page = new DesktopCapturePage(std::move(env), windows, thumbs);
         stack.push(page);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "imaging/image_codec.h"
 #include "capture_fakes.h"
 #include "pages/capture/view/desktop_capture_page.h"
 #include "pages/update/state/update_flow.h"
@@ -201,8 +202,8 @@ void TestUpdateFlow::announcementAboutASecondAfterTheCaptureScreenStarts() {
     env.roster = &roster;
     env.tts = &tts;
     env.update = &updates;
-    env.process = [](QByteArray jpeg, std::optional<FaceBox>, StatusCallback) -> QCoro::Task<RenderResult> {
-        co_return RenderResult{jpeg, {}};
+    env.process = [](CapturedFrame captured, StatusCallback) -> QCoro::Task<RenderResult> {
+        co_return RenderResult{encodeJpeg95(captured.image), {}};
     };
     QElapsedTimer sinceStart;
     sinceStart.start();

@@ -1,5 +1,5 @@
-// The 7:9 crop of camera frames and the preparation of a captured frame: face scaling,
-// JPEG hand-over and levelling of a tilted eye line.
+// The 7:9 crop of camera frames and the preparation of a captured frame: face scaling and
+// the levelling of a tilted eye line, which turns the staged image and its matte together.
 #include <QtTest>
 #include <cmath>
 #include <numbers>
@@ -8,6 +8,8 @@
 #include "photo_fixtures.h"
 #include "sandbox.h"
 #include "photo/capture_frame.h"
+#include "photo/captured_stage.h"
+#include "photo/stage_preparation.h"
 #include "imaging/crop_geometry.h"
 #include "imaging/image_codec.h"
 
@@ -45,17 +47,24 @@ double darkRowAt(const cv::Mat& image, int column) {
     return count ? sum / count : -1;
 }
 
+// A captured frame cropped, staged as staging sizes it (its grey picture standing in for the
+// matte, so that the matte's turning can be compared with the image's) and levelled by its
+// rough landmarks.
 struct Prepared {
     CapturedFrame frame;
-    QStringList status;
-    cv::Mat image;
+    double tilt = 0;
+    bool levelled = false;
+    PhotoStage stage;
 };
 
 Prepared prepare(const cv::Mat& frame, int previewWidth, std::optional<DetectedFace> face) {
     Prepared p;
-    p.frame =
-        prepareCapturedFrame(frame, previewWidth, face, [&](const QString& s) { p.status << s; });
-    p.image = decodeImage(p.frame.jpeg, cv::IMREAD_COLOR);
+    p.frame = cropCapturedFrame(frame, previewWidth, face);
+    p.tilt = capturedTilt(p.frame, {});
+    p.stage.image = p.frame.image.clone();
+    p.stage.face = limitSize(p.stage.image, p.frame.box());
+    cv::cvtColor(p.stage.image, p.stage.alpha, cv::COLOR_BGR2GRAY);
+    p.levelled = levelStage(p.stage, p.frame, p.tilt);
     return p;
 }
 
@@ -129,16 +138,16 @@ private slots:
     void handsOverCropAndScaledFace() {
         const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(30, 60, 90));
         const Prepared p = prepare(frame, 500, faceWithTilt(100, 200, 150, 180, 0));
-        QCOMPARE(p.image.size(), cv::Size(560, 720));
-        QVERIFY(p.frame.face.has_value());
-        const FaceBox& box = *p.frame.face;
+        QCOMPARE(p.frame.image.size(), cv::Size(560, 720));
+        QVERIFY(p.frame.image.u != frame.u);  // a copy of its own, not a view of the camera's frame
+        QVERIFY(p.frame.box().has_value());
+        const FaceBox box = *p.frame.box();
         QVERIFY(qAbs(box.x - 112) < 1e-9 && qAbs(box.y - 224) < 1e-9);
         QVERIFY(qAbs(box.w - 168) < 1e-9 && qAbs(box.h - 201.6) < 1e-9);
-        QVERIFY(!p.frame.levelled);
-        QVERIFY(p.status.isEmpty());
-        // Quality 95 keeps a flat colour within a level or two.
-        QVERIFY(cv::norm(p.image, cv::Mat(p.image.size(), CV_8UC3, cv::Scalar(30, 60, 90)),
-                         cv::NORM_INF) <= 2);
+        QVERIFY(!p.levelled);
+        QCOMPARE(cv::norm(p.frame.image, cv::Mat(p.frame.image.size(), CV_8UC3, cv::Scalar(30, 60, 90)),
+                          cv::NORM_INF),
+                 0.0);
     }
 
     void withoutFaceOrScale_data() {
@@ -156,9 +165,8 @@ private slots:
             prepare(frame, previewWidth,
                     withFace ? std::optional(faceWithTilt(100, 200, 150, 180, 9)) : std::nullopt);
         QVERIFY(!p.frame.face.has_value());
-        QVERIFY(!p.frame.levelled);
-        QVERIFY(p.status.isEmpty());
-        QCOMPARE(p.image.size(), cv::Size(560, 720));
+        QVERIFY(!p.levelled);
+        QCOMPARE(p.frame.image.size(), cv::Size(560, 720));
     }
 
     void levelsOnlyRealTilts_data() {
@@ -177,9 +185,8 @@ private slots:
         QFETCH(bool, levelled);
         const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar::all(200));
         const Prepared p = prepare(frame, 500, faceWithTilt(150, 200, 150, 180, tilt));
-        QVERIFY(qAbs(p.frame.tiltDegrees - tilt) < 1e-6);
-        QCOMPARE(p.frame.levelled, levelled);
-        QCOMPARE(p.status, levelled ? QStringList{QStringLiteral("端正构图…")} : QStringList{});
+        QVERIFY(qAbs(p.tilt - tilt) < 1e-6);
+        QCOMPARE(p.levelled, levelled);
     }
 
     void levelledEyeLineIsLevel() {
@@ -198,8 +205,12 @@ private slots:
         cv::line(frame, at(120), at(440), cv::Scalar::all(20), 5);
 
         const Prepared p = prepare(frame, 500, face);
-        QVERIFY(p.frame.levelled);
-        QVERIFY(qAbs(darkRowAt(p.image, 160) - darkRowAt(p.image, 400)) < 1.0);
+        QVERIFY(p.levelled);
+        QVERIFY(qAbs(darkRowAt(p.stage.image, 160) - darkRowAt(p.stage.image, 400)) < 1.0);
+        // The matte is turned with the image, pixel for pixel.
+        cv::Mat grey;
+        cv::cvtColor(p.stage.image, grey, cv::COLOR_BGR2GRAY);
+        QVERIFY(cv::norm(grey, p.stage.alpha, cv::NORM_INF) <= 1);
 
         // Unlevelled, the bar falls by 240·tan 5° ≈ 21 pixels between the same two columns.
         const cv::Mat crop = cropGuideRatio(frame);
@@ -209,17 +220,22 @@ private slots:
     void bigCropsAreLevelledAtTheStagedSize_data() {
         QTest::addColumn<QSize>("frame");
         QTest::addColumn<double>("faceWidth");  // in the 500-pixel analysis image
-        QTest::addColumn<QSize>("jpeg");
+        QTest::addColumn<QSize>("crop");
+        QTest::addColumn<QSize>("staged");
         // The 2333 × 3000 crop of a 12-megapixel photo, and staging's 1280 limit.
-        QTest::newRow("12 MP, a near face: shrunk first") << QSize(4000, 3000) << 150.0 << QSize(995, 1280);
-        QTest::newRow("12 MP, a far face: levelled at full size") << QSize(4000, 3000) << 30.0 << QSize(2333, 3000);
-        QTest::newRow("1080p camera: within the limit") << QSize(1920, 1080) << 150.0 << QSize(840, 1080);
+        QTest::newRow("12 MP, a near face: shrunk first")
+            << QSize(4000, 3000) << 150.0 << QSize(995, 1280) << QSize(995, 1280);
+        QTest::newRow("12 MP, a far face: measured at full size")
+            << QSize(4000, 3000) << 30.0 << QSize(2333, 3000) << QSize(995, 1280);
+        QTest::newRow("1080p camera: within the limit")
+            << QSize(1920, 1080) << 150.0 << QSize(840, 1080) << QSize(840, 1080);
     }
 
     void bigCropsAreLevelledAtTheStagedSize() {
         QFETCH(QSize, frame);
         QFETCH(double, faceWidth);
-        QFETCH(QSize, jpeg);
+        QFETCH(QSize, crop);
+        QFETCH(QSize, staged);
         // A light wall getting darker downwards, and a dark bar through both eyes.
         const double tilt = 5;
         const DetectedFace face = faceWithTilt(250 - faceWidth / 2, 200, faceWidth, faceWidth * 1.2, tilt);
@@ -233,26 +249,29 @@ private slots:
                  cv::Scalar::all(30), int(std::max(3.0, faceWidth * full / 12)));
 
         const Prepared p = prepare(camera, 500, face);
-        QVERIFY(p.frame.levelled);
-        QCOMPARE(QSize(p.image.cols, p.image.rows), jpeg);
+        QVERIFY(p.levelled);
+        QCOMPARE(QSize(p.frame.image.cols, p.frame.image.rows), crop);
+        const cv::Mat& image = p.stage.image;
+        QCOMPARE(QSize(image.cols, image.rows), staged);
 
-        // The same photo as levelling the whole crop and shrinking it afterwards, as staging
-        // does: the pixels within JPEG noise, the face box within a pixel and a half.
+        // The same photo as levelling the whole crop and shrinking it afterwards: the pixels
+        // within a level or two, the face box within a pixel and a half.
         const DetectedFace fullFace = scaledFace(face, full);
         const Levelling levelling{{fullFace.x + fullFace.w / 2, fullFace.y + fullFace.h / 2}, tilt};
         cv::Mat levelled;
         cv::warpAffine(cropGuideRatio(camera), levelled, cv::getRotationMatrix2D(cv::Point2f(levelling.centre), tilt, 1.0),
                        cut.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
-        cv::resize(levelled, levelled, p.image.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(levelled, levelled, image.size(), 0, 0, cv::INTER_AREA);
         cv::Mat difference;
-        cv::absdiff(levelled, p.image, difference);
+        cv::absdiff(levelled, image, difference);
         const cv::Scalar mean = cv::mean(difference);
         QVERIFY2(mean[0] < 2 && mean[1] < 2 && mean[2] < 2, qPrintable(QString::number(mean[0])));
         const FaceBox expected =
-            levelling.turned({fullFace.x, fullFace.y, fullFace.w, fullFace.h}).scaled(double(p.image.cols) / cut.width);
-        QVERIFY(p.frame.face.has_value());
-        for (const auto& [got, want] : {std::pair{p.frame.face->x, expected.x}, {p.frame.face->y, expected.y},
-                                        {p.frame.face->w, expected.w}, {p.frame.face->h, expected.h}})
+            levelling.turned({fullFace.x, fullFace.y, fullFace.w, fullFace.h}).scaled(double(image.cols) / cut.width);
+        QVERIFY(p.stage.face.has_value());
+        const FaceBox& box = *p.stage.face;
+        for (const auto& [got, want] : {std::pair{box.x, expected.x}, {box.y, expected.y},
+                                        {box.w, expected.w}, {box.h, expected.h}})
             QVERIFY2(qAbs(got - want) < 1.5, qPrintable(QStringLiteral("%1 vs %2").arg(got).arg(want)));
     }
 
@@ -267,12 +286,13 @@ private slots:
         QFETCH(double, tilt);
         const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar::all(200));
         const Prepared p = prepare(frame, 500, faceWithTilt(150, 200, 150, 180, tilt));
-        QVERIFY(p.frame.levelled);
+        QVERIFY(p.levelled);
         // A w × h box turned about its centre by a spans w·cos a + h·sin a by
         // w·sin a + h·cos a, around the same centre.
         const double a = std::abs(tilt) * std::numbers::pi / 180;
         const double w = 168, h = 201.6, cx = 168 + w / 2, cy = 224 + h / 2;
-        const FaceBox& box = *p.frame.face;
+        QVERIFY(p.stage.face.has_value());
+        const FaceBox& box = *p.stage.face;
         QVERIFY(qAbs(box.w - (w * std::cos(a) + h * std::sin(a))) < 1e-6);
         QVERIFY(qAbs(box.h - (w * std::sin(a) + h * std::cos(a))) < 1e-6);
         QVERIFY(qAbs(box.x + box.w / 2 - cx) < 1e-6 && qAbs(box.y + box.h / 2 - cy) < 1e-6);
@@ -295,7 +315,7 @@ private slots:
 
     void emptyFrameFails() {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 prepareCapturedFrame(cv::Mat(), 500, std::nullopt, {}));
+                                 cropCapturedFrame(cv::Mat(), 500, std::nullopt));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include "imaging/image_codec.h"
 #include "capture_fakes.h"
 #include "spoken_lines.h"
 #include "models/student.h"
@@ -68,7 +69,7 @@ struct Harness {
                 warmUp(frame);
         };
         env.captureIdle = [this] { ++idleCalls; };
-        env.process = [this](QByteArray jpeg, std::optional<FaceBox>, StatusCallback status)
+        env.process = [this](CapturedFrame captured, StatusCallback status)
             -> QCoro::Task<RenderResult> {
             status(QStringLiteral("读取照片…"));
             ++processed;
@@ -78,7 +79,7 @@ struct Harness {
                 std::rethrow_exception(processingFailure);
             if (disposeAfterRender)
                 dispose();
-            co_return RenderResult{jpeg, {}};
+            co_return RenderResult{encodeJpeg95(captured.image), {}};
         };
         state = std::make_unique<DesktopCapturePageState>(std::move(env));
         QObject::connect(state.get(), &DesktopCapturePageState::uiChanged, [this] {
@@ -150,6 +151,7 @@ private slots:
     void aDisposedScreenHearsNothingMore_data();
     void aDisposedScreenHearsNothingMore();
     void cameraGoneAtCapture();
+    void captureTakesTheNewestFrameAtOnce();
     void processingFailureShowsItsText_data();
     void processingFailureShowsItsText();
     void aRefusedPhotoIsSaidUntilOneIsSaved();
@@ -599,6 +601,22 @@ void TestCaptureState::aRefusedPhotoIsSaidUntilOneIsSaved() {
     QCOMPARE(h.state->ui().savedName, std::optional<QString>(photos().first()));
     QCOMPARE(h.state->ui().saveError, QString());
     QCOMPARE(h.state->ui().reasons, QStringList{reason::kSaved});
+}
+
+void TestCaptureState::captureTakesTheNewestFrameAtOnce() {
+    Harness h;
+    h.state->initState();
+    QTRY_VERIFY(!h.state->preview().isNull());  // frames flow
+    h.pass();
+    // The camera's reads take 3 s from now on (the one under way delivers its frame within
+    // 10 ms): the capture does not wait for the next frame, the newest one serves (waiting, it
+    // would give up after a second and take no photo).
+    *h.devices.stalling = true;
+    QTest::qWait(100);
+    h.pass();
+    QCOMPARE(h.processed, 1);
+    QTRY_COMPARE(photos().size(), 1);
+    *h.devices.stalling = false;
 }
 
 void TestCaptureState::failingCameraNeverStopsTheStation() {

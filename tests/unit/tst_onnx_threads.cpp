@@ -1,6 +1,8 @@
-// The neural networks' shared environment: its thread pool takes the cores the process may
-// use less one (one thread on two cores), at least one and at most four, QUORVEL_THREADS
-// choosing otherwise but never beyond those cores; and it writes no telemetry files.
+// The neural networks' thread pools: the ones that work while the seat is empty take the
+// cores the process may use less one (one thread on two cores), the shared one that runs the
+// capture's models all those cores, each at least one and at most four, QUORVEL_THREADS
+// choosing both otherwise but never beyond those cores; and the environment writes no
+// telemetry files.
 #include <QFileInfo>
 #include <QThread>
 #include <QtTest>
@@ -19,38 +21,44 @@ private slots:
         const int cores = QThread::idealThreadCount();
         QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<int>("threads");
-        const int chosen = std::clamp(cores - 1, 1, 4);
-        QTest::newRow("unset: the cores less one, 1 to 4") << QByteArray() << chosen;
-        QTest::newRow("1") << QByteArray("1") << 1;
-        QTest::newRow("more than the cores") << QByteArray::number(cores + 5) << cores;
-        QTest::newRow("0 is no setting") << QByteArray("0") << chosen;
-        QTest::newRow("not a number") << QByteArray("many") << chosen;
+        QTest::addColumn<int>("shared");
+        const int chosen = std::clamp(cores - 1, 1, 4), all = std::min(cores, 4);
+        QTest::newRow("unset: the cores less one, 1 to 4; shared: the cores, up to 4")
+            << QByteArray() << chosen << all;
+        QTest::newRow("1") << QByteArray("1") << 1 << 1;
+        QTest::newRow("more than the cores") << QByteArray::number(cores + 5) << cores << cores;
+        QTest::newRow("0 is no setting") << QByteArray("0") << chosen << all;
+        QTest::newRow("not a number") << QByteArray("many") << chosen << all;
     }
 
     void poolSize() {
         QFETCH(QByteArray, setting);
         QFETCH(int, threads);
+        QFETCH(int, shared);
         if (setting.isNull())
             qunsetenv("QUORVEL_THREADS");
         else
             qputenv("QUORVEL_THREADS", setting);
         QCOMPARE(ortThreads(), threads);
+        QCOMPARE(sharedPoolThreads(), shared);
     }
 
     // The cores the process may run on decide, as a school PC's two cores or `taskset` do.
     void poolSizeFollowsTheCoresAllowed_data() {
         QTest::addColumn<int>("cores");
         QTest::addColumn<int>("threads");
-        QTest::newRow("one core") << 1 << 1;
-        QTest::newRow("two cores: one thread") << 2 << 1;
-        QTest::newRow("three cores") << 3 << 2;
-        QTest::newRow("four cores") << 4 << 3;
-        QTest::newRow("eight cores: at most 4") << 8 << 4;
+        QTest::addColumn<int>("shared");
+        QTest::newRow("one core") << 1 << 1 << 1;
+        QTest::newRow("two cores: one thread, two shared") << 2 << 1 << 2;
+        QTest::newRow("three cores") << 3 << 2 << 3;
+        QTest::newRow("four cores") << 4 << 3 << 4;
+        QTest::newRow("eight cores: at most 4") << 8 << 4 << 4;
     }
 
     void poolSizeFollowsTheCoresAllowed() {
         QFETCH(int, cores);
         QFETCH(int, threads);
+        QFETCH(int, shared);
         cpu_set_t all;
         QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
         if (CPU_COUNT(&all) < cores)
@@ -64,9 +72,10 @@ private slots:
             }
         qunsetenv("QUORVEL_THREADS");
         QCOMPARE(sched_setaffinity(0, sizeof some, &some), 0);
-        const int chosen = ortThreads();
+        const int chosen = ortThreads(), pool = sharedPoolThreads();
         QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
         QCOMPARE(chosen, threads);
+        QCOMPARE(pool, shared);
     }
 
     // ONNX Runtime's telemetry leaves no device id or event database in the user's folders.

@@ -425,6 +425,25 @@ private slots:
         QVERIFY(photo.at<cv::Vec3b>(250, 206)[2] > 150);  // the student's face is kept
     }
 
+    // The check sees the very JPEG that is returned, its report comes back with it, and the
+    // cut-out encoded meanwhile is the one a render without a check gives.
+    void aCheckJudgesTheFinishedPhoto() {
+        const PhotoStage stage = portraitOnBlue(0);
+        const RenderResult plain = render(stage);
+        QVERIFY(!plain.compliance);
+        QByteArray seen;
+        const RenderResult checked = render(stage, [&seen](const QByteArray& jpeg) {
+            seen = jpeg;
+            return std::optional(ComplianceReport{{ComplianceCheck{QStringLiteral("eyesOpen"), false, 0.05, 0.14}}});
+        });
+        QCOMPARE(seen, checked.jpeg);
+        QCOMPARE(checked.jpeg, plain.jpeg);
+        QCOMPARE(checked.cutoutPng, plain.cutoutPng);
+        QVERIFY(!checked.cutoutPng.isEmpty());
+        QVERIFY(checked.compliance);
+        QCOMPARE(checked.compliance->failedLabels(), QStringList{complianceFailureLabel(QStringLiteral("eyesOpen"))});
+    }
+
     void renderBalancesSkinOnlyWithFace() {
         const cv::Mat image(1280, 960, CV_8UC3, cv::Scalar(100, 130, 190));
         const cv::Mat full(image.size(), CV_8U, cv::Scalar(255));

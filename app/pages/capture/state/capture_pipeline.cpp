@@ -17,6 +17,7 @@
 #include "photo/id_photo_frame.h"
 #include "photo/matting_service.h"
 #include "photo/photo_render.h"
+#include "photo/captured_stage.h"
 #include "photo/stage_preparation.h"
 
 namespace quorvel {
@@ -28,17 +29,16 @@ StatusCallback postedToUiThread(StatusCallback status) {
     };
 }
 
-QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureModels& models, QByteArray jpeg,
-                                             std::optional<FaceBox> box, StatusCallback status) {
+QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureModels& models, CapturedFrame captured,
+                                               StatusCallback status) {
     const StatusCallback post = postedToUiThread(status);
+    const FaceFinder find = [&models](const cv::Mat& image) { return models.levellingFaces(image); };
     QCoro::Task<PhotoStage> staging = runOffThread(
-        [&matting, jpeg, box, post] { return prepareStage(matting, jpeg, box, post); });
+        [&matting, captured = std::move(captured), find, post] { return stageCapturedFrame(matting, captured, find, post); });
     const PhotoStage stage = co_await staging;
     status(QStringLiteral("合成证件照…"));
     QCoro::Task<RenderResult> rendering = runOffThread([stage, &models] {
-        RenderResult photo = render(stage);
-        photo.compliance = models.checkFinishedPhoto(photo.jpeg);
-        return photo;
+        return render(stage, [&models](const QByteArray& jpeg) { return models.checkFinishedPhoto(jpeg); });
     });
     co_return co_await rendering;
 }

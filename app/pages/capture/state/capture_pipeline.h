@@ -18,11 +18,12 @@ class MattingService;
 // reported there, in order, before anything the work delivers later by another event.
 StatusCallback postedToUiThread(StatusCallback status);
 
-// Stages (reporting "读取照片…" … "暂存处理结果…"), reports "合成证件照…", renders and checks
-// the finished photo; returns the ID photo, its cut-out and its compliance report. Throws
-// std::runtime_error with the operator's text.
-QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureModels& models, QByteArray jpeg,
-                                             std::optional<FaceBox> box, StatusCallback status);
+// Stages the captured frame, levelled (photo/captured_stage.h: "检测光线并优化…" …
+// "暂存处理结果…", the levelling's detector the capture's own), reports "合成证件照…", renders and
+// checks the finished photo; returns the ID photo, its cut-out and its compliance report.
+// Throws std::runtime_error with the operator's text.
+QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureModels& models, CapturedFrame captured,
+                                               StatusCallback status);
 
 // What the capture's warm-up runs, one step per session or table: each loads it (and runs it
 // once where a first run costs more than later ones), throwing what that throws. Any thread.

@@ -138,13 +138,10 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
             m_screen.setUi(m_screen.ui().copyWith({.processing = false, .status = QStringLiteral("摄像头断开，等待恢复…")}));
             co_return;
         }
-        // Cropping, encoding and levelling run on the pool, so "正在拍摄…" and "端正构图…"
-        // are painted while they work; the frame is copied away from the camera's buffer.
-        QCoro::Task<CapturedFrame> preparing =
-            runOffThread([frame = frame.clone(), previewWidth, face, post = postedToUiThread(status),
-                          find = m_services.findFaces] {
-                return prepareCapturedFrame(frame, previewWidth, face, post, find);
-            });
+        // Cropping runs on the pool, so "正在拍摄…" is painted meanwhile; the frame is copied
+        // away from the camera's buffer.
+        QCoro::Task<CapturedFrame> preparing = runOffThread(
+            [frame = frame.clone(), previewWidth, face] { return cropCapturedFrame(frame, previewWidth, face); });
         captured = co_await preparing;
         if (!guard.alive())
             co_return;
@@ -155,7 +152,7 @@ QCoro::Task<> CaptureSequence::autoCapture(int previewWidth) {
     }
 
     try {
-        QCoro::Task<RenderResult> processing = m_services.process(captured.jpeg, captured.face, status);
+        QCoro::Task<RenderResult> processing = m_services.process(std::move(captured), status);
         const RenderResult idPhoto = co_await processing;
         if (!guard.alive())
             co_return;

@@ -1,6 +1,6 @@
 #pragma once
 // The auto-capture sequence of the capture screen: the trigger after two passing answers, a
-// fresh full-resolution frame, the levelled 7:9 JPEG, processing, saving, and in roster mode
+// newest full-resolution frame, its 7:9 crop, processing, saving, and in roster mode
 // the marking, the voice prompts and the batch's walk through the roster. Holds who is being
 // photographed. UI thread only; every step that waits checks afterwards that the screen has
 // not been torn down.
@@ -23,11 +23,10 @@ class ReviewHandoff;
 class RosterService;
 class TtsService;
 
-// Processing of one captured photo: staging and rendering of the JPEG with its face box,
+// Processing of one captured frame (its crop and face): levelling, staging and rendering,
 // reporting its progress texts through `status` on the UI thread; the finished ID photo (its
 // JPEG bytes and cut-out), or an exception with the operator-facing text.
-using PhotoPipeline = std::function<QCoro::Task<RenderResult>(
-    QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status)>;
+using PhotoPipeline = std::function<QCoro::Task<RenderResult>(CapturedFrame captured, StatusCallback status)>;
 
 class CaptureSequence : public QObject {
     Q_OBJECT
@@ -38,7 +37,6 @@ public:
         RosterService* roster = nullptr;
         TtsService* tts = nullptr;
         std::function<qint64()> nowMicros;  // local wall clock, microseconds since the epoch
-        FaceFinder findFaces;               // finds the face again for levelling; none: rough landmarks
     };
 
     CaptureSequence(Services services, CameraSession& camera, ReviewHandoff& review,

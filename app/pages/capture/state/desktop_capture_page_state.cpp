@@ -21,9 +21,9 @@ CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) 
     CaptureEnvironment env;
     env.openCamera = &quorvel::openCamera;
     env.reviewer = &services.reviewer;
-    env.process = [&matting = services.matting, &models = services.models](
-                      QByteArray jpeg, std::optional<FaceBox> box, StatusCallback status) {
-        return processCapturedPhoto(matting, models, std::move(jpeg), box, std::move(status));
+    env.process = [&matting = services.matting, &models = services.models](CapturedFrame captured,
+                                                                           StatusCallback status) {
+        return processCapturedPhoto(matting, models, std::move(captured), std::move(status));
     };
     env.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     env.storage = &services.storage;
@@ -31,7 +31,6 @@ CaptureEnvironment CaptureEnvironment::station(const CaptureServices& services) 
     env.tts = &services.tts;
     env.rosterOcr = &services.rosterOcr;
     env.update = &services.update;
-    env.findFaces = [&models = services.models](const cv::Mat& image) { return models.levellingFaces(image); };
     env.previewSide = AppConfig::mirroredPreview() ? PreviewSide::Mirrored : PreviewSide::AsCamera;
     env.warmUp = [&warmUp = services.warmUp](cv::Size frame) { warmUp.start(frame); };
     env.captureIdle = [&warmUp = services.warmUp] { warmUp.captureIdle(); };
@@ -44,7 +43,7 @@ DesktopCapturePageState::DesktopCapturePageState(CaptureEnvironment environment,
       m_camera(m_env.openCamera, m_env.nowMicros, m_env.cameraTimings),
       m_review(*m_env.reviewer, m_env.nowMicros, *this, m_env.previewSide),
       m_sequence(
-          {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros, m_env.findFaces},
+          {m_env.process, m_env.storage, m_env.roster, m_env.tts, m_env.nowMicros},
           m_camera, m_review, *this),
       m_next(m_env.storage, m_env.roster, m_env.rosterOcr, m_env.update) {
     connect(&m_camera, &CameraSession::frameRead, this, &DesktopCapturePageState::processFrame);

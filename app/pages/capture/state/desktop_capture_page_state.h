@@ -60,7 +60,6 @@ struct CaptureEnvironment {
     RosterOcrService* rosterOcr = nullptr;  // reads the paper class lists of the roster screen
     UpdateService* update = nullptr;        // the automatic update check; none: no check
     CameraTimings cameraTimings;  // how patient the camera's thread is (tests shorten it)
-    FaceFinder findFaces;         // finds the face again on the captured frame for levelling
     PreviewSide previewSide = PreviewSide::AsCamera;  // the station's: the mirrored-preview setting
     // Called once, right after the first preview is shown, with the camera's frame size:
     // starts loading what the first capture needs, never waiting for it. May be empty.
