@@ -1,8 +1,10 @@
 #pragma once
 // The models a capture runs beside the detection worker and the matting: a face detector of
-// its own for levelling and the compliance checker of finished photos. Each is loaded on first
-// use and used by one thread at a time; the station's root owns one for the process, tests
-// and benchmarks make their own. Any thread.
+// its own for levelling and the compliance checker of finished photos, which takes that same
+// detector over (one session fewer to load before a first capture: levelling and the checks
+// are never wanted at the same moment). Each is loaded on first use and used by one thread at
+// a time; the station's root owns one for the process, tests and benchmarks make their own.
+// Any thread.
 #include <QByteArray>
 
 #include <memory>
@@ -35,9 +37,8 @@ public:
     std::optional<ComplianceReport> checkFinishedPhoto(const QByteArray& jpeg);
 
 private:
-    std::mutex m_detectorMutex;
-    std::unique_ptr<FaceDetector> m_detector;
-    std::mutex m_checkerMutex;
+    std::mutex m_mutex;                         // held for every load and every run
+    std::unique_ptr<FaceDetector> m_detector;   // until the checker takes it over
     std::unique_ptr<ComplianceChecker> m_checker;
 };
 

@@ -43,36 +43,47 @@ QCoro::Task<RenderResult> processCapturedPhoto(MattingService& matting, CaptureM
     co_return co_await rendering;
 }
 
+CaptureWarmUpSteps CaptureWarmUpSteps::station(MattingService& matting, CaptureModels& models) {
+    return {
+        .matting = [&matting](cv::Size stage) { matting.warmUp(stage); },
+        .levelling =
+            [&models] {
+                models.levellingFaces(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128)));
+            },
+        // OpenCV builds its Lab tables on the first conversion: 115-120 ms of one core.
+        .colourTables = [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); },
+        .finishedPhotoChecks =
+            [&models] {
+                const cv::Mat blank(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255));
+                models.checkFinishedPhoto(encodeJpeg95(blank));
+            },
+        .fallbackMatting = [&matting] { matting.loadFallback(); },
+        .textRecognizer = [] { TextRecognizer::loadModels(); },
+    };
+}
+
 void CaptureWarmUp::start(cv::Size frame) {
-    if (m_sessions)
+    if (m_matting)
         return;
-    // Made before the warm-up, so that it outlives its thread also at static destruction.
+    // Made before the warm-up, so that it outlives its threads also at static destruction.
     ortEnv();
-    MattingService& matting = m_matting;
-    CaptureModels& models = m_models;
+    const CaptureWarmUpSteps& steps = m_steps;
     const cv::Size stage = stagedSize(cropGuideRect(frame).size());
-    // Two threads, so that the loading takes the time of its longest part on a two-core PC
-    // whose second core the camera and the detector leave mostly free: the capture's
-    // levelling and matting on one; on the other a dark photo's enhancement (OpenCV builds its
-    // Lab tables on the first conversion, 120–150 ms) and the checks of the finished photo
-    // (three models: loaded in the first capture, they held up its saving), then what a usual
-    // capture never needs, once no capture is to come soon.
-    m_sessions = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
-        {{QStringLiteral("levelling detector"),
-          [&models] { models.levellingFaces(cv::Mat(kScrfdInputSize, kScrfdInputSize, CV_8UC3, cv::Scalar::all(128))); }},
-         {QStringLiteral("matting"), [&matting, stage] { matting.warmUp(stage); }}});
-    m_beside = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>
-        {{QStringLiteral("colour tables"), [] { claheEnhanced(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(64))); }},
-         {QStringLiteral("finished-photo checks"),
-          [&models] {
-              const cv::Mat blank(kIdPhotoHeight, kIdPhotoWidth, CV_8UC3, cv::Scalar::all(255));
-              models.checkFinishedPhoto(encodeJpeg95(blank));
-          }},
-         {QStringLiteral("fallback matting"), [&matting] { matting.loadFallback(); }, true},
-         {QStringLiteral("text recognizer"), [] { TextRecognizer::loadModels(); }, true}});
+    // Matting (its session and first run, 220 ms of one core) would, behind the levelling
+    // detector on one thread, still be loading when a seated student's capture reaches it;
+    // the other jobs together take about as long, so each thread is done at about the same
+    // time on a two-core PC whose second core the camera and the detector leave mostly free.
+    m_matting = std::make_unique<SessionWarmUp>(
+        std::vector<SessionWarmUp::Job>{{QStringLiteral("matting"), [&steps, stage] { steps.matting(stage); }}});
+    m_beside = std::make_unique<SessionWarmUp>(std::vector<SessionWarmUp::Job>{
+        {QStringLiteral("levelling detector"), steps.levelling},
+        {QStringLiteral("colour tables"), steps.colourTables},
+        {QStringLiteral("finished-photo checks"), steps.finishedPhotoChecks},
+        {QStringLiteral("fallback matting"), steps.fallbackMatting, true},
+        {QStringLiteral("text recognizer"), steps.textRecognizer, true}});
     if (m_idle)
         m_beside->release();
-    m_sessions->start();
+    m_matting->start();
     m_beside->start();
 }
 
