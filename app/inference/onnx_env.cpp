@@ -11,9 +11,7 @@ namespace quorvel {
 
 namespace {
 constexpr int kMostThreads = 4;
-}  // namespace
 
-namespace {
 // idealThreadCount() counts the cores the process may run on (taskset, containers).
 int coresAllowed() { return std::max(1, QThread::idealThreadCount()); }
 
