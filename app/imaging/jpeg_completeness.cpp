@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 #include <vector>
 
+#include "imaging/image_codec.h"
+
 namespace quorvel {
 
 namespace {
@@ -67,22 +69,28 @@ bool jpegEndsEarly(const QByteArray& bytes) {
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                      static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&info, TRUE);
-        info.scale_num = 1;
-        info.scale_denom = 8;
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
-        // A progressive picture is absorbed whole here; a sequential one while its rows
-        // are read below.
-        jpeg_start_decompress(&info);
-        missing = coefficientsMissing(info);
-        row.resize(std::size_t(info.output_width) * std::size_t(info.output_components));
-        JSAMPROW rows[1] = {row.data()};
-        while (!missing && info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, rows, 1);
-        // Reading on to the end marker: a file cut right after its last scan data is cut too
-        // (whether the rows above already needed those bytes depends on the picture).
-        if (!missing)
-            jpeg_finish_decompress(&info);
+        // A frame larger than the station decodes is refused where it is decoded: absorbing
+        // its coefficients here would take gigabytes. The bound is what the largest colour
+        // picture the station decodes takes (three components), also for a frame of more.
+        const qint64 samples = qint64(info.image_width) * qint64(info.image_height) * info.num_components;
+        if (samples <= kMaxPicturePixels * 3) {
+            info.scale_num = 1;
+            info.scale_denom = 8;
+            info.dct_method = JDCT_IFAST;
+            info.do_fancy_upsampling = FALSE;
+            // A progressive picture is absorbed whole here; a sequential one while its rows
+            // are read below.
+            jpeg_start_decompress(&info);
+            missing = coefficientsMissing(info);
+            row.resize(std::size_t(info.output_width) * std::size_t(info.output_components));
+            JSAMPROW rows[1] = {row.data()};
+            while (!missing && info.output_scanline < info.output_height)
+                jpeg_read_scanlines(&info, rows, 1);
+            // Reading on to the end marker: a file cut right after its last scan data is cut
+            // too (whether the rows above already needed those bytes depends on the picture).
+            if (!missing)
+                jpeg_finish_decompress(&info);
+        }
     }
     jpeg_destroy_decompress(&info);
     return watch.ranOut || missing;

@@ -10,8 +10,8 @@ namespace quorvel {
 
 // True for a JPEG whose scan data ends before its last block: a header without any scan, a
 // scan that stops early or a progressive picture missing its later scans. Other formats,
-// and JPEGs the decoder refuses outright, give false (the decoder's refusal is reported
-// where the picture is decoded).
+// JPEGs the decoder refuses outright and frames of more samples than a colour picture of
+// kMaxPicturePixels give false (the refusal is reported where the picture is decoded).
 bool jpegEndsEarly(const QByteArray& bytes);
 
 }  // namespace quorvel
